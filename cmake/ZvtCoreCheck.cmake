@@ -1,0 +1,42 @@
+# The CU link, the race logic and the settings store must run in tests and
+# command-line tools without any window code. Targets registered here are
+# checked at configure time: linking QtGui or QtWidgets, directly or through
+# another of our libraries, stops the configure step.
+set_property(GLOBAL PROPERTY ZVT_CORE_TARGETS "")
+
+function(zvt_core_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  set_property(GLOBAL APPEND PROPERTY ZVT_CORE_TARGETS ${name})
+endfunction()
+
+function(_zvt_collect_links target out)
+  set(seen ${${out}})
+  get_target_property(libs ${target} LINK_LIBRARIES)
+  if(NOT libs)
+    return()
+  endif()
+  foreach(lib IN LISTS libs)
+    if(lib IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${lib})
+    if(TARGET ${lib} AND NOT lib MATCHES "^Qt6::")
+      _zvt_collect_links(${lib} seen)
+    endif()
+  endforeach()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+function(zvt_check_core_targets)
+  get_property(targets GLOBAL PROPERTY ZVT_CORE_TARGETS)
+  foreach(t IN LISTS targets)
+    set(all "")
+    _zvt_collect_links(${t} all)
+    foreach(lib IN LISTS all)
+      if(lib MATCHES "^Qt6?::(Gui|Widgets|Multimedia|MultimediaWidgets)$")
+        message(FATAL_ERROR "${t} is a core library and must not link ${lib}")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test with CTest.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+zvt_ensure_packages "${ZVT_PACKAGES[@]}"
+BUILD="$ZVT_ROOT/build-test"
+zvt_build "$BUILD" RelWithDebInfo
+cd "$BUILD"
+ctest --output-on-failure -j "$(nproc)" "$@"

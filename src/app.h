@@ -1,0 +1,9 @@
+#pragma once
+#include <QStringList>
+
+namespace zvt {
+class StartScreen;
+// Registers every screen and wires the start-up steps of the subsystems into
+// the start screen. Returns the start screen, loaded and still transparent.
+StartScreen *startProgram(const QStringList &arguments, int screenWidth, int screenHeight);
+}

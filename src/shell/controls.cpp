@@ -1,0 +1,264 @@
+#include "shell/controls.h"
+
+#include <QEnterEvent>
+#include <QImageReader>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace zvt {
+
+void place(QWidget *w, int left, int top, int width, int height)
+{
+    const QRect twips(left, top, width, height);
+    w->setProperty("designRect", twips);
+    w->setGeometry(qRound(left / 15.0), qRound(top / 15.0), qRound(width / 15.0), qRound(height / 15.0));
+}
+
+void setDesignFont(QWidget *w, const QString &family, double points, bool bold)
+{
+    w->setProperty("designPoints", points);
+    QFont f(family);
+    f.setPixelSize(qMax(1, qRound(points * 96.0 / 72.0)));
+    f.setBold(bold);
+    w->setFont(f);
+}
+
+QRect designRect(const QWidget *w)
+{
+    const QVariant v = w->property("designRect");
+    return v.isValid() ? v.toRect() : QRect();
+}
+
+GradientButton::GradientButton(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void GradientButton::setCaption(const QString &c)
+{
+    m_caption = c;
+    update();
+}
+
+void GradientButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (!m_transparent) {
+        QLinearGradient g(0, 0, width(), 0);
+        g.setColorAt(0, m_start);
+        g.setColorAt(1, m_end);
+        p.fillRect(rect(), g);
+    }
+    if (m_border.isValid()) {
+        p.setPen(m_border);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+    p.setPen(m_hover && m_hoverText.isValid() ? m_hoverText : m_text);
+    p.setFont(font());
+    // "&&" is a literal ampersand, as on the platform's labels.
+    QString shown = m_caption;
+    shown.replace(QLatin1String("&&"), QLatin1String("\x01"));
+    shown.remove(QLatin1Char('&'));
+    shown.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, shown);
+}
+
+void GradientButton::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        emit clicked();
+}
+
+void GradientButton::enterEvent(QEnterEvent *)
+{
+    m_hover = true;
+    update();
+    emit hovered();
+}
+
+void GradientButton::leaveEvent(QEvent *)
+{
+    m_hover = false;
+    update();
+    emit left();
+}
+
+HoverLabel::HoverLabel(QWidget *parent) : QLabel(parent)
+{
+    setAttribute(Qt::WA_Hover);
+    applyStyle();
+}
+
+void HoverLabel::setBackground(const QColor &c)
+{
+    m_background = c;
+    m_transparent = false;
+    applyStyle();
+}
+
+void HoverLabel::setForeground(const QColor &c)
+{
+    m_foreground = c;
+    applyStyle();
+}
+
+void HoverLabel::setTransparentBackground(bool on)
+{
+    m_transparent = on;
+    applyStyle();
+}
+
+void HoverLabel::applyStyle()
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, m_foreground);
+    pal.setColor(QPalette::Window, m_background);
+    setPalette(pal);
+    setAutoFillBackground(!m_transparent);
+}
+
+void HoverLabel::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        emit clicked();
+}
+
+void HoverLabel::enterEvent(QEnterEvent *)
+{
+    emit entered();
+}
+
+void HoverLabel::leaveEvent(QEvent *)
+{
+    emit left();
+}
+
+Picture::Picture(QWidget *parent) : QWidget(parent) {}
+
+bool Picture::load(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QImage img = reader.read();
+    if (img.isNull()) {
+        clearPicture();
+        return false;
+    }
+    m_pixmap = QPixmap::fromImage(img);
+    m_path = path;
+    update();
+    return true;
+}
+
+void Picture::clearPicture()
+{
+    m_pixmap = QPixmap();
+    m_path.clear();
+    update();
+}
+
+void Picture::paintEvent(QPaintEvent *)
+{
+    if (m_pixmap.isNull())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawPixmap(rect(), m_pixmap);
+}
+
+void Picture::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        emit clicked();
+}
+
+void Picture::enterEvent(QEnterEvent *)
+{
+    emit entered();
+}
+
+void Picture::leaveEvent(QEvent *)
+{
+    emit left();
+}
+
+TextField::TextField(QWidget *parent) : QLineEdit(parent)
+{
+    setFrame(false);
+    setColors(m_background, m_text);
+}
+
+void TextField::setColors(const QColor &background, const QColor &text)
+{
+    m_background = background;
+    m_text = text;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, background);
+    pal.setColor(QPalette::Text, text);
+    setPalette(pal);
+}
+
+void TextField::enterEvent(QEnterEvent *)
+{
+    emit entered();
+}
+
+void TextField::focusInEvent(QFocusEvent *e)
+{
+    QLineEdit::focusInEvent(e);
+    emit focusGained();
+}
+
+void TextField::focusOutEvent(QFocusEvent *e)
+{
+    QLineEdit::focusOutEvent(e);
+    emit focusLost();
+}
+
+LineControl::LineControl(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setProperty("noRegion", true);
+}
+
+void LineControl::setPoints(int x1, int y1, int x2, int y2)
+{
+    m_design = QLine(x1, y1, x2, y2);
+    applyScale(1.0, 1.0);
+}
+
+void LineControl::applyScale(double sx, double sy)
+{
+    m_line = QLine(qRound(m_design.x1() * sx / 15.0), qRound(m_design.y1() * sy / 15.0),
+                   qRound(m_design.x2() * sx / 15.0), qRound(m_design.y2() * sy / 15.0));
+    const QRect box = QRect(m_line.p1(), m_line.p2()).normalized().adjusted(-1, -1, 1, 1);
+    setGeometry(box);
+    update();
+}
+
+void LineControl::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setPen(m_color);
+    p.drawLine(m_line.translated(-pos()));
+}
+
+ShapeControl::ShapeControl(QWidget *parent) : QWidget(parent) {}
+
+void ShapeControl::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (m_filled)
+        p.fillRect(rect(), m_fill);
+    if (m_outlineWidth > 0) {
+        QPen pen(m_outline);
+        pen.setWidth(m_outlineWidth);
+        pen.setJoinStyle(Qt::MiterJoin);
+        p.setPen(pen);
+        const int half = m_outlineWidth / 2;
+        p.drawRect(rect().adjusted(half, half, -half - 1 + (m_outlineWidth % 2 ? 0 : 1), -half - 1 + (m_outlineWidth % 2 ? 0 : 1)));
+    }
+}
+}

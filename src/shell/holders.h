@@ -1,0 +1,82 @@
+#pragma once
+#include "shell/settings.h"
+#include "shell/textgrid.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+
+namespace zvt {
+class PortService;
+
+// A hidden label used as a text slot: a caption and a tag.
+struct TextSlot {
+    QString caption;
+    QString tag;
+    void clear() { caption.clear(); tag.clear(); }
+};
+
+// The eight CU port indicators of the status line: the caption strip
+// (`cust`), the indicator label (`cul1`) and its picture (`cudp`).
+struct CuSlot {
+    TextSlot cust;     // caption: device name shown; tag: kind found
+    TextSlot cul1;     // caption: COM number; tag: search mark
+    bool custVisible = false;
+    bool cudpVisible = false;
+};
+
+// The picture holder of the current advertising banner and its link.
+struct BannerHolder {
+    QString picture;   // full path of the picture shown, empty for none
+    QString tag;       // the banner's link
+};
+
+// Settings, language texts, CU link state and the timing tables: the shared
+// state that every part of the program reads and writes directly.
+struct ConfigForm {
+    Settings setupdata;
+    QStringList langlist;
+
+    QString cuports;              // number of CU devices found by the last search
+    QStringList portlist;         // port numbers of the devices found
+    QStringList comlist;          // ports tried by the last search
+    std::array<PortService *, 9> MSComm{}; // index 1..8: the race ports (not owned)
+    PortService *MSComm1 = nullptr;        // the search port (not owned)
+    std::array<CuSlot, 9> cuslots{};       // index 1..8
+
+    TextGrid unterwegszeit;
+    TextGrid Dtime;
+    TextGrid Dtankalt;
+    TextGrid Dtank;
+
+    BannerHolder werbebanner;
+    TextSlot temp7;           // "AMPEL" while the start light holds a race
+    TextSlot temp4;           // "NORMALES ENDE" after a start light ended normally
+    TextSlot Dzeitgeberinfo;  // "CUAUS", "CHAOS" or empty
+    TextSlot temp3;           // last start light state shown
+};
+
+// Shared lists and text slots.
+struct TempForm {
+    TempForm();
+    QStringList backpiclist;
+    QStringList fahrerlist;   // 24 driver lines
+    QStringList templist;     // banner picture files
+    TextSlot temp21;          // info screen message: title TAB text
+    TextSlot tempupdate;
+    TextSlot temp2;
+    TextSlot cusetupactive;   // "JA" while the CU setup screen is open
+    TextSlot temp1;
+    QString fragezeichen;     // the question-mark picture
+};
+
+ConfigForm &configform();
+TempForm &tempform();
+// Recreates both holders with their initial state (start-up and tests).
+void resetHolders();
+
+// Settings file path and the two calls every screen uses.
+QString settingsPath();
+void loadsettings();
+bool savesettings();
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include <QColor>
+#include <QObject>
+#include <QVector>
+
+namespace zvt {
+class GradientButton;
+class HoverLabel;
+class TextField;
+
+// One row of an option screen: a caption bar, a transparent frame over it
+// that catches the pointer, a value field (shown for numbers, hidden for
+// rows with choices) and the choice labels. The row's setting is written at
+// every change; saving is the screen's business when it closes.
+class OptionRow : public QObject {
+    Q_OBJECT
+public:
+    OptionRow(int settingIndex, GradientButton *bar, HoverLabel *frame, TextField *value,
+              QVector<HoverLabel *> choices = {}, QObject *parent = nullptr);
+
+    // Frame onto the bar, value from the setting, choices coloured.
+    void open();
+    void enter();
+    void leave();
+    void clickChoice(int index);
+
+    int settingIndex() const { return m_setting; }
+    static QColor unchosenColor() { return QColor(128, 0, 0); }
+    static QColor chosenColor() { return QColor(0, 0, 0); }
+
+    // Extra pointer area that also counts as entering the row.
+    void addPointerArea(HoverLabel *area);
+
+private:
+    void colourChoices(int chosen);
+    int m_setting;
+    GradientButton *m_bar;
+    HoverLabel *m_frame;
+    TextField *m_value;
+    QVector<HoverLabel *> m_choices;
+};
+}

@@ -1,0 +1,44 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace zvt {
+// The user's settings, held as text exactly as loaded or typed; index 0 is a
+// placeholder. Readers convert to numbers where they need them, through the
+// helpers below, which fall back to the setting's default on garbage.
+constexpr int setupcount = 13;
+
+class Settings {
+public:
+    Settings();
+
+    QString &operator[](int k) { return m_values[k]; }
+    const QString &operator[](int k) const { return m_values[k]; }
+    const QStringList &values() const { return m_values; }
+
+    static QString defaultValue(int k);
+    void resetToDefaults();
+
+    // Reads up to setupcount lines; missing lines keep their defaults.
+    // A missing file is not an error (defaults apply).
+    void load(const QString &path);
+    // Writes exactly setupcount lines; the old file stays whole on failure.
+    bool save(const QString &path, QString *error = nullptr) const;
+
+    // Whole number of setting k; a text that is not a whole number gives the
+    // default's value.
+    int intValue(int k) const;
+    // Decimal of setting k in seconds, comma or point; garbage gives the default.
+    double decimalValue(int k) const;
+    // Interval of the background rotation in seconds, clamped to 1..86400.
+    int rotationIntervalSeconds() const;
+
+private:
+    QStringList m_values;
+};
+
+// Number parsing shared by everything that reads a text value.
+// "3,20" and "3.20" both read as 3.2; surrounding blanks are ignored.
+bool parseDecimal(const QString &text, double *out);
+bool parseWhole(const QString &text, int *out);
+}
