@@ -5,5 +5,6 @@ namespace zvt {
 class StartScreen;
 // Registers every screen and wires the start-up steps of the subsystems into
 // the start screen. Returns the start screen, loaded and still transparent.
+void registerAllScreens();
 StartScreen *startProgram(const QStringList &arguments, int screenWidth, int screenHeight);
 }

@@ -1,0 +1,7 @@
+#include "config/register.h"
+
+namespace zvt {
+void registerConfigScreens()
+{
+}
+}

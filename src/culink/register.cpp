@@ -1,0 +1,7 @@
+#include "culink/register.h"
+
+namespace zvt {
+void registerCulinkScreens()
+{
+}
+}

@@ -1,0 +1,7 @@
+#include "drivers/register.h"
+
+namespace zvt {
+void registerDriversScreens()
+{
+}
+}

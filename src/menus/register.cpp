@@ -1,0 +1,7 @@
+#include "menus/register.h"
+
+namespace zvt {
+void registerMenusScreens()
+{
+}
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+namespace zvt {
+// Registers this folder's screens with the screen manager.
+void registerMenusScreens();
+}

@@ -1,0 +1,7 @@
+#include "online/register.h"
+
+namespace zvt {
+void registerOnlineScreens()
+{
+}
+}

@@ -1,0 +1,7 @@
+#include "race/register.h"
+
+namespace zvt {
+void registerRaceScreens()
+{
+}
+}
