@@ -1,14 +1,19 @@
 #include "app.h"
 
 #include "config/register.h"
+#include "culink/ports.h"
 #include "culink/register.h"
+#include "culink/tryit.h"
+#include "drivers/driverlist.h"
 #include "drivers/register.h"
 #include "menus/register.h"
 #include "online/register.h"
 #include "race/register.h"
 #include "shell/commandline.h"
 #include "shell/datafolder.h"
+#include "shell/language.h"
 #include "shell/screenmanager.h"
+#include "shell/soundplayer.h"
 #include "shell/startscreen.h"
 
 namespace zvt {
@@ -30,9 +35,16 @@ StartScreen *startProgram(const QStringList &arguments, int screenWidth, int scr
     registerAllScreens();
 
     auto *start = new StartScreen;
+    installSoundPlayer(start);
+    start->loadDriverList = [] { loaddriverlist(); };
+    start->loadLanguage = [] { loadlanguage(); };
+    // The status line carries the start-up on: update check, banners, CU search, main menu.
+    start->afterFadeIn = [] { screens().show(QStringLiteral("statuszeile")); };
     createDataFolders();
     installShippedData();
+    seedTryItData(); // try-it mode only: demo drivers in a fresh data folder
     start->load(screenWidth, screenHeight);
+    installPorts();  // after load: the holders are new
     return start;
 }
 }

@@ -11,7 +11,10 @@ namespace zvt::cu {
 QByteArray pollCommand();
 
 enum class MessageKind { Lap, Status, Other };
+// Lap first (12 or 13 characters, the second not "?"), then status ("?:").
 MessageKind classify(const QString &message);
+// 12 or 13 characters with something other than "?" in second place.
+bool isLapShaped(const QString &message);
 
 // Value of a nibble character: its code minus 48 ("0".."9", ":".."?" = 0..15).
 int nibble(QChar c);
@@ -25,11 +28,20 @@ struct LapMessage {
 std::optional<LapMessage> decodeLap(const QString &message);
 
 struct StatusMessage {
-    std::optional<std::array<int, 6>> fuel; // from messages longer than 13 chars
+    // From messages longer than 13 chars; absent when a fuel character is
+    // outside "0".."?".
+    std::optional<std::array<int, 6>> fuel;
     std::optional<int> startLight;          // only from exactly 17 chars
 };
 std::optional<StatusMessage> decodeStatus(const QString &message);
 
+// Start light state at position 11 of any answer; 0 when the answer is
+// shorter or the character is not a digit.
+int startLightOf(const QString &answer);
+
 // True when a read counts as no answer: empty, or holding a NUL character.
 bool isNoAnswer(const QByteArray &read);
+
+// A read as text: one character per byte.
+QString fromBytes(const QByteArray &bytes);
 }

@@ -1,7 +1,10 @@
 #include "culink/register.h"
+#include "culink/suchecu.h"
+#include "shell/screenmanager.h"
 
 namespace zvt {
 void registerCulinkScreens()
 {
+    screens().registerScreen(QStringLiteral("suchecu"), [](QWidget *host) { return new SearchScreen(host); });
 }
 }

@@ -1,11 +1,16 @@
 #pragma once
+#include <QChar>
 #include <QDateTime>
 #include <QString>
 #include <functional>
 
 namespace zvt {
 // Seconds (decimal comma or point) as "hh:mm.ss.fff"; empty stays empty.
+// The decimal separator before the milliseconds follows the language
+// setting: a comma for German and Spanish, a point otherwise.
 QString formattime(const QString &seconds);
+// The same with a given decimal separator.
+QString formattime(const QString &seconds, QChar decimalSeparator);
 
 // The status line's clock ("HH.MM") and date texts in the style of the
 // language setting (German and Spanish DD.MM.YYYY, otherwise MM/DD/YYYY).
@@ -21,4 +26,9 @@ void setDateSink(std::function<void(const ClockTexts &)> sink);
 
 // Shows title and message in the modal info screen; returns when it closes.
 void showerror(const QString &title, const QString &message);
+// What shows the info screen: it finds the title and message in
+// tempform().temp21 and returns false when it could not show them (no
+// widgets, no info screen), in which case showerror writes them to stderr.
+// Installed by the message screens at start-up; empty means stderr.
+void setErrorPresenter(std::function<bool()> presenter);
 }

@@ -21,6 +21,7 @@ struct TextSlot {
 struct CuSlot {
     TextSlot cust;     // caption: device name shown; tag: kind found
     TextSlot cul1;     // caption: COM number; tag: search mark
+    bool cul1Visible = false;
     bool custVisible = false;
     bool cudpVisible = false;
 };

@@ -29,6 +29,12 @@ void OptionRow::addPointerArea(HoverLabel *area)
     connect(area, &HoverLabel::entered, this, &OptionRow::enter);
 }
 
+void OptionRow::setEndCap(HoverLabel *cap)
+{
+    m_endCap = cap;
+    addPointerArea(cap);
+}
+
 void OptionRow::open()
 {
     if (m_frame && m_bar) {
@@ -36,6 +42,9 @@ void OptionRow::open()
         m_frame->setProperty("designRect", m_bar->property("designRect"));
         m_frame->setTransparentBackground(true);
         m_frame->raise();
+        // The choices lie on the bar; they stay above the frame to be clickable.
+        for (HoverLabel *c : std::as_const(m_choices))
+            c->raise();
     }
     const QString value = configform().setupdata[m_setting];
     if (m_value) {
@@ -44,7 +53,9 @@ void OptionRow::open()
     }
     if (!m_choices.isEmpty()) {
         int chosen = 0;
-        if (!parseWhole(value, &chosen))
+        if (chosenFor)
+            chosen = chosenFor(value);
+        else if (!parseWhole(value, &chosen))
             chosen = -1;
         colourChoices(chosen);
     }
@@ -57,6 +68,8 @@ void OptionRow::enter()
     if (m_bar->tag.isEmpty())
         m_bar->tag = m_bar->gradientEnd().name();
     m_bar->setGradient(m_bar->gradientStart(), Qt::black);
+    if (m_endCap)
+        m_endCap->setBackground(Qt::black);
     if (m_value) {
         m_value->setColors(Qt::black, Qt::white);
         if (!m_value->isHidden()) {
@@ -68,6 +81,15 @@ void OptionRow::enter()
 
 void OptionRow::leave()
 {
+    if (m_endCap)
+        m_endCap->setBackground(unchosenColor());
+    if (m_leaveColour.isValid()) {
+        if (m_bar)
+            m_bar->setGradient(m_bar->gradientStart(), m_leaveColour);
+        if (m_value)
+            m_value->setColors(m_leaveColour, Qt::white);
+        return;
+    }
     if (!m_bar || m_bar->tag.isEmpty())
         return;
     const QColor rowColour(m_bar->tag);

@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QObject>
 #include <QVector>
+#include <functional>
 
 namespace zvt {
 class GradientButton;
@@ -30,6 +31,15 @@ public:
 
     // Extra pointer area that also counts as entering the row.
     void addPointerArea(HoverLabel *area);
+    // The end cap after the value field: a pointer area of the row that
+    // turns black while the row is entered and dark red when it is left.
+    void setEndCap(HoverLabel *cap);
+    // Leaving paints the bar's end, the value field and the end cap in this
+    // colour, whether or not a colour was remembered on entering.
+    void setLeaveColour(const QColor &c) { m_leaveColour = c; }
+    // Which choice the setting's text marks on opening; by default its
+    // whole number (no choice for a text that is not one).
+    std::function<int(const QString &)> chosenFor;
 
 private:
     void colourChoices(int chosen);
@@ -38,5 +48,7 @@ private:
     HoverLabel *m_frame;
     TextField *m_value;
     QVector<HoverLabel *> m_choices;
+    HoverLabel *m_endCap = nullptr;
+    QColor m_leaveColour;
 };
 }

@@ -1,0 +1,67 @@
+#pragma once
+#include "shell/screen.h"
+
+#include <QColor>
+#include <QVector>
+
+namespace zvt {
+class GradientButton;
+class HoverLabel;
+class OptionBar;
+class OptionRow;
+class TextField;
+
+// Common ground of the configuration screens: a title bar, a back button
+// that leads to the screen's menu, option rows bound to settings, and
+// showing themselves in front again when another part of the program takes
+// the input focus while they are open.
+class ConfigScreen : public Screen {
+    Q_OBJECT
+public:
+    ConfigScreen(const QString &name, const QString &backTarget, QWidget *host);
+    ~ConfigScreen() override;
+
+    QString backTarget() const { return m_backTarget; }
+    // What the back button does: the screen's own steps, then fade out,
+    // close and show the menu. A second press while leaving does nothing.
+    void leaveScreen();
+
+    // Row colours of the design.
+    static QColor darkRed() { return QColor(128, 0, 0); }
+    static QColor red() { return QColor(255, 0, 0); }
+
+protected:
+    // The screen's captions; the rows are opened afterwards.
+    virtual void fillTexts() = 0;
+    // Steps before the fade-out when leaving (saving the settings...).
+    virtual void beforeLeaving() {}
+    void fillCaptions() override;
+
+    GradientButton *makeTitle(int left, int top);
+    GradientButton *makeBackButton(int left, int top);
+
+    // A row with a visible value field and an end cap after it, all
+    // 855 twips high; the bar runs from left to valueLeft.
+    OptionRow *addValueRow(int row, int setting, int left, int top, int barWidth,
+                           int valueLeft, int endCapLeft, Qt::Alignment captionSide);
+    // A row of 8655 x 860 twips holding a hidden value field and two
+    // choices at its right end; firstChoice numbers the choice labels.
+    OptionRow *addChoiceRow(int row, int setting, int left, int top, int firstChoice);
+
+    OptionBar *bar(int row) const;
+    TextField *valueField(int row) const;
+    HoverLabel *choice(int index) const;
+
+    // Writes setup.dat; a failure is reported to the user, not swallowed.
+    static void saveSettingsOrReport();
+
+private:
+    void keepInFront(QWidget *old, QWidget *now);
+    QString m_backTarget;
+    QVector<OptionRow *> m_rows;
+    bool m_leaving = false;
+};
+
+// Captions of button-like labels show "&" as a character, not a mnemonic.
+QString buttonText(const QString &text);
+}

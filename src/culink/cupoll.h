@@ -1,0 +1,100 @@
+#pragma once
+#include <QString>
+#include <array>
+#include <functional>
+
+namespace zvt {
+
+// Polls the CU ports of the last search during a race and turns their
+// answers into lap times (`Dtime`) and fuel levels (`Dtank`, `Dtankalt`) on
+// configform(). It also watches the link: a CU that falls silent ("CUAUS")
+// or stops the race itself ("CHAOS") puts the poller into a hold, in which
+// the race activities are off and the start light screen has the CU, until
+// that screen releases the race (temp7 emptied) or the race is abandoned.
+class CuPoller {
+public:
+    enum class Hold { None, CuOut, Chaos };
+
+    // How the poller reaches the race around it. Unset hooks do nothing.
+    struct Hooks {
+        std::function<void(const QString &)> showmenuitems;
+        // Switches the four race activities (race clock, lap clocks, CU poll,
+        // engine) off (false) or on (true).
+        std::function<void(bool)> setRaceActivities;
+        // The start light screen must be opened (temp7 is "AMPEL").
+        std::function<void()> openStartLight;
+        // A port failure for the user: title and text.
+        std::function<void(const QString &, const QString &)> showError;
+    };
+
+    CuPoller();
+
+    Hooks &hooks() { return m_hooks; }
+
+    // One poll cycle over all CU ports (`cupoll`). Does nothing while held.
+    void poll();
+    // Bursts of polls until each port's answers settle (`flushcu`).
+    void flush();
+
+    Hold hold() const { return m_hold; }
+    bool holding() const { return m_hold != Hold::None; }
+    // Ends the hold once the start light screen has emptied temp7: after a
+    // CHAOS the pause goes to every car's next lap on ports 1..4, the race
+    // menu offers PAUSE again and the race activities go on. True if it did.
+    bool releaseIfDone();
+    // The race the hold belonged to is gone (RACE MENU, ABORT): the hold ends
+    // without resuming anything.
+    void abandonHold();
+
+    // Pause still to be taken off a car's next lap, in ms (ports 1..4).
+    qint64 pausesum(int port, int car) const;
+    // CU timer value of the car's previous crossing on a port; 0 for none.
+    qint64 lasttimer(int port, int car) const;
+    int failcount(int port) const;
+
+    // Text of the error report for a failing open or write.
+    static QString errorTitle();
+    static QString errorText();
+
+private:
+    struct Port {
+        QString cuanswer;
+        QString lastRead;      // the previous cycle's read as it arrived
+        QString curest;
+        int failcount = 0;
+        bool errorShown = false; // a failure of this outage was reported
+        std::array<qint64, 9> lasttimer{};
+    };
+
+    bool pollPort(int r);
+    void portFailed(int r);
+    void beginHold(Hold why);
+    bool isRzPort(int r) const;
+    // Splits the trimmed read into one message; true when it is a lap message.
+    bool reassemble(int r, QString &m);
+    void processLap(int r, const QString &m);
+    void processFuel(int r, const QString &m);
+    void menu(const QString &command);
+    void activities(bool on);
+
+    Hooks m_hooks;
+    std::array<Port, 9> m_ports{};
+    std::array<std::array<qint64, 9>, 5> m_pausesum{};
+    qint64 m_pausestart = 0;
+    Hold m_hold = Hold::None;
+    bool m_busy = false;
+};
+
+// The program's one poller: its per-car timer values live as long as the
+// program runs.
+CuPoller &cupoller();
+// A fresh poller (tests; the replay tool before each run).
+void resetCuPoller();
+
+// The procedures as the race screens call them.
+void cupoll();
+void flushcu();
+
+// Number of CU ports of the last search, 0..8.
+int cuPortCount();
+}

@@ -1,0 +1,117 @@
+#include "culink/startlight.h"
+#include "culink/cumessage.h"
+#include "culink/cupoll.h"
+#include "culink/portservice.h"
+#include "shell/holders.h"
+#include "shell/sound.h"
+
+namespace zvt {
+namespace {
+const QString kNormalEnd = QStringLiteral("NORMALES ENDE");
+}
+
+void StartLightSequence::open()
+{
+    m_label = QStringLiteral("50");
+    m_yellow = false;
+    m_red.fill(false);
+    m_finished = false;
+    playsound(QStringLiteral("bremse.wav"), 104);
+}
+
+bool StartLightSequence::redPairShown(int pair) const
+{
+    return pair >= 1 && pair <= 5 && m_red[size_t(pair)];
+}
+
+int StartLightSequence::redPairsShown() const
+{
+    int n = 0;
+    for (int k = 1; k <= 5; ++k)
+        n += m_red[size_t(k)] ? 1 : 0;
+    return n;
+}
+
+int StartLightSequence::fadeInMs()
+{
+    const int limit = configform().setupdata[13] == QLatin1String("0") ? 200 : 255;
+    int steps = 0;
+    for (int opacity = 0; opacity <= limit; opacity += 15)
+        ++steps;
+    return steps * 10;
+}
+
+void StartLightSequence::step()
+{
+    if (m_finished)
+        return;
+    ConfigForm &cf = configform();
+
+    // 1. Poll port 1 and read the answer to the previous step's poll;
+    // a missing or failing port reads as nothing.
+    QByteArray raw;
+    if (PortService *port = cf.MSComm[1]) {
+        port->write(cu::pollCommand());
+        raw = port->readAll();
+    }
+    const QString answer = cu::fromBytes(raw);
+
+    // 2. The new state.
+    int s = 0;
+    if (cf.Dzeitgeberinfo.tag == QLatin1String("CHAOS")) {
+        m_label = QStringLiteral("36");
+        cf.temp3.tag = QStringLiteral("0");
+        s = 9;
+        cf.Dzeitgeberinfo.tag.clear();
+    } else if (cf.Dzeitgeberinfo.tag == QLatin1String("CUAUS") && !cu::isNoAnswer(raw)) {
+        m_label = QStringLiteral("0");
+        cf.temp3.tag = QStringLiteral("0");
+        s = 7;
+    } else {
+        s = cu::startLightOf(answer);
+    }
+
+    // 3. Unchanged state: nothing to do.
+    if (s == cf.temp3.tag.trimmed().toInt())
+        return;
+    show(s);
+    cf.temp3.tag = QString::number(s);
+    if (m_label.trimmed().toInt() > 0)
+        return;
+    end();
+}
+
+void StartLightSequence::show(int s)
+{
+    static const char *const kVoice[] = {"", "", "five.wav", "four.wav", "three.wav", "two.wav", "one.wav"};
+    if (s == 1) {
+        m_label = QStringLiteral("50");
+        playsound(QStringLiteral("rot.wav"), 40);
+        m_yellow = true;
+    } else if (s >= 2 && s <= 6) {
+        m_label = QString::number(7 - s);
+        playsound(QStringLiteral("rot.wav"), 39 + s);
+        playsound(QString::fromLatin1(kVoice[s]), 40);
+        if (s == 2)
+            m_yellow = false;
+        m_red[size_t(s - 1)] = true;
+    } else if (s == 0 || s == 7) {
+        m_label = QStringLiteral("0");
+    }
+}
+
+void StartLightSequence::end()
+{
+    ConfigForm &cf = configform();
+    playsound(QStringLiteral("start.wav"), 104);
+    cf.temp4.tag = kNormalEnd;
+    flushcu();
+    cf.temp7.tag.clear();
+    cupoller().releaseIfDone();
+    // The screen's timer sees the end mark, takes it back and closes.
+    if (cf.temp4.tag == kNormalEnd) {
+        cf.temp4.tag.clear();
+        m_finished = true;
+    }
+}
+}

@@ -1,0 +1,45 @@
+#pragma once
+#include <QString>
+#include <array>
+
+namespace zvt {
+
+// What the start light screen shows and does while it holds a race: it polls
+// port 1, follows the CU's start light state (position 11 of its answer),
+// counts down with the red pairs and a voice, and at the end flushes the CU
+// and releases the race (temp7 emptied, the poller resumes). The screen is
+// a view over this: it calls open() once, step() every 100 ms after its
+// fade-in, and closes when finished() is true.
+class StartLightSequence {
+public:
+    // Plays "bremse.wav" on channel 104; all lights off.
+    void open();
+    // One step (`startlightstep`).
+    void step();
+
+    // Step ended the sequence ("NORMALES ENDE" seen and taken back): the
+    // screen closes now.
+    bool finished() const { return m_finished; }
+    // The screen is closed from outside before the end (RACE MENU).
+    void closeEarly() { m_finished = true; }
+
+    QString label() const { return m_label; }          // `Label1`
+    bool yellowShown() const { return m_yellow; }       // all five yellow lights
+    bool redPairShown(int pair) const;                  // pairs 1..5
+    int redPairsShown() const;
+
+    // How long the fade-in takes before the first step, in ms: opacity steps
+    // of 15 every 10 ms up to 195 (setting 13 is "0") or 255.
+    static int fadeInMs();
+    static int stepIntervalMs() { return 100; }
+
+private:
+    void show(int state);
+    void end();
+
+    QString m_label = QStringLiteral("50");
+    bool m_yellow = false;
+    std::array<bool, 6> m_red{};
+    bool m_finished = false;
+};
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include <QString>
+
+namespace zvt {
+// The driver list has 24 slots in four groups of six; the driver screens
+// show group 1 (slots 0-5), the race board shows slots 0-5 as rows 1-6.
+constexpr int driverSlotCount = 24;
+constexpr int driverGroupSize = 6;
+
+// First slot of the group that holds slot n (0, 6, 12 or 18).
+inline int groupFirstSlot(int slot) { return driverGroupSize * (slot / driverGroupSize); }
+
+// One slot line: driver name, car name, controller label and flag file,
+// joined by TAB. A free slot is an empty line.
+struct DriverRecord {
+    QString name;
+    QString car;
+    QString controller;
+    QString flag;
+
+    // Splits a line at TAB. Missing fields (a line shorter than four fields,
+    // edited by hand) read as empty; pieces after the fourth are ignored.
+    static DriverRecord parse(const QString &line);
+    // Joins the four fields with TAB. TAB, CR and LF would break the line
+    // format, so they are dropped from every field.
+    QString format() const;
+
+    bool operator==(const DriverRecord &o) const
+    {
+        return name == o.name && car == o.car && controller == o.controller && flag == o.flag;
+    }
+};
+
+// The line a free slot stands for where fields are needed: three TABs.
+QString emptyRecordLine();
+// Removes the characters that would break a slot line (TAB, CR, LF).
+QString cleanDriverField(const QString &text);
+}

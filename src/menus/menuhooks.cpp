@@ -1,0 +1,9 @@
+#include "menus/menuhooks.h"
+
+namespace zvt {
+MenuHooks &menuHooks()
+{
+    static MenuHooks hooks;
+    return hooks;
+}
+}

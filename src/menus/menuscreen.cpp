@@ -1,0 +1,208 @@
+#include "menus/menuscreen.h"
+#include "shell/controls.h"
+#include "shell/screenmanager.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+namespace zvt {
+namespace {
+const QColor kBlack(0, 0, 0);
+const QColor kDarkRed(128, 0, 0);
+const QColor kWhite(255, 255, 255);
+
+void placePx(QWidget *w, const QRect &px)
+{
+    place(w, px.x() * 15, px.y() * 15, px.width() * 15, px.height() * 15);
+}
+
+bool within(const QWidget *w, const QWidget *screen)
+{
+    return w && (w == screen || screen->isAncestorOf(w));
+}
+
+bool insideSomeScreen(const QWidget *w)
+{
+    for (; w; w = w->parentWidget())
+        if (qobject_cast<const Screen *>(w))
+            return true;
+    return false;
+}
+}
+
+QString menuCaption(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1String(" & "), QLatin1String(" && "));
+    return out;
+}
+
+MenuScreen::MenuScreen(const QString &name, QWidget *host) : Screen(name, host)
+{
+    m_title = new GradientButton(this);
+    m_title->setObjectName(QStringLiteral("roLabel4"));
+    place(m_title, 2760, 2400, 2780, 740);
+    setDesignFont(m_title, QStringLiteral("Arial"), 9.75);
+    m_title->setGradient(kBlack, kDarkRed);
+    m_title->setTextColor(kWhite);
+    m_title->setCursor(Qt::ArrowCursor);
+
+    setFocusPolicy(Qt::StrongFocus);
+    connect(qApp, &QApplication::focusChanged, this, &MenuScreen::keepInFront);
+}
+
+MenuScreen::~MenuScreen()
+{
+    // The widget's own destructor moves the focus away; by then this menu
+    // must no longer react to it.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
+
+GradientButton *MenuScreen::addButton(const QRect &px, int buttonIndex)
+{
+    auto *b = new GradientButton(this);
+    placePx(b, px);
+    setDesignFont(b, QStringLiteral("Arial"), 12);
+    b->setGradient(kBlack, kBlack);
+    b->setTextColor(kWhite);
+    if (buttonIndex >= 0) {
+        b->setObjectName(QStringLiteral("command1_%1").arg(buttonIndex));
+        m_buttons.insert(buttonIndex, b);
+    }
+    return b;
+}
+
+void MenuScreen::addEntry(int buttonIndex, const QRect &buttonPx, const QRect &barPx)
+{
+    const int position = m_entries.size();
+    Entry e;
+    e.button = addButton(buttonPx, buttonIndex);
+
+    // The frame covers the part of the entry above its bar.
+    e.frame = new HoverLabel(this);
+    e.frame->setObjectName(QStringLiteral("sevLabel1_%1").arg(position));
+    placePx(e.frame, QRect(buttonPx.x(), buttonPx.y(), buttonPx.width(), barPx.y() - buttonPx.y()));
+    e.frame->setTransparentBackground(true);
+    e.frame->setCursor(Qt::PointingHandCursor);
+
+    e.bar = new GradientButton(this);
+    e.bar->setObjectName(QStringLiteral("roLabel1_%1").arg(position));
+    placePx(e.bar, barPx);
+    e.bar->setGradient(kBlack, kDarkRed);
+    e.bar->hide();
+
+    e.description = new HoverLabel(e.bar);
+    e.description->setObjectName(QStringLiteral("sevLabel2_%1").arg(position));
+    e.description->setGeometry(0, 0, barPx.width(), barPx.height());
+    e.description->setTransparentBackground(true);
+    e.description->setAlignment(Qt::AlignCenter);
+    e.description->setWordWrap(true);
+    e.description->setFont(QFont(QStringLiteral("Arial")));
+
+    connect(e.frame, &HoverLabel::entered, this, [this, position] { highlight(position); });
+    connect(e.frame, &HoverLabel::left, this, &MenuScreen::resetEntries);
+    connect(e.bar, &GradientButton::hovered, this, &MenuScreen::resetEntries);
+    connect(e.description, &HoverLabel::entered, this, &MenuScreen::resetEntries);
+
+    // The frame and the bar lie over the whole entry button, so a click
+    // anywhere on the entry reaches one of them; each chooses the entry.
+    auto choose = [this, position] {
+        if (!isClosing())
+            entryChosen(position);
+    };
+    connect(e.button, &GradientButton::clicked, this, choose);
+    connect(e.bar, &GradientButton::clicked, this, choose);
+    connect(e.frame, &HoverLabel::clicked, this, choose);
+    connect(e.description, &HoverLabel::clicked, this, choose);
+    m_entries.append(e);
+}
+
+void MenuScreen::setTexts(const QString &titleText, const QStringList &captions, const QStringList &descriptions)
+{
+    m_title->setCaption(QLatin1Char(' ') + menuCaption(titleText));
+    for (int i = 0; i < m_entries.size(); ++i) {
+        m_entries[i].button->setCaption(menuCaption(captions.value(i)));
+        m_entries[i].description->setText(descriptions.value(i));
+    }
+}
+
+void MenuScreen::fillCaptions()
+{
+    // Descriptions are sized by the screen height whatever the screen size;
+    // the other fonts follow the common layout rule.
+    QFont small(QStringLiteral("Arial"));
+    small.setPixelSize(qMax(1, qRound(8.0 * screens().scaley() * 96.0 / 72.0)));
+    for (int i = 0; i < m_entries.size(); ++i) {
+        setEntryDark(i);
+        m_entries[i].bar->show();
+        m_entries[i].description->setGeometry(m_entries[i].bar->rect());
+        m_entries[i].description->setFont(small);
+    }
+    m_hover = false;
+}
+
+void MenuScreen::afterFadeIn()
+{
+    setFocus(Qt::OtherFocusReason);
+}
+
+void MenuScreen::setEntryDark(int position)
+{
+    Entry &e = m_entries[position];
+    e.description->setForeground(kBlack);
+    e.bar->setGradientStart(kBlack);
+}
+
+void MenuScreen::highlight(int position)
+{
+    m_hover = true;
+    for (int i = 0; i < m_entries.size(); ++i)
+        if (i != position)
+            setEntryDark(i);
+    Entry &e = m_entries[position];
+    e.description->setForeground(kWhite);
+    e.bar->setGradientStart(kDarkRed);
+    e.bar->update();
+    e.description->update();
+}
+
+void MenuScreen::resetEntries()
+{
+    if (!m_hover)
+        return;
+    for (int i = 0; i < m_entries.size(); ++i)
+        setEntryDark(i);
+    m_hover = false;
+}
+
+void MenuScreen::mouseMoveEvent(QMouseEvent *e)
+{
+    // The pointer over the menu's own window, not over one of its controls.
+    if (!childAt(e->position().toPoint()))
+        resetEntries();
+    Screen::mouseMoveEvent(e);
+}
+
+void MenuScreen::keepInFront(QWidget *old, QWidget *now)
+{
+    // A menu that loses the focus to something other than a screen opened
+    // over it comes back to the front of the stack.
+    if (isClosing() || !isVisible() || !within(old, this) || within(now, this))
+        return;
+    if (insideSomeScreen(now))
+        return;
+    raise();
+}
+
+void MenuScreen::go(const QString &target)
+{
+    if (isClosing())
+        return;
+    fadeout(this, fadeOutStart, 15);
+    const QString next = screens().isRegistered(target) ? target : QStringLiteral("menue");
+    // Close first: the main menu may be its own fallback target, and a new
+    // one must be created rather than this one found again.
+    closeScreen();
+    screens().show(next);
+}
+}

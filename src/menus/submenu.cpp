@@ -1,0 +1,45 @@
+#include "menus/submenu.h"
+#include "shell/controls.h"
+#include "shell/language.h"
+
+namespace zvt {
+
+const SubMenu::Design SubMenu::techMenu = {
+    "setupmenue", 5,
+    {{33, 75, "cusetup"}, {34, 76, "soundsetup"}, {35, 77, "grafiksetup"}}};
+
+const SubMenu::Design SubMenu::raceSetupMenu = {
+    "racesetup", 4,
+    {{21, 72, "raceoptions1"}, {22, 73, "raceoptions2"}, {23, 74, "raceoptions3"}}};
+
+SubMenu::SubMenu(const Design &design, QWidget *host)
+    : MenuScreen(QString::fromLatin1(design.name), host), m_design(design)
+{
+    // Positions left to right carry the button indices 1, 2, 0.
+    addEntry(1, QRect(184, 216, 185, 145), QRect(184, 328, 185, 33));
+    addEntry(2, QRect(416, 216, 185, 145), QRect(416, 328, 185, 33));
+    addEntry(0, QRect(648, 216, 185, 145), QRect(648, 328, 185, 33));
+    m_back = addButton(QRect(864, 688, 129, 49));
+    m_back->setObjectName(QStringLiteral("command10"));
+    connect(m_back, &GradientButton::clicked, this, [this] { go(QStringLiteral("menue")); });
+}
+
+void SubMenu::fillCaptions()
+{
+    MenuScreen::fillCaptions();
+    QStringList captions, descriptions;
+    for (const Item &item : m_design.items) {
+        captions << langtext(item.caption);
+        descriptions << langtext(item.description);
+    }
+    setTexts(langtext(m_design.title), captions, descriptions);
+    m_back->setCaption(menuCaption(langtext(11, QStringLiteral("MENU"))));
+}
+
+void SubMenu::entryChosen(int position)
+{
+    if (position < 0 || position > 2)
+        return;
+    go(QString::fromLatin1(m_design.items[position].target));
+}
+}

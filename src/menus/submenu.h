@@ -1,0 +1,34 @@
+#pragma once
+#include "menus/menuscreen.h"
+
+namespace zvt {
+// The two sub-menus, TECH MENU "setupmenue" and RACE SETUP "racesetup":
+// three entries and MENU back to the main menu.
+class SubMenu : public MenuScreen {
+    Q_OBJECT
+public:
+    struct Item {
+        int caption;          // language text of the entry
+        int description;      // language text of its description
+        const char *target;   // screen it opens
+    };
+    struct Design {
+        const char *name;
+        int title;            // language text of the title
+        Item items[3];        // by position: left, middle, right
+    };
+    static const Design techMenu;
+    static const Design raceSetupMenu;
+
+    SubMenu(const Design &design, QWidget *host);
+    GradientButton *command10() const { return m_back; }
+
+protected:
+    void fillCaptions() override;
+    void entryChosen(int position) override;
+
+private:
+    const Design &m_design;
+    GradientButton *m_back;
+};
+}

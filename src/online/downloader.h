@@ -1,0 +1,43 @@
+#pragma once
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+
+class QNetworkAccessManager;
+
+namespace zvt {
+// Downloads one web address into one file and returns when it is done, like
+// the blocking download service the screens expect. Always from the network,
+// never from a cache; every download ends after timeoutMs at the latest, so a
+// silent server cannot stall the program. The target file is replaced only by
+// a complete download: on any failure an older copy stays as it was.
+class Downloader : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int defaultTimeoutMs = 10000;
+
+    explicit Downloader(QObject *parent = nullptr);
+    ~Downloader() override;
+
+    // True when the server answered 2xx and the file was written whole.
+    // Fails without a request for anything but http and https addresses.
+    bool download(const QUrl &url, const QString &path, qint64 maxBytes);
+
+    void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    int timeoutMs() const { return m_timeoutMs; }
+
+    // Called with true before and false after every request (the wait cursor).
+    std::function<void(bool)> onBusy;
+
+    // Every address requested so far (diagnostics and tests).
+    const QStringList &requested() const { return m_requested; }
+    void clearRequested() { m_requested.clear(); }
+
+private:
+    QNetworkAccessManager *manager();
+    QNetworkAccessManager *m_manager = nullptr;
+    int m_timeoutMs = defaultTimeoutMs;
+    QStringList m_requested;
+};
+}

@@ -1,0 +1,49 @@
+#include "race/boardrow.h"
+#include "culink/laptime.h"
+
+namespace zvt {
+
+QString BoardRow::lapsText() const
+{
+    return started ? QString::number(laps) : QString();
+}
+
+QString BoardRow::lasttimeText() const
+{
+    return started ? msToSecondsText(lastMs) : QString();
+}
+
+QString BoardRow::geszeitText() const
+{
+    if (!totalSet)
+        return QString();
+    return totalMs == 0 ? QStringLiteral("0") : msToSecondsText(totalMs);
+}
+
+QString BoardRow::ftimeText() const
+{
+    switch (best) {
+    case Best::None: return QString();
+    case Best::Sentinel: return msToSecondsText(noLapSentinelMs);
+    case Best::Set: return msToSecondsText(bestMs);
+    }
+    return QString();
+}
+
+QString BoardRow::flapText() const
+{
+    return best == Best::Set ? QString::number(flap) : QString();
+}
+
+QString BoardRow::lfdzeitText() const
+{
+    return lapClockSet ? msToSecondsText(lapClockMs) : QString();
+}
+
+QString fuelPercentText(int level)
+{
+    // level / 15 x 100, rounded half up: 7 -> 46.67 -> 47.
+    const int percent = (level * 200 + 15) / 30;
+    return QString::number(percent) + QLatin1Char('%');
+}
+}

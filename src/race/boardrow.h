@@ -1,0 +1,59 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace zvt {
+
+// The no-lap sentinel: best lap "99999,999", larger than any real lap.
+constexpr qint64 noLapSentinelMs = 99999999;
+
+// One row of the race board and the state of its car (row r shows driver
+// slot r - 1). Times are whole milliseconds; the text functions give the
+// cells as the board shows them.
+struct BoardRow {
+    enum class Best { None, Sentinel, Set };
+
+    bool occupied = false; // a driver sits in this row
+    QString drivername;
+    QString carname;
+    QString id;           // controller label
+    QString flagPath;     // flag picture file; empty for none
+    int car = 0;          // leading number of the label, 0 for none ("A")
+
+    bool out = false;     // finished or eliminated: name struck through
+    bool started = false; // crossed the line once: laps "0"
+    int laps = 0;
+    qint64 lastMs = 0;
+    bool totalSet = false; // "0" at race start for a row with a driver
+    qint64 totalMs = 0;
+    Best best = Best::None;
+    qint64 bestMs = noLapSentinelMs;
+    int flap = 0;          // lap of the best lap
+    QStringList legende;   // every counted lap, "0003,456"; newest last
+
+    bool lapStampSet = false;
+    qint64 lapStartMs = 0;       // monotonic time of the last crossing
+    bool lapClockSet = false;
+    qint64 lapClockMs = 0;       // running lap clock as last refreshed
+    bool lapClockVisible = false;
+
+    QString pos;
+    int fuel = -1;         // the gauge's level; -1 before any
+    QString gaspercent;
+
+    bool hasDriver() const { return occupied; }
+
+    QString lapsText() const;      // "" before the first crossing
+    QString lasttimeText() const;  // "" / "0,000" / "3,456"
+    QString geszeitText() const;   // total time, "57,456"; "" for no driver
+    QString ftimeText() const;     // "" / "99999,999" / "3,456"
+    bool ftimeVisible() const { return best == Best::Set; }
+    QString flapText() const;
+    QString lfdzeitText() const;   // running lap clock, "" when not set
+    // The board's best-lap text, empty while there is none.
+    QString shownBestText() const { return ftimeVisible() ? ftimeText() : QString(); }
+};
+
+// Fuel level 0..15 as the gauge's percentage text: 7 -> "47%".
+QString fuelPercentText(int level);
+}

@@ -1,0 +1,113 @@
+#pragma once
+#include "race/raceengine.h"
+#include "race/racemenu.h"
+#include "race/racesettings.h"
+
+#include <QObject>
+#include <functional>
+
+namespace zvt {
+
+// The logic of the race control screen `racing`: starts races, runs the
+// race menu (`racecommand`, function keys, `showmenuitems`), keeps the race
+// clock, and switches the four race activities on and off: the race clock
+// (every second), the running lap clocks (every millisecond), the CU poll
+// (every 50 ms) and the engine (every 10 ms). Whoever drives time (the
+// screen through RaceTimers, the replay tool through simulated time) runs
+// an activity's step while it is on. The screens are views over this object.
+class RaceController : public QObject {
+    Q_OBJECT
+public:
+    enum Activity {
+        RaceClock = 1,
+        LapClocks = 2,
+        CuPoll = 4,
+        Engine = 8,
+        AllActivities = RaceClock | LapClocks | CuPoll | Engine,
+    };
+    static int intervalMs(Activity a);
+
+    RaceController();
+    ~RaceController() override;
+
+    RaceEngine &engine() { return m_engine; }
+    const RaceEngine &engine() const { return m_engine; }
+    const RaceMenu &menu() const { return m_menu; }
+    // Set by the setup panel when a race mode is chosen.
+    RaceParameters &parameters() { return m_params; }
+
+    int activities() const { return m_activities; }
+    bool isActive(Activity a) const { return (m_activities & a) != 0; }
+
+    // Starts the race the setup panel handed over in temp1 ("TRAINING",
+    // "SINGLE RACE" or "SERIAL RACE" before the first TAB). False when the
+    // handover names no race mode: nothing is started.
+    bool startFromHandover();
+    // A race menu entry (1, 3, 4, 5, 6, 8, 10); any other number does nothing.
+    void racecommand(int entry);
+    // Function key F1..F10: runs its entry only while that entry is offered.
+    bool functionKey(int fkey);
+    // A button click; a hidden button cannot be clicked.
+    bool clickEntry(int entry) { return functionKey(entry); }
+    void showmenuitems(const QString &command);
+
+    // The activities' steps.
+    void updateraceclock();
+    void updatelapclocks();
+    void cupoll();
+    void processlaps();
+
+    // Race clock: seconds run (pauses excluded) and the board's clock text.
+    qint64 lfdzeit() const { return m_lfdzeit; }
+    QString akttime() const { return m_akttime; }
+    // Caption of the board's mode label during the race: language text number.
+    int modeTextNumber() const { return m_modeTextNumber; }
+
+    // Shown modally when the race is over; ABORT follows when it returns.
+    std::function<void()> showResultCeremony;
+
+    // Installs this controller as the CU poller's race (menu, activities,
+    // start light). Done on construction and at every race start.
+    void attachPoller();
+
+signals:
+    void rowChanged(int row);
+    void lapCounted(int row, int car);
+    void fuelChanged(int row, int level);
+    void standingsChanged();
+    void raceClockChanged();
+    void lapCounterChanged();
+    void lapClocksChanged();
+    void menuItemsChanged();
+    void activitiesChanged(int activities);
+    void raceStarted(int entry);
+    void raceEnded();
+    // The CU link holds the race: show the start light screen.
+    void startLightNeeded();
+    // ABORT or RACE MENU: close the start light screen if it is open.
+    void startLightCloseRequested();
+    // RACE MENU: the control screen fades out and the setup panel opens.
+    void raceMenuRequested();
+
+private:
+    class EngineEvents;
+    void setActivities(int activities);
+    void startRace(int entry);
+
+    RaceEngine m_engine;
+    RaceMenu m_menu;
+    RaceParameters m_params;
+    int m_activities = 0;
+    qint64 m_lfdzeit = 0;
+    qint64 m_sollrennzeit = 0;
+    QString m_akttime = QStringLiteral("00:00.00");
+    int m_modeTextNumber = 0;
+    int m_lastLeaderLaps = 0;
+    EngineEvents *m_events = nullptr;
+};
+
+// The program's race control (created on first use).
+RaceController &racecontrol();
+// A fresh one (tests, the replay tool).
+void resetRaceControl();
+}

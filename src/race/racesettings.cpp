@@ -1,0 +1,171 @@
+#include "race/racesettings.h"
+#include "culink/laptime.h"
+#include "shell/holders.h"
+#include "shell/settings.h"
+
+namespace zvt {
+namespace {
+qint64 secondsSetting(const Settings &s, int k)
+{
+    if (auto v = secondsTextToMs(s[k]))
+        return *v;
+    return secondsTextToMs(Settings::defaultValue(k)).value_or(0);
+}
+
+// The leading whole number of a text ("12abc" -> 12); 0 when it has none.
+qint64 leadingNumber(const QString &text, bool *found = nullptr)
+{
+    const QString t = text.trimmed();
+    int i = 0;
+    const bool negative = t.startsWith(QLatin1Char('-'));
+    if (negative || t.startsWith(QLatin1Char('+')))
+        ++i;
+    qint64 v = 0;
+    int digits = 0;
+    for (; i < t.size() && t.at(i).isDigit() && t.at(i).unicode() < 128 && digits < 15; ++i, ++digits)
+        v = v * 10 + (t.at(i).unicode() - '0');
+    if (found)
+        *found = digits > 0;
+    return negative ? -v : v;
+}
+}
+
+RaceSettings RaceSettings::fromSettings(const Settings &s)
+{
+    RaceSettings r;
+    r.knockout = s[9] == QLatin1String("X");
+    r.knockoutMinMs = secondsSetting(s, 3);
+    r.knockoutMaxMs = secondsSetting(s, 4);
+    bool found = false;
+    const qint64 mode = leadingNumber(s[12], &found);
+    r.endMode = found ? int(mode) : 1;
+    return r;
+}
+
+bool isRaceModeEntry(int entry)
+{
+    return entry == 1 || entry == 3 || entry == 4;
+}
+
+QString panelModeWord(int entry)
+{
+    switch (entry) {
+    case 1: return QStringLiteral("TRAINING");
+    case 3: return QStringLiteral("SINGLERACE");
+    case 4: return QStringLiteral("SERIALRACE");
+    default: return QString();
+    }
+}
+
+QString raceModeWord(int entry)
+{
+    switch (entry) {
+    case 1: return QStringLiteral("TRAINING");
+    case 3: return QStringLiteral("SINGLE RACE");
+    case 4: return QStringLiteral("SERIAL RACE");
+    default: return QString();
+    }
+}
+
+int raceModeTextNumber(int entry)
+{
+    switch (entry) {
+    case 1: return 61;
+    case 3: return 62;
+    case 4: return 63;
+    default: return 0;
+    }
+}
+
+int raceModeEntryOf(const QString &raceWord)
+{
+    for (int entry : {1, 3, 4})
+        if (raceWord == raceModeWord(entry))
+            return entry;
+    return 0;
+}
+
+bool raceSecondsOfBox(const QString &box, qint64 *seconds)
+{
+    // Minutes in thousandths, exactly; x 60 / 1000 rounded half up.
+    const auto milliMinutes = secondsTextToMs(box);
+    if (!milliMinutes || *milliMinutes <= 0 || *milliMinutes > qint64(1000) * 1000 * 1000)
+        return false;
+    const qint64 s = (*milliMinutes * 60 + 500) / 1000;
+    if (s <= 0)
+        return false;
+    *seconds = s;
+    return true;
+}
+
+bool isValidLapsBox(const QString &box)
+{
+    bool ok = false;
+    box.trimmed().toInt(&ok);
+    return ok;
+}
+
+QString raceHandover(int entry, const QString &lapsBox, const QString &timeBox)
+{
+    return raceModeWord(entry) + QLatin1Char('\t') + lapsBox + QLatin1Char('\t') + timeBox;
+}
+
+RaceModeChoice chooseRaceMode(int entry, const QString &timeBox, const QString &lapsBox,
+                              RaceParameters *params)
+{
+    if (!isRaceModeEntry(entry))
+        return RaceModeChoice::NotAMode;
+    qint64 seconds = 0;
+    if (!raceSecondsOfBox(timeBox, &seconds))
+        return RaceModeChoice::BadRaceTime;
+    if (!isValidLapsBox(lapsBox))
+        return RaceModeChoice::BadLaps;
+    tempform().temp1.caption = raceHandover(entry, lapsBox, timeBox);
+    params->arcemode = panelModeWord(entry);
+    params->sollrunden = lapsBox;
+    params->restzeit = QString::number(seconds);
+    params->sollrennzeit = QString::number(seconds + 1);
+    return RaceModeChoice::Started;
+}
+
+void raceOptionClick(int n, Settings &s)
+{
+    auto toggle = [](QString &v) { v = v == QLatin1String("X") ? QString() : QStringLiteral("X"); };
+    switch (n) {
+    case 0: toggle(s[9]); break;
+    case 3: toggle(s[10]); break;
+    case 1:
+    case 4: s[12] = QStringLiteral("1"); break;
+    case 2:
+    case 5: s[12] = QStringLiteral("2"); break;
+    default: break;
+    }
+}
+
+QString raceOptionMark(int box, const Settings &s)
+{
+    switch (box) {
+    case 0: return s[9] == QLatin1String("X") ? QStringLiteral("X") : QString();
+    case 3: return s[10] == QLatin1String("X") ? QStringLiteral("X") : QString();
+    case 1:
+    case 2: return leadingNumber(s[12]) == box ? QStringLiteral("O") : QString();
+    default: return QString();
+    }
+}
+
+QString stepBoxText(const QString &box, int step)
+{
+    const qint64 v = leadingNumber(box) + step;
+    if (step < 0 && v <= 0)
+        return box;
+    return QString::number(v);
+}
+
+void raceBoxesChanged(const QString &timeBox, const QString &lapsBox, const QString &guard, Settings &s)
+{
+    if (guard == QLatin1String("X"))
+        return;
+    s[1] = timeBox;
+    s[2] = lapsBox;
+}
+}

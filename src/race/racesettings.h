@@ -1,0 +1,67 @@
+#pragma once
+#include <QString>
+
+namespace zvt {
+class Settings;
+
+// The race settings the engine reads, taken from `setupdata` when a race
+// starts (the option screens cannot be reached while it runs).
+struct RaceSettings {
+    bool knockout = false;        // setting 9 is "X"
+    qint64 knockoutMinMs = 3200;  // setting 3
+    qint64 knockoutMaxMs = 4800;  // setting 4
+    int endMode = 1;              // setting 12: 1 all cars finish, 2 the winner ends it
+
+    // A time that is not a number reads as the setting's default.
+    static RaceSettings fromSettings(const Settings &s);
+};
+
+// Race parameters, set by the setup panel when a race mode is chosen and
+// held with the race board.
+struct RaceParameters {
+    QString arcemode;      // mode word: "TRAINING", "SINGLERACE", "SERIALRACE"
+    QString sollrunden;    // target laps as typed; a number <= 0 means no limit
+    QString restzeit;      // race minutes x 60
+    QString sollrennzeit;  // race minutes x 60 + 1
+};
+
+// The race menu entries that start a race, and their words and texts.
+bool isRaceModeEntry(int entry);           // 1, 3, 4
+QString panelModeWord(int entry);          // "TRAINING", "SINGLERACE", "SERIALRACE"
+QString raceModeWord(int entry);           // "TRAINING", "SINGLE RACE", "SERIAL RACE"
+int raceModeTextNumber(int entry);         // 61, 62, 63
+// Entry of a mode word as used during the race; 0 for anything else.
+int raceModeEntryOf(const QString &raceWord);
+
+// Race seconds of a race-time box ("5", "2,5" minutes): minutes x 60,
+// rounded to whole seconds. False when the box is not a number above 0.
+bool raceSecondsOfBox(const QString &box, qint64 *seconds);
+// The laps box must hold a whole number (0 or less: no lap limit).
+bool isValidLapsBox(const QString &box);
+
+// The race handover left in temp1's caption: race mode word, TAB, laps box,
+// TAB, race-time box.
+QString raceHandover(int entry, const QString &lapsBox, const QString &timeBox);
+
+enum class RaceModeChoice { Started, NotAMode, BadRaceTime, BadLaps };
+// Choosing TRAINING, SINGLE RACE or SERIAL RACE on the setup panel (which
+// saves the settings first, whatever the entry, with savesettings()): checks
+// the boxes, writes the handover into temp1 and sets the parameters. A box
+// that cannot be raced with refuses the choice and changes nothing.
+RaceModeChoice chooseRaceMode(int entry, const QString &timeBox, const QString &lapsBox,
+                              RaceParameters *params);
+
+// The setup panel's option rows: caption label n (0 KNOCK OUT RACE, 1 RACE
+// TIME, 2 MAXIMUM LAPS, 3 START LIGHT, 4 ALLE FAHREN ZU ENDE, 5 WENN SIEGER
+// IM ZIEL) toggles or sets settings 9, 10 and 12.
+void raceOptionClick(int n, Settings &s);
+// Check box marks: box 0 knock-out, 3 start light ("X" or ""), boxes 1 and
+// 2 the end mode ("O" on the box whose number setting 12 holds).
+QString raceOptionMark(int box, const Settings &s);
+
+// A step button on a box: the box's leading number plus step; a minus step
+// that would give 0 or less leaves the text unchanged.
+QString stepBoxText(const QString &box, int step);
+// Both boxes go into settings 1 and 2 unless the loading guard is "X".
+void raceBoxesChanged(const QString &timeBox, const QString &lapsBox, const QString &guard, Settings &s);
+}

@@ -1,0 +1,315 @@
+#include "race/replay.h"
+#include "culink/cupoll.h"
+#include "culink/laptime.h"
+#include "culink/replayport.h"
+#include "culink/startlight.h"
+#include "race/racecontrol.h"
+#include "shell/clock.h"
+#include "shell/holders.h"
+#include "shell/settings.h"
+#include "shell/textfile.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+
+namespace zvt {
+namespace {
+
+// Simulated time: moves only when the replay sets it.
+class SimClock : public Clock {
+public:
+    qint64 nowMs() const override { return m_now; }
+    void sleepMs(int ms) override { m_now += qMax(0, ms); }
+    void set(qint64 ms) { m_now = ms; }
+private:
+    qint64 m_now = 0;
+};
+
+class ClockGuard {
+public:
+    explicit ClockGuard(Clock *c) { setClock(c); }
+    ~ClockGuard() { setClock(nullptr); }
+};
+
+QString tabbed(const QStringList &fields)
+{
+    return fields.join(QLatin1Char('\t'));
+}
+}
+
+QStringList demoDrivers()
+{
+    QStringList lines;
+    for (int i = 1; i <= 6; ++i)
+        lines << QStringLiteral("DRIVER %1\tCAR %1\t%1\t").arg(i);
+    return lines;
+}
+
+bool parseKnockoutRange(const QString &text, QString *minText, QString *maxText)
+{
+    // The comma between the two numbers is the one that leaves a number on
+    // both sides; decimals may use a comma or a point.
+    QStringList found;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char(','))
+            continue;
+        const QString a = text.left(i).trimmed();
+        const QString b = text.mid(i + 1).trimmed();
+        double x = 0;
+        double y = 0;
+        if (parseDecimal(a, &x) && parseDecimal(b, &y) && x >= 0 && y >= 0)
+            found << a << b;
+    }
+    if (found.size() != 2)
+        return false;
+    *minText = found.at(0);
+    *maxText = found.at(1);
+    return true;
+}
+
+QString replayUsage()
+{
+    return QStringLiteral(
+        "usage: zvt-replay [--mode training|single|serial] [--minutes M] [--laps L]\n"
+        "                  [--knockout MIN,MAX] [--end-mode 1|2] [--drivers FILE] [--events] TRACE");
+}
+
+bool parseReplayArguments(const QStringList &args, ReplayOptions *options, QString *tracePath, QString *error)
+{
+    ReplayOptions o;
+    QString trace;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString a = args.at(i);
+        auto value = [&](QString *out) {
+            if (i + 1 >= args.size()) {
+                *error = QStringLiteral("%1 needs a value").arg(a);
+                return false;
+            }
+            *out = args.at(++i);
+            return true;
+        };
+        QString v;
+        if (a == QLatin1String("--events")) {
+            o.events = true;
+        } else if (a == QLatin1String("--mode")) {
+            if (!value(&v))
+                return false;
+            if (v == QLatin1String("training"))
+                o.modeEntry = 1;
+            else if (v == QLatin1String("single"))
+                o.modeEntry = 3;
+            else if (v == QLatin1String("serial"))
+                o.modeEntry = 4;
+            else {
+                *error = QStringLiteral("--mode must be training, single or serial");
+                return false;
+            }
+        } else if (a == QLatin1String("--minutes")) {
+            if (!value(&o.minutes))
+                return false;
+        } else if (a == QLatin1String("--laps")) {
+            if (!value(&o.laps))
+                return false;
+        } else if (a == QLatin1String("--knockout")) {
+            if (!value(&v))
+                return false;
+            if (!parseKnockoutRange(v, &o.knockoutMin, &o.knockoutMax)) {
+                *error = QStringLiteral("--knockout needs MIN,MAX in seconds, for example 3,2,4,8 or 3.2,4.8");
+                return false;
+            }
+            o.knockout = true;
+        } else if (a == QLatin1String("--end-mode")) {
+            if (!value(&v))
+                return false;
+            if (v != QLatin1String("1") && v != QLatin1String("2")) {
+                *error = QStringLiteral("--end-mode must be 1 or 2");
+                return false;
+            }
+            o.endMode = v.toInt();
+        } else if (a == QLatin1String("--drivers")) {
+            if (!value(&v))
+                return false;
+            const TextReadResult r = readTextLines(v, 24);
+            if (!r.ok) {
+                *error = QStringLiteral("cannot read the driver list %1: %2").arg(v, r.error);
+                return false;
+            }
+            o.drivers = r.lines;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            *error = QStringLiteral("unknown option %1").arg(a);
+            return false;
+        } else if (trace.isEmpty()) {
+            trace = a;
+        } else {
+            *error = QStringLiteral("only one trace file, please");
+            return false;
+        }
+    }
+    if (trace.isEmpty()) {
+        *error = QStringLiteral("no trace file given");
+        return false;
+    }
+    *options = o;
+    *tracePath = trace;
+    return true;
+}
+
+ReplayOutcome runReplay(const CuTrace &trace, const ReplayOptions &options)
+{
+    ReplayOutcome out;
+    SimClock simClock;
+    ClockGuard clockGuard(&simClock);
+
+    resetHolders();
+    resetCuPoller();
+    resetRaceControl();
+    ConfigForm &cf = configform();
+    Settings &s = cf.setupdata;
+    s[1] = options.minutes;
+    s[2] = options.laps;
+    s[3] = options.knockoutMin;
+    s[4] = options.knockoutMax;
+    s[9] = options.knockout ? QStringLiteral("X") : QString();
+    s[12] = QString::number(options.endMode);
+    const QStringList drivers = options.drivers.isEmpty() ? demoDrivers() : options.drivers;
+    QStringList &fahrerlist = tempform().fahrerlist;
+    for (int i = 0; i < fahrerlist.size(); ++i)
+        fahrerlist[i] = drivers.value(i);
+
+    // One replayed port per CU port index the trace read from.
+    int ports = 0;
+    qint64 traceEnd = 0;
+    for (const CuTraceEvent &ev : trace.events) {
+        traceEnd = qMax(traceEnd, ev.ms);
+        if (ev.isRead && ev.port >= 1)
+            ports = qMax(ports, ev.port);
+    }
+    std::array<std::unique_ptr<TraceReplayPort>, 9> replayPorts;
+    cf.cuports = QString::number(ports);
+    cf.portlist = QStringList{QString()};
+    for (int r = 1; r <= ports; ++r) {
+        replayPorts[size_t(r)] = std::make_unique<TraceReplayPort>(trace.events, r);
+        cf.MSComm[size_t(r)] = replayPorts[size_t(r)].get();
+        cf.portlist << QString::number(r);
+        cf.cuslots[size_t(r)].cust.caption = QStringLiteral("PORT %1  CU").arg(r, 2, 10, QLatin1Char('0'));
+    }
+    struct PortsGuard {
+        ~PortsGuard() { configform().MSComm.fill(nullptr); }
+    } portsGuard;
+
+    RaceController &race = racecontrol();
+    const RaceModeChoice choice = chooseRaceMode(options.modeEntry, options.minutes, options.laps, &race.parameters());
+    if (choice == RaceModeChoice::BadRaceTime) {
+        out.error = QStringLiteral("the race time must be a number of minutes above 0");
+        return out;
+    }
+    if (choice != RaceModeChoice::Started) {
+        out.error = QStringLiteral("the number of laps must be a whole number");
+        return out;
+    }
+
+    // Timers of the simulated race control screen: next due time, -1 off.
+    const RaceController::Activity scheduled[] = {RaceController::CuPoll, RaceController::Engine,
+                                                  RaceController::RaceClock};
+    std::array<qint64, 3> due{-1, -1, -1};
+    auto follow = [&](int activities) {
+        for (size_t i = 0; i < 3; ++i) {
+            const bool on = (activities & scheduled[i]) != 0;
+            if (!on)
+                due[i] = -1;
+            else if (due[i] < 0)
+                due[i] = simClock.nowMs() + RaceController::intervalMs(scheduled[i]);
+        }
+    };
+    QObject::connect(&race, &RaceController::activitiesChanged, follow);
+
+    std::optional<StartLightSequence> startLight;
+    qint64 startLightDue = -1;
+    QObject::connect(&race, &RaceController::startLightNeeded, [&] {
+        startLight.emplace();
+        startLight->open();
+        startLightDue = simClock.nowMs() + StartLightSequence::fadeInMs() + StartLightSequence::stepIntervalMs();
+    });
+    QObject::connect(&race, &RaceController::startLightCloseRequested, [&] {
+        startLight.reset();
+        startLightDue = -1;
+    });
+
+    const RaceEngine &engine = race.engine();
+    QObject::connect(&race, &RaceController::lapCounted, [&](int r, int) {
+        ++out.countedLaps;
+        if (!options.events)
+            return;
+        const BoardRow &row = engine.row(r);
+        out.lines << tabbed({QStringLiteral("LAP"), QString::number(simClock.nowMs()), QString::number(r),
+                             row.lapsText(), row.lasttimeText(), msToSecondsText(row.totalMs),
+                             row.shownBestText(), row.out ? QStringLiteral("1") : QStringLiteral("0")});
+    });
+    QObject::connect(&race, &RaceController::raceEnded, [&] {
+        out.ended = true;
+        out.endMs = simClock.nowMs();
+    });
+
+    simClock.set(0);
+    race.startFromHandover();
+    follow(race.activities());
+
+    while (!out.ended) {
+        qint64 next = -1;
+        for (qint64 d : due)
+            if (d >= 0 && (next < 0 || d < next))
+                next = d;
+        if (startLightDue >= 0 && (next < 0 || startLightDue < next))
+            next = startLightDue;
+        if (next < 0 || next > traceEnd)
+            break;
+        simClock.set(next);
+        if (startLightDue == next) {
+            startLight->step();
+            startLightDue = startLight->finished() ? -1 : next + StartLightSequence::stepIntervalMs();
+            if (startLight->finished())
+                startLight.reset();
+        }
+        for (size_t i = 0; i < 3 && !out.ended; ++i) {
+            if (due[i] != next)
+                continue;
+            due[i] = next + RaceController::intervalMs(scheduled[i]);
+            switch (scheduled[i]) {
+            case RaceController::CuPoll:
+                race.cupoll();
+                break;
+            case RaceController::Engine:
+                if (race.isActive(RaceController::LapClocks))
+                    race.engine().updatelapclocks();
+                race.processlaps();
+                break;
+            default:
+                race.updateraceclock();
+                break;
+            }
+            // A step that switched its own activity off and on again has
+            // restarted its timer.
+            if (!race.isActive(scheduled[i]))
+                due[i] = -1;
+        }
+    }
+
+    out.lines << (out.ended ? tabbed({QStringLiteral("END"), QString::number(out.endMs)}) : QStringLiteral("OPEN"));
+    const Standings &grid = engine.posgrid();
+    for (int j = 0; j < grid.rowCount(); ++j) {
+        QString best;
+        for (int r = 1; r <= RaceEngine::rowCount; ++r) {
+            if (engine.row(r).hasDriver() && engine.row(r).drivername == grid.text(j, 1)) {
+                best = engine.row(r).shownBestText();
+                break;
+            }
+        }
+        out.lines << tabbed({QStringLiteral("POS"), QString::number(j + 1), grid.text(j, 1), grid.text(j, 2),
+                             grid.text(j, 4), grid.text(j, 5), best});
+    }
+    resetRaceControl();
+    resetCuPoller();
+    return out;
+}
+}

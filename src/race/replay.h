@@ -1,0 +1,50 @@
+#pragma once
+#include "culink/tracereader.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace zvt {
+
+// How a recorded CU session is raced again.
+struct ReplayOptions {
+    int modeEntry = 3;              // 1 training, 3 single race, 4 serial race
+    QString minutes = QStringLiteral("5");
+    QString laps = QStringLiteral("50");
+    bool knockout = false;
+    QString knockoutMin = QStringLiteral("3,20");
+    QString knockoutMax = QStringLiteral("4,80");
+    int endMode = 1;
+    QStringList drivers;            // driver list lines; empty: six demo drivers
+    bool events = false;            // one LAP line per counted lap
+};
+
+struct ReplayOutcome {
+    QStringList lines;   // the tool's output lines, without line ends
+    bool ended = false;  // the race ended before the trace did
+    qint64 endMs = -1;
+    int countedLaps = 0;
+    QString error;       // the race could not start (bad options)
+};
+
+// Six drivers on controllers 1 to 6, for replays without a driver list.
+QStringList demoDrivers();
+
+// Parses the command line (without the program name). On success fills the
+// options and the trace path; otherwise returns the message for the user.
+bool parseReplayArguments(const QStringList &args, ReplayOptions *options, QString *tracePath, QString *error);
+// "3,2,4,8", "3.2,4.8", "3,20,4,80": knock-out minimum and maximum seconds.
+bool parseKnockoutRange(const QString &text, QString *minText, QString *maxText);
+
+// Runs a trace through the CU poller, the start light sequence and the race
+// engine with simulated time, as fast as it can: the race starts at trace
+// time 0; each port index's reads are what that port returns when read at
+// their time; the engine runs every 10 ms, the poll every 50 ms, the race
+// clock every second (the running lap clocks are brought up to date before
+// each engine pass). Resets the shared state it uses (holders, poller, race
+// control) and leaves the clock service as it found it.
+ReplayOutcome runReplay(const CuTrace &trace, const ReplayOptions &options);
+
+// Output texts.
+QString replayUsage();
+}

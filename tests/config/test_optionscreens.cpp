@@ -1,0 +1,300 @@
+#include "configtestsupport.h"
+#include "shell/optionrow.h"
+#include "shell/sound.h"
+#include "shell/startscreen.h"
+
+#include <QLineEdit>
+
+using namespace zvt;
+using namespace zvttest;
+
+namespace {
+const QColor kBlack(0, 0, 0);
+const QColor kDarkRed(128, 0, 0);
+
+void typeInto(TextField *field, const QString &text)
+{
+    field->setFocus();
+    field->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Delete);
+    else
+        QTest::keyClicks(field, text);
+}
+
+// The choice labels of a screen that are marked (black).
+QList<int> markedChoices(Screen *s, int count)
+{
+    QList<int> marked;
+    for (int i = 0; i < count; ++i) {
+        auto *c = control<HoverLabel>(s, QStringLiteral("optionlabel1_%1").arg(i));
+        if (c && c->background() == kBlack)
+            marked << i;
+        else if (!c || c->background() != kDarkRed)
+            marked << -100 - i; // neither colour: shows up as a failure
+    }
+    return marked;
+}
+}
+
+class TestOptionScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_world = new ConfigWorld;
+        writeLanguageFile(QStringLiteral("english.lan"),
+                          {{5, "TECH MENU"}, {20, "RACE SETUP"}, {21, "TIME & LAPS"}, {24, "RACE TIME"},
+                           {25, "MAX. LAPS"}, {34, "SOUND SETUP"}, {36, "PLAY SOUND"}, {37, "ON"},
+                           {38, "OFF"}, {39, "MAINPICTURE AUTO CHANGE"}, {40, "MAINPICTURE CHANGE INTERVAL"}});
+        loadlanguage();
+    }
+    void cleanup() { delete m_world; }
+
+    void typedValue_isStoredAsTypedAndSavedOnLeaving_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("setting");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("race time 7") << "raceoptions1" << 0 << 1 << "5" << "7";
+        QTest::newRow("max laps emptied") << "raceoptions1" << 1 << 2 << "50" << "";
+        QTest::newRow("knock-out min keeps its comma") << "raceoptions2" << 0 << 3 << "3,20" << "3,25";
+        QTest::newRow("knock-out max not a number") << "raceoptions2" << 1 << 4 << "4,80" << "abc";
+    }
+    void typedValue_isStoredAsTypedAndSavedOnLeaving()
+    {
+        QFETCH(QString, screen);
+        QFETCH(int, row);
+        QFETCH(int, setting);
+        QFETCH(QString, shown);
+        QFETCH(QString, typed);
+        Screen *s = m_world->open(screen);
+        QVERIFY(s);
+        auto *field = control<TextField>(s, QStringLiteral("sevText1_%1").arg(row));
+        QVERIFY(field && field->isVisible());
+        QCOMPARE(field->text(), shown);
+        typeInto(field, typed);
+        // Live at once, before anything is saved.
+        QCOMPARE(configform().setupdata[setting], typed);
+        QVERIFY(!QFile::exists(settingsPath()));
+
+        StubMenu *menu = m_world->leave(s, QStringLiteral("racesetup"));
+        QVERIFY(menu);
+        QCOMPARE(ConfigWorld::settingsLine(setting), typed);
+        QCOMPARE(readTextLines(settingsPath()).lines.size(), setupcount);
+    }
+
+    void captions_comeFromLanguageTextsAndFixedTexts()
+    {
+        Screen *race = m_world->open(QStringLiteral("raceoptions1"));
+        QCOMPARE(control<GradientButton>(race, "roLabel4")->caption(), QString("TIME && LAPS "));
+        QCOMPARE(control<GradientButton>(race, "roLabel1_0")->caption(), QString("RACE TIME "));
+        QCOMPARE(control<GradientButton>(race, "roLabel1_1")->caption(), QString("MAX. LAPS "));
+        QCOMPARE(control<GradientButton>(race, "command10")->caption(), QString("RACE SETUP"));
+        QVERIFY(m_world->leave(race, "racesetup"));
+
+        Screen *g = m_world->open(QStringLiteral("grafiksetup"));
+        QCOMPARE(control<GradientButton>(g, "roLabel1_0")->caption(), QString(" MAINPICTURE AUTO CHANGE"));
+        QCOMPARE(control<GradientButton>(g, "roLabel1_1")->caption(), QString(" MAINPICTURE CHANGE INTERVAL"));
+        QCOMPARE(control<GradientButton>(g, "roLabel1_2")->caption(), QString(" STARTLIGHT TRANSPARENT"));
+        QCOMPARE(control<HoverLabel>(g, "optionlabel1_0")->text(), QString("ON"));
+        QCOMPARE(control<HoverLabel>(g, "optionlabel1_2")->text(), QString("YES"));
+        QCOMPARE(control<HoverLabel>(g, "optionlabel1_3")->text(), QString("NO"));
+        QCOMPARE(control<GradientButton>(g, "command10")->caption(), QString("TECH MENU"));
+        // Choice rows hide their value field; the interval field is visible.
+        QVERIFY(control<TextField>(g, "sevText1_0")->isHidden());
+        QVERIFY(!control<TextField>(g, "sevText1_1")->isHidden());
+    }
+
+    void valueRow_endCapFollowsThePointerAndLeavingPaintsDarkRed_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("enterBy");
+        QTest::newRow("time & laps, frame") << "raceoptions1" << 0 << "sevLabel1";
+        QTest::newRow("knock out, end cap") << "raceoptions2" << 1 << "sevLabel2";
+        QTest::newRow("interval, value field") << "grafiksetup" << 1 << "sevText1";
+    }
+    void valueRow_endCapFollowsThePointerAndLeavingPaintsDarkRed()
+    {
+        QFETCH(QString, screen);
+        QFETCH(int, row);
+        QFETCH(QString, enterBy);
+        Screen *s = m_world->open(screen);
+        auto *bar = control<GradientButton>(s, QStringLiteral("roLabel1_%1").arg(row));
+        auto *frame = control<HoverLabel>(s, QStringLiteral("sevLabel1_%1").arg(row));
+        auto *field = control<TextField>(s, QStringLiteral("sevText1_%1").arg(row));
+        auto *cap = control<HoverLabel>(s, QStringLiteral("sevLabel2_%1").arg(row));
+        QVERIFY(bar && frame && field && cap);
+        QCOMPARE(bar->gradientEnd(), kDarkRed);
+        QCOMPARE(cap->background(), kDarkRed);
+        // The frame lies on the bar, transparent, and catches the pointer.
+        QCOMPARE(frame->geometry(), bar->geometry());
+        QVERIFY(frame->transparentBackground());
+
+        pointerEnters(s->findChild<QWidget *>(enterBy + QStringLiteral("_%1").arg(row)));
+        QCOMPARE(bar->gradientEnd(), kBlack);
+        QCOMPARE(field->background(), kBlack);
+        QCOMPARE(cap->background(), kBlack);
+        QCOMPARE(field->cursorPosition(), field->text().size());
+
+        pointerLeaves(frame);
+        QCOMPARE(bar->gradientEnd(), kDarkRed);
+        QCOMPARE(field->background(), kDarkRed);
+        QCOMPARE(cap->background(), kDarkRed);
+    }
+
+    void choices_markTheStoredValueOnOpening_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<int>("setting");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("choices");
+        QTest::addColumn<QList<int>>("marked");
+        QTest::newRow("result style default podium") << "raceoptions3" << 5 << "1" << 2 << QList<int>{1};
+        QTest::newRow("sound on") << "soundsetup" << 6 << "0" << 2 << QList<int>{0};
+        QTest::newRow("sound garbage reads as its default, on") << "soundsetup" << 6 << "x" << 2 << QList<int>{0};
+        QTest::newRow("auto change: any value but 0 is off") << "grafiksetup" << 7 << "5" << 4 << QList<int>{1, 3};
+        QTest::newRow("transparent yes") << "grafiksetup" << 13 << "0" << 4 << QList<int>{0, 2};
+    }
+    void choices_markTheStoredValueOnOpening()
+    {
+        QFETCH(QString, screen);
+        QFETCH(int, setting);
+        QFETCH(QString, value);
+        QFETCH(int, choices);
+        QFETCH(QList<int>, marked);
+        configform().setupdata[setting] = value;
+        Screen *s = m_world->open(screen);
+        QCOMPARE(markedChoices(s, choices), marked);
+        // Opening shows; it never changes the setting.
+        QCOMPARE(configform().setupdata[setting], value);
+    }
+
+    void resultStyle_listStoresZeroAndReopensMarked()
+    {
+        Screen *s = m_world->open(QStringLiteral("raceoptions3"));
+        QCOMPARE(markedChoices(s, 2), QList<int>{1});
+        QTest::mouseClick(control<HoverLabel>(s, "optionlabel1_0"), Qt::LeftButton);
+        QCOMPARE(configform().setupdata[5], QString("0"));
+        QCOMPARE(control<TextField>(s, "sevText1_0")->text(), QString("0"));
+        QCOMPARE(markedChoices(s, 2), QList<int>{0});
+        QCOMPARE(m_world->sound.calls.size(), 1);
+        QVERIFY(m_world->sound.calls[0].first.endsWith("hover_b1.wav"));
+        QCOMPARE(m_world->sound.calls[0].second, QString("MyWAVE_101"));
+        QVERIFY(m_world->leave(s, "racesetup"));
+        QCOMPARE(ConfigWorld::settingsLine(5), QString("0"));
+
+        QTRY_VERIFY(!screens().find("raceoptions3"));
+        Screen *again = m_world->open(QStringLiteral("raceoptions3"));
+        QCOMPARE(markedChoices(again, 2), QList<int>{0});
+    }
+
+    void soundOff_isSilentAndReopensOff()
+    {
+        Screen *s = m_world->open(QStringLiteral("soundsetup"));
+        QCOMPARE(control<GradientButton>(s, "roLabel4")->caption(), QString(" SOUND SETUP"));
+        QTest::mouseClick(control<HoverLabel>(s, "optionlabel1_1"), Qt::LeftButton);
+        QCOMPARE(configform().setupdata[6], QString("1"));
+        QVERIFY(m_world->sound.calls.isEmpty());
+        QVERIFY(m_world->leave(s, "setupmenue"));
+        QCOMPARE(ConfigWorld::settingsLine(6), QString("1"));
+        playsound(QStringLiteral("plop.wav"), 101);
+        QVERIFY(m_world->sound.calls.isEmpty());
+
+        QTRY_VERIFY(!screens().find("soundsetup"));
+        Screen *again = m_world->open(QStringLiteral("soundsetup"));
+        QCOMPARE(markedChoices(again, 2), QList<int>{1});
+        // Switching back on is heard: the click sound comes after the change.
+        QTest::mouseClick(control<HoverLabel>(again, "optionlabel1_0"), Qt::LeftButton);
+        QCOMPARE(configform().setupdata[6], QString("0"));
+        QCOMPARE(m_world->sound.calls.size(), 1);
+    }
+
+    void interval_takesEffectAtTheNextRotationTickAndHoldsSixCharacters()
+    {
+        StartScreen start;
+        start.Timer1.setInterval(30000);
+        Screen *s = m_world->open(QStringLiteral("grafiksetup"));
+        auto *field = control<TextField>(s, "sevText1_1");
+        QCOMPARE(field->text(), QString("30"));
+        typeInto(field, "45");
+        QCOMPARE(configform().setupdata[8], QString("45"));
+        QCOMPARE(start.Timer1.interval(), 30000);
+        start.rotateBackground();
+        QCOMPARE(start.Timer1.interval(), 45000);
+
+        typeInto(field, "1234567");
+        QCOMPARE(configform().setupdata[8], QString("123456"));
+
+        // Automatic change off: the rotation leaves everything as it is.
+        typeInto(field, "60");
+        QTest::mouseClick(control<HoverLabel>(s, "optionlabel1_1"), Qt::LeftButton);
+        QCOMPARE(configform().setupdata[7], QString("1"));
+        start.rotateBackground();
+        QCOMPARE(start.Timer1.interval(), 45000);
+    }
+
+    void transparencyYes_writesZeroToLine13()
+    {
+        Screen *s = m_world->open(QStringLiteral("grafiksetup"));
+        QCOMPARE(markedChoices(s, 4), (QList<int>{0, 3}));
+        QTest::mouseClick(control<HoverLabel>(s, "optionlabel1_2"), Qt::LeftButton);
+        QCOMPARE(configform().setupdata[13], QString("0"));
+        QCOMPARE(control<TextField>(s, "sevText1_2")->text(), QString("0"));
+        // The other row keeps its mark.
+        QCOMPARE(markedChoices(s, 4), (QList<int>{0, 2}));
+        QVERIFY(m_world->leave(s, "setupmenue"));
+        QCOMPARE(ConfigWorld::settingsLine(13), QString("0"));
+        QCOMPARE(ConfigWorld::settingsLine(7), QString("0"));
+    }
+
+    void leaving_fadesOutFrom230BeforeTheMenuOpens()
+    {
+        Screen *s = m_world->open(QStringLiteral("raceoptions2"));
+        QVector<int> seen;
+        bool menuSeenDuringFade = false;
+        s->onOpacity = [&](int v) {
+            seen << v;
+            menuSeenDuringFade |= screens().find("racesetup") != nullptr;
+        };
+        QVERIFY(m_world->leave(s, "racesetup"));
+        QCOMPARE(seen.first(), 230);
+        QCOMPARE(seen.last(), 5);
+        QVERIFY(!menuSeenDuringFade);
+        QVERIFY(QFile::exists(settingsPath()));
+    }
+
+    void savingFails_isReportedNotSwallowed()
+    {
+        // A folder where setup.dat belongs cannot be replaced by a file.
+        QVERIFY(QDir().mkpath(settingsPath()));
+        Screen *s = m_world->open(QStringLiteral("soundsetup"));
+        QVERIFY(m_world->leave(s, "setupmenue"));
+        QVERIFY(tempform().temp21.caption.startsWith(QStringLiteral("SETUP.DAT\t")));
+    }
+
+    void focusLeavingTheScreen_bringsItToTheFrontAgain()
+    {
+        auto *other = new QLineEdit(&m_world->host);
+        other->show();
+        Screen *s = m_world->open(QStringLiteral("raceoptions1"));
+        m_world->host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m_world->host));
+        auto *field = control<TextField>(s, "sevText1_0");
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        other->raise();
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        QCOMPARE(m_world->host.children().last(), s);
+    }
+
+private:
+    ConfigWorld *m_world = nullptr;
+};
+
+QTEST_MAIN(TestOptionScreens)
+#include "test_optionscreens.moc"

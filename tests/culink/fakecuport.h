@@ -1,0 +1,73 @@
+#pragma once
+// A scripted race port and the CU message texts the tests feed through it.
+#include "culink/portservice.h"
+
+#include <QByteArray>
+#include <QList>
+#include <array>
+
+namespace zvttest {
+
+class FakeCuPort : public zvt::PortService {
+public:
+    QList<QByteArray> reads;   // each readAll() takes the next; empty when none
+    QList<QByteArray> writes;
+    bool failOpen = false;
+    bool failWrite = false;
+    int opens = 0;
+
+    void setComNumber(int com) override { m_com = com; }
+    int comNumber() const override { return m_com; }
+    bool open() override
+    {
+        ++opens;
+        if (failOpen)
+            return false;
+        m_open = true;
+        return true;
+    }
+    void close() override { m_open = false; }
+    bool isOpen() const override { return m_open; }
+    bool write(const QByteArray &bytes) override
+    {
+        if (!m_open || failWrite)
+            return false;
+        writes.append(bytes);
+        return true;
+    }
+    QByteArray readAll() override { return reads.isEmpty() ? QByteArray() : reads.takeFirst(); }
+    Error lastError() const override { return failOpen ? Error{8002, QStringLiteral("no such port")} : Error{}; }
+
+private:
+    int m_com = 0;
+    bool m_open = false;
+};
+
+// A 13-character lap message of a car with a CU timer value.
+inline QByteArray lapMessage(int car, qint32 timerMs, const char *pos11and12 = "00")
+{
+    const quint32 v = static_cast<quint32>(timerMs);
+    QByteArray m("?");
+    m.append(char('0' + car));
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const quint32 byte = (v >> shift) & 0xFF;
+        m.append(char('0' + (byte & 0xF)));
+        m.append(char('0' + (byte >> 4)));
+    }
+    m.append(pos11and12);
+    m.append('$');
+    return m;
+}
+
+// A 17-character status message: six fuel levels and the start light state.
+inline QByteArray statusMessage(std::array<int, 6> fuel = {15, 15, 15, 15, 15, 15}, int light = 0)
+{
+    QByteArray m("?:");
+    for (int f : fuel)
+        m.append(char('0' + f));
+    m.append("00");
+    m.append(char('0' + light));
+    m.append("00000$");
+    return m;
+}
+}

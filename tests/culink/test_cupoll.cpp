@@ -1,0 +1,359 @@
+#include "culink/cupoll.h"
+#include "culink/cutables.h"
+#include "culink/fakecuport.h"
+#include "culink/laptime.h"
+#include "shell/holders.h"
+#include "testsupport.h"
+
+#include <QtTest>
+#include <memory>
+
+using namespace zvt;
+using zvttest::lapMessage;
+using zvttest::statusMessage;
+
+// One CU on port index 1 (and optionally more), a fresh poller, a manual
+// clock and hooks that record what the poller asks of the race.
+class PollerFixture {
+public:
+    explicit PollerFixture(int ports = 1, const QString &type = QStringLiteral("CU"))
+    {
+        resetCuPoller();
+        ConfigForm &cf = configform();
+        cf.cuports = QString::number(ports);
+        cf.portlist = QStringList{QString()};
+        for (int r = 1; r <= ports; ++r) {
+            cf.portlist << QString::number(r + 2);
+            cf.MSComm[size_t(r)] = &port[size_t(r)];
+            cf.cuslots[size_t(r)].cust.caption = QStringLiteral("PORT %1  %2").arg(r + 2, 2, 10, QLatin1Char('0')).arg(type);
+        }
+        auto &h = cupoller().hooks();
+        h.showmenuitems = [this](const QString &c) { log << c; };
+        h.setRaceActivities = [this](bool on) { log << (on ? "ON" : "OFF"); };
+        h.openStartLight = [this] { log << "STARTLIGHT"; };
+        h.showError = [this](const QString &t, const QString &m) { errors << t + "|" + m; };
+    }
+    ~PollerFixture()
+    {
+        for (auto *&p : configform().MSComm)
+            p = nullptr;
+    }
+    void cycle(const QByteArray &read, int r = 1)
+    {
+        port[size_t(r)].reads.append(read);
+        cupoll();
+    }
+    QString dtime(int car, int r = 1) const { return configform().Dtime.text(r, car); }
+    QString takeDtime(int car, int r = 1)
+    {
+        const QString t = dtime(car, r);
+        setCuCell(configform().Dtime, r, car, QString());
+        return t;
+    }
+
+    zvttest::TempAppData appdata;
+    zvttest::ScopedManualClock clock;
+    std::array<zvttest::FakeCuPort, 9> port;
+    QStringList log;
+    QStringList errors;
+};
+
+class TestCuPoll : public QObject {
+    Q_OBJECT
+private slots:
+    void lapTimeText_format_data()
+    {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("12345") << qint64(12345) << "12,345";
+        QTest::newRow("cap") << qint64(9999999) << "9999,999";
+        QTest::newRow("under a second") << qint64(345) << ",345";
+        QTest::newRow("two digits") << qint64(45) << ",045";
+        QTest::newRow("zero") << qint64(0) << ",000";
+        QTest::newRow("negative") << qint64(-1234) << "-1,234";
+        QTest::newRow("negative small") << qint64(-5) << "-,005";
+    }
+    void lapTimeText_format()
+    {
+        QFETCH(qint64, ms);
+        QFETCH(QString, text);
+        QCOMPARE(lapTimeText(ms), text);
+        QCOMPARE(secondsTextToMs(text), std::optional<qint64>(ms));
+    }
+
+    void secondsTextToMs_readsCommaPointAndRejectsGarbage_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("ms"); // -999999: not a number
+        QTest::newRow("comma") << "3,20" << qint64(3200);
+        QTest::newRow("point") << "4.8" << qint64(4800);
+        QTest::newRow("whole") << "7" << qint64(7000);
+        QTest::newRow("sentinel") << "99999,999" << qint64(99999999);
+        QTest::newRow("four decimals round") << "0,0005" << qint64(1);
+        QTest::newRow("blanks") << " 1,5 " << qint64(1500);
+        QTest::newRow("empty") << "" << qint64(-999999);
+        QTest::newRow("letters") << "abc" << qint64(-999999);
+        QTest::newRow("trailing junk") << "3,2x" << qint64(-999999);
+        QTest::newRow("lone comma") << "," << qint64(-999999);
+        QTest::newRow("huge") << "99999999999999999999" << qint64(-999999);
+    }
+    void secondsTextToMs_readsCommaPointAndRejectsGarbage()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, ms);
+        const auto v = secondsTextToMs(text);
+        if (ms == -999999)
+            QVERIFY(!v.has_value());
+        else
+            QCOMPARE(v, std::optional<qint64>(ms));
+    }
+
+    // Laps from successive timer values of one car, each taken by the engine
+    // before the next arrives.
+    void lap_differenceOfTimerValues_data()
+    {
+        QTest::addColumn<qint32>("first");
+        QTest::addColumn<qint32>("second");
+        QTest::addColumn<QString>("firstLap");
+        QTest::addColumn<QString>("secondLap");
+        QTest::newRow("12,345 at the second crossing") << qint32(1000) << qint32(13345) << "1,000" << "12,345";
+        QTest::newRow("first lap capped") << qint32(20000000) << qint32(20004000) << "9999,999" << "4,000";
+        QTest::newRow("clock restart") << qint32(50000) << qint32(3000) << "50,000" << "3,000";
+        QTest::newRow("beyond float precision") << qint32(16777217) << qint32(16777217 + 4321) << "9999,999" << "4,321";
+        QTest::newRow("near the top of the clock") << qint32(2147480000) << qint32(2147483647) << "9999,999" << "3,647";
+    }
+    void lap_differenceOfTimerValues()
+    {
+        QFETCH(qint32, first);
+        QFETCH(qint32, second);
+        QFETCH(QString, firstLap);
+        QFETCH(QString, secondLap);
+        PollerFixture f;
+        f.cycle(lapMessage(3, first));
+        QCOMPARE(f.takeDtime(3), firstLap);
+        f.cycle(lapMessage(3, second));
+        QCOMPARE(f.takeDtime(3), secondLap);
+        QCOMPARE(configform().unterwegszeit.text(1, 3), QStringLiteral("0"));
+    }
+
+    void lap_unconsumedValueIsOverwritten()
+    {
+        PollerFixture f;
+        f.cycle(lapMessage(2, 1000));
+        f.cycle(lapMessage(2, 5000));
+        QCOMPARE(f.dtime(2), QStringLiteral("4,000"));
+    }
+
+    // The same read twice in a row is one answer read twice: processed once,
+    // also when it needed trimming or comes from an "RZ" device.
+    void duplicateRead_processedOnce_data()
+    {
+        QTest::addColumn<QByteArray>("read");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("plain") << lapMessage(1, 8000) << "CU";
+        QTest::newRow("trailing J$") << lapMessage(1, 8000).left(12) + "J$" << "CU";
+        QTest::newRow("trailing J") << lapMessage(1, 8000) + "J" << "CU";
+        QTest::newRow("RZ device") << lapMessage(1, 8000) << "RZ";
+    }
+    void duplicateRead_processedOnce()
+    {
+        QFETCH(QByteArray, read);
+        QFETCH(QString, type);
+        PollerFixture f(1, type);
+        f.cycle(lapMessage(1, 5000));
+        f.takeDtime(1);
+        f.cycle(read);
+        QCOMPARE(f.takeDtime(1), QStringLiteral("3,000"));
+        f.cycle(read);
+        QCOMPARE(f.dtime(1), QString());
+        // A new crossing after the repeat counts from the one before.
+        f.cycle(lapMessage(1, 12000));
+        QCOMPARE(f.dtime(1), QStringLiteral("4,000"));
+    }
+
+    void statusThenLap_statusNowLapNextCycle()
+    {
+        PollerFixture f;
+        f.cycle(statusMessage({9, 8, 7, 6, 5, 4}) + lapMessage(4, 2500));
+        QCOMPARE(configform().Dtank.text(1, 1), QStringLiteral("9"));
+        QCOMPARE(configform().Dtank.text(1, 6), QStringLiteral("4"));
+        QCOMPARE(f.dtime(4), QString());
+        f.cycle(statusMessage({9, 8, 7, 6, 5, 4}));
+        QCOMPARE(f.dtime(4), QStringLiteral("2,500"));
+        QVERIFY(f.log.isEmpty());
+    }
+
+    void splitMessage_reassembledAcrossReads()
+    {
+        PollerFixture f;
+        const QByteArray lap = lapMessage(5, 7777);
+        f.cycle(lap.left(6));
+        QCOMPARE(f.dtime(5), QString());
+        f.cycle(lap.mid(6));
+        QCOMPARE(f.dtime(5), QStringLiteral("7,777"));
+    }
+
+    void fuel_writtenOnlyWhenChanged()
+    {
+        PollerFixture f;
+        ConfigForm &cf = configform();
+        f.cycle(statusMessage({15, 15, 15, 15, 15, 15}));
+        QCOMPARE(cf.Dtank.text(1, 2), QStringLiteral("15"));
+        QCOMPARE(cf.Dtankalt.text(1, 2), QString()); // the gauge must be drawn
+        f.cycle(statusMessage({15, 14, 15, 15, 15, 15}));
+        QCOMPARE(cf.Dtank.text(1, 2), QStringLiteral("14"));
+        QCOMPARE(cf.Dtankalt.text(1, 2), QStringLiteral("15"));
+        QCOMPARE(cf.Dtankalt.text(1, 1), QStringLiteral("15"));
+        f.cycle(statusMessage({15, 14, 15, 15, 15, 15}) + "x"); // differs, same fuel
+        QCOMPARE(cf.Dtankalt.text(1, 2), QStringLiteral("14")); // gauge settled
+    }
+
+    // Only a full 17-character answer with "1" at position 11 stops the race.
+    void chaos_needsExactly17Characters_data()
+    {
+        QTest::addColumn<QByteArray>("read");
+        QTest::addColumn<bool>("chaos");
+        QTest::addColumn<QString>("fuel1");
+        const QByteArray full = statusMessage({3, 15, 15, 15, 15, 15}, 1);
+        QTest::newRow("17, light 1") << full << true << "3";
+        QTest::newRow("16 chars") << full.left(15) + "$" << false << "3";
+        QTest::newRow("17 without ?:") << QByteArray("xx3???????1000000") << true << "";
+        QTest::newRow("17, light 0") << statusMessage({3, 15, 15, 15, 15, 15}, 0) << false << "3";
+        QTest::newRow("18 chars") << full + "$" << false << "3";
+    }
+    void chaos_needsExactly17Characters()
+    {
+        QFETCH(QByteArray, read);
+        QFETCH(bool, chaos);
+        QFETCH(QString, fuel1);
+        PollerFixture f;
+        f.cycle(read);
+        QCOMPARE(cupoller().hold() == CuPoller::Hold::Chaos, chaos);
+        QCOMPARE(configform().Dzeitgeberinfo.tag == QLatin1String("CHAOS"), chaos);
+        QCOMPARE(configform().Dtank.text(1, 1), fuel1);
+        if (chaos) {
+            QCOMPARE(f.log, (QStringList{"!01!03!05,AUS", "!10,AN", "OFF", "STARTLIGHT"}));
+            QCOMPARE(configform().temp7.tag, QStringLiteral("AMPEL"));
+        }
+    }
+
+    void chaosPause_takenOffNextLapOnPorts1to4()
+    {
+        PollerFixture f(5);
+        for (int r = 1; r <= 5; ++r)
+            f.port[size_t(r)].reads.append(lapMessage(1, 1000));
+        cupoll();
+        for (int r = 1; r <= 5; ++r)
+            f.takeDtime(1, r);
+        f.cycle(statusMessage({15, 15, 15, 15, 15, 15}, 1));
+        QVERIFY(cupoller().holding());
+        f.log.clear();
+        // Held: no port is polled.
+        const int writes = f.port[1].writes.size();
+        cupoll();
+        QCOMPARE(f.port[1].writes.size(), writes);
+        QVERIFY(!cupoller().releaseIfDone()); // temp7 still "AMPEL"
+
+        f.clock.advance(12500);
+        configform().temp7.tag.clear();
+        QVERIFY(cupoller().releaseIfDone());
+        QCOMPARE(f.log, (QStringList{"!05,AN", "!10,AUS", "ON"}));
+        QCOMPARE(cupoller().pausesum(4, 8), qint64(12500));
+
+        for (int r = 1; r <= 5; ++r)
+            f.port[size_t(r)].reads.append(lapMessage(1, 21000));
+        cupoll();
+        QCOMPARE(f.dtime(1, 1), QStringLiteral("7,500"));
+        QCOMPARE(cupoller().pausesum(1, 1), qint64(0));
+        QCOMPARE(cupoller().pausesum(1, 2), qint64(12500)); // other cars keep theirs
+        QCOMPARE(cupoller().lasttimer(5, 1), qint64(21000)); // port 5 has no pause, no row
+    }
+
+    void cuOut_atTwelfthEmptyRead()
+    {
+        PollerFixture f;
+        f.cycle(lapMessage(1, 1000));
+        for (int i = 1; i <= 11; ++i) {
+            f.cycle(QByteArray());
+            QVERIFY2(!cupoller().holding(), qPrintable(QString::number(i)));
+        }
+        f.cycle(QByteArray("\0\0", 2)); // a NUL counts as no answer too
+        QCOMPARE(cupoller().hold(), CuPoller::Hold::CuOut);
+        QCOMPARE(configform().Dzeitgeberinfo.tag, QStringLiteral("CUAUS"));
+        QCOMPARE(f.log, (QStringList{"!01!03!05,AUS", "!10,AN", "OFF", "STARTLIGHT"}));
+
+        // Released by the start light: race on again; the next differing
+        // answer clears the CU-out mark.
+        f.log.clear();
+        configform().temp7.tag.clear();
+        QVERIFY(cupoller().releaseIfDone());
+        QCOMPARE(f.log, (QStringList{"!05,AN", "!10,AUS", "ON"}));
+        QCOMPARE(cupoller().pausesum(1, 1), qint64(0));
+        f.cycle(statusMessage());
+        QCOMPARE(configform().Dzeitgeberinfo.tag, QString());
+    }
+
+    void abandonedHold_endsWithoutResuming()
+    {
+        PollerFixture f;
+        f.cycle(statusMessage({15, 15, 15, 15, 15, 15}, 1));
+        QVERIFY(cupoller().holding());
+        f.log.clear();
+        cupoller().abandonHold();
+        QVERIFY(!cupoller().holding());
+        QCOMPARE(configform().temp7.tag, QString());
+        QVERIFY(!cupoller().releaseIfDone());
+        QVERIFY(f.log.isEmpty());
+        QCOMPARE(cupoller().pausesum(1, 1), qint64(0));
+    }
+
+    void portFailure_reportedOncePerOutage()
+    {
+        PollerFixture f;
+        // The report is modal; a poll tick inside it must not re-enter.
+        int opensInside = -1;
+        cupoller().hooks().showError = [&f, &opensInside](const QString &t, const QString &m) {
+            f.errors << t + "|" + m;
+            const int before = f.port[1].opens;
+            cupoll();
+            opensInside = f.port[1].opens - before;
+        };
+        f.port[1].failOpen = true;
+        for (int i = 0; i < 5; ++i)
+            cupoll();
+        QCOMPARE(opensInside, 0);
+        QCOMPARE(f.errors, (QStringList{"FEHLERMELDUNG VOM TIMEKEEPER|ERR 72 | CODE BLOCK FEHLER"}));
+        QCOMPARE(f.port[1].comNumber(), 3); // opened on the COM number found for it
+        f.port[1].failOpen = false;
+        cupoll();
+        QCOMPARE(f.errors.size(), 1);
+        f.port[1].failWrite = true;
+        cupoll();
+        cupoll();
+        QCOMPARE(f.errors.size(), 2);
+    }
+
+    void flush_pollsUntilAnswersSettle()
+    {
+        PollerFixture f;
+        f.port[1].reads = {statusMessage(), lapMessage(1, 10)};
+        flushcu();
+        // The last two reads of the burst agree: one burst is enough.
+        QCOMPARE(f.port[1].writes.size(), 10);
+        // Answers still changing at the end of a burst: another burst.
+        for (int i = 0; i < 10; ++i)
+            f.port[1].reads.append(lapMessage(1, 100 * i));
+        flushcu();
+        QCOMPARE(f.port[1].writes.size(), 30);
+        QVERIFY(f.port[1].isOpen());
+        // A port that never settles does not hang the start.
+        PollerFixture g;
+        for (int i = 0; i < 1000; ++i)
+            g.port[1].reads.append(QByteArray::number(i));
+        flushcu();
+        QVERIFY(g.port[1].writes.size() < 1000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCuPoll)
+#include "test_cupoll.moc"

@@ -1,0 +1,148 @@
+// End to end over a real serial line: the simulator serves a CU on a
+// pseudo-terminal, the program's ports open it through QSerialPort.
+#include "culink/cumessage.h"
+#include "culink/ports.h"
+#include "culink/searchcu.h"
+#include "culink/serialport.h"
+#include "shell/holders.h"
+#include "testsupport.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QtTest>
+
+using namespace zvt;
+
+namespace {
+QString simulatorPath()
+{
+    return qEnvironmentVariable("ZVT_BIN_DIR") + QStringLiteral("/zvt-cusim");
+}
+
+// Starts the simulator and returns the device path it printed first.
+QString startSimulator(QProcess &p, const QStringList &args)
+{
+    p.setProgram(simulatorPath());
+    p.setArguments(args);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start();
+    if (!p.waitForStarted(5000))
+        return QString();
+    QElapsedTimer t;
+    t.start();
+    while (!p.canReadLine() && t.elapsed() < 5000)
+        p.waitForReadyRead(100);
+    return QString::fromLocal8Bit(p.readLine()).trimmed();
+}
+
+// One poller cycle on a port: poll, then read what came since the last one.
+QByteArray cycle(PortService *port)
+{
+    port->write(cu::pollCommand());
+    QTest::qWait(50);
+    return port->readAll();
+}
+}
+
+class TestCuSim : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_link;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(QFile::exists(simulatorPath()));
+        // A name of our own: the serial port's lock file is named after it.
+        m_link = m_dir.filePath(QStringLiteral("zvtcu%1").arg(QCoreApplication::applicationPid()));
+        qputenv("ZVT_COM1", m_link.toLocal8Bit());
+        for (int k = 2; k <= 16; ++k)
+            qputenv(QByteArray("ZVT_COM" + QByteArray::number(k)).constData(), "none");
+        resetHolders();
+        installPorts();
+    }
+
+    void badArguments_endWithAMessage()
+    {
+        QProcess p;
+        p.start(simulatorPath(), {m_dir.filePath(QStringLiteral("missing.json"))});
+        QVERIFY(p.waitForFinished(5000));
+        QCOMPARE(p.exitCode(), 2);
+        QVERIFY(p.readAllStandardError().contains("cannot read"));
+    }
+
+    void searchFindsTheSimulator_portClosesWhenItGoes_andReopensOnItsSuccessor()
+    {
+        const QString scenario = m_dir.filePath(QStringLiteral("short.json"));
+        zvttest::writeAll(scenario, R"({"answer_delay_ms": 5,
+            "cars": [{"car": 1, "lap_ms": 300, "first_ms": 100}, {"car": 2, "lap_ms": 350, "first_ms": 150}],
+            "events": [{"type": "disconnect", "at_ms": 1500}]})");
+        const QString crossings = m_dir.filePath(QStringLiteral("crossings.txt"));
+        QProcess first;
+        const QString device = startSimulator(first, {scenario, "--link", m_link, "--crossings", crossings});
+        QVERIFY2(device.startsWith(QLatin1String("/dev/")), qPrintable(device));
+        QCOMPARE(QFileInfo(m_link).symLinkTarget(), device);
+
+        searchcu();
+        QCOMPARE(configform().comlist.at(0), QStringLiteral("PORT 1  CU"));
+        QCOMPARE(configform().cuslots[1].cust.caption, QStringLiteral("PORT 01  CU"));
+        QCOMPARE(configform().cuports, QStringLiteral("1"));
+
+        // The race port polls as the poller does until the simulator goes.
+        PortService *race = configform().MSComm[1];
+        race->setComNumber(1);
+        QVERIFY(race->open());
+        QList<qint32> timers;
+        const int errorsBefore = SerialPort::errorSignals();
+        QElapsedTimer t;
+        t.start();
+        while (race->isOpen() && t.elapsed() < 5000) {
+            const QString read = cu::fromBytes(cycle(race));
+            for (const QString &m : read.split(QLatin1Char('$'), Qt::SkipEmptyParts))
+                if (const auto lap = cu::decodeLap(m + QLatin1Char('$')))
+                    timers.append(lap->timerMs);
+        }
+        QVERIFY(!race->isOpen());
+        QVERIFY(first.state() == QProcess::NotRunning || first.waitForFinished(2000));
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first.exitCode(), 0);
+        QVERIFY(!QFileInfo::exists(m_link));
+        // No flood: the port closed itself at the first error and stays quiet.
+        QTest::qWait(300);
+        const int errors = SerialPort::errorSignals() - errorsBefore;
+        QVERIFY2(errors >= 1 && errors <= 5, qPrintable(QString::number(errors)));
+        QVERIFY(!race->open());
+
+        // Every lap seen on the line is one the simulator logged.
+        QVERIFY(timers.size() >= 2);
+        const QByteArray log = zvttest::readAll(crossings);
+        QVERIFY(log.startsWith("# zvt cusim crossings 1\n"));
+        for (qint32 timer : timers)
+            QVERIFY2(log.contains("\t" + QByteArray::number(timer) + "\t"), qPrintable(QString::number(timer)));
+
+        // A new simulator under the same name is found again by the same port.
+        QProcess second;
+        QVERIFY(!startSimulator(second, {"tryit", "--link", m_link}).isEmpty());
+        QVERIFY(race->open());
+        QByteArray answer;
+        for (int i = 0; i < 4 && answer.isEmpty(); ++i)
+            answer = cycle(race);
+        QVERIFY2(answer.startsWith('?'), answer.constData());
+        race->close();
+        second.terminate();
+        QVERIFY(second.waitForFinished(2000));
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(!QFileInfo::exists(m_link));
+    }
+
+    void cleanupTestCase()
+    {
+        resetHolders();
+        qunsetenv("ZVT_COM1");
+        for (int k = 2; k <= 16; ++k)
+            qunsetenv(QByteArray("ZVT_COM" + QByteArray::number(k)).constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCuSim)
+#include "test_cusim.moc"

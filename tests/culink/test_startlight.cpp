@@ -1,0 +1,135 @@
+#include "culink/cupoll.h"
+#include "culink/fakecuport.h"
+#include "culink/startlight.h"
+#include "shell/holders.h"
+#include "testsupport.h"
+
+#include <QtTest>
+
+using namespace zvt;
+using zvttest::statusMessage;
+
+// The start light after the poller handed it a race: port 1 answers with
+// start light states; the sounds are recorded by file and channel.
+class LightFixture {
+public:
+    LightFixture()
+    {
+        resetCuPoller();
+        ConfigForm &cf = configform();
+        cf.cuports = QStringLiteral("1");
+        cf.portlist = QStringList{QString(), QStringLiteral("1")};
+        cf.MSComm[1] = &port;
+        cupoller().hooks().setRaceActivities = [this](bool on) { resumed = on; };
+    }
+    ~LightFixture() { configform().MSComm[1] = nullptr; }
+    // Starts a CHAOS hold through the poller, as in a race.
+    void chaos()
+    {
+        port.reads.append(statusMessage({15, 15, 15, 15, 15, 15}, 1));
+        cupoll();
+        QVERIFY(cupoller().holding());
+        light.open();
+    }
+    void stepWith(int state)
+    {
+        port.reads.append(statusMessage({15, 15, 15, 15, 15, 15}, state));
+        light.step();
+    }
+    QStringList soundsSince(int from) const
+    {
+        QStringList out;
+        for (int i = from; i < sound.calls.size(); ++i)
+            out << QFileInfo(sound.calls.at(i).first).fileName() + "@" + sound.calls.at(i).second.mid(7);
+        return out;
+    }
+
+    zvttest::TempAppData appdata;
+    zvttest::ScopedManualClock clock;
+    zvttest::RecordingSound sound;
+    zvttest::FakeCuPort port;
+    StartLightSequence light;
+    bool resumed = false;
+};
+
+class TestStartLight : public QObject {
+    Q_OBJECT
+private slots:
+    void chaos_countdownThenRelease()
+    {
+        LightFixture f;
+        f.chaos();
+        QCOMPARE(f.soundsSince(0), QStringList{"bremse.wav@104"});
+        f.light.step(); // first step: the CHAOS mark
+        QCOMPARE(f.light.label(), QStringLiteral("36"));
+        QCOMPARE(configform().Dzeitgeberinfo.tag, QString());
+        QCOMPARE(configform().temp3.tag, QStringLiteral("9"));
+
+        f.stepWith(1);
+        QCOMPARE(f.light.label(), QStringLiteral("50"));
+        QVERIFY(f.light.yellowShown());
+        int mark = f.sound.calls.size();
+        f.stepWith(1); // the same state again changes nothing
+        QCOMPARE(f.sound.calls.size(), mark);
+
+        const char *voices[] = {"five", "four", "three", "two", "one"};
+        for (int s = 2; s <= 6; ++s) {
+            mark = f.sound.calls.size();
+            f.stepWith(s);
+            QCOMPARE(f.light.label(), QString::number(7 - s));
+            QCOMPARE(f.light.redPairsShown(), s - 1);
+            QVERIFY(!f.light.yellowShown());
+            QCOMPARE(f.soundsSince(mark),
+                     (QStringList{QStringLiteral("rot.wav@%1").arg(39 + s), QStringLiteral("%1.wav@40").arg(voices[s - 2])}));
+        }
+        QVERIFY(cupoller().holding());
+        f.clock.advance(2000);
+        mark = f.sound.calls.size();
+        f.stepWith(0);
+        QCOMPARE(f.light.label(), QStringLiteral("0"));
+        QCOMPARE(f.soundsSince(mark), QStringList{"start.wav@104"});
+        QVERIFY(f.light.finished());
+        QCOMPARE(configform().temp7.tag, QString());
+        QCOMPARE(configform().temp4.tag, QString());
+        QVERIFY(!cupoller().holding());
+        QVERIFY(f.resumed);
+        QVERIFY(cupoller().pausesum(1, 1) >= 2000);
+    }
+
+    void cuOut_answerAgainStartsAtOnce()
+    {
+        LightFixture f;
+        configform().Dzeitgeberinfo.tag = QStringLiteral("CUAUS");
+        configform().temp7.tag = QStringLiteral("AMPEL");
+        f.light.open();
+        f.light.step(); // still silent: stored 0, read 0
+        QVERIFY(!f.light.finished());
+        f.stepWith(3);  // any answer: the start
+        QVERIFY(f.light.finished());
+        QCOMPARE(configform().temp3.tag, QStringLiteral("7"));
+        QCOMPARE(configform().temp7.tag, QString());
+    }
+
+    void jumpFromOneToZero_startsWithoutCountdown()
+    {
+        LightFixture f;
+        f.chaos();
+        f.light.step();
+        f.stepWith(1);
+        f.stepWith(0);
+        QVERIFY(f.light.finished());
+        QCOMPARE(f.light.redPairsShown(), 0);
+    }
+
+    void fadeIn_dependsOnTransparencySetting()
+    {
+        LightFixture f;
+        configform().setupdata[13] = QStringLiteral("0");
+        QCOMPARE(StartLightSequence::fadeInMs(), 140); // 0..195
+        configform().setupdata[13] = QStringLiteral("1");
+        QCOMPARE(StartLightSequence::fadeInMs(), 180); // 0..255
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStartLight)
+#include "test_startlight.moc"

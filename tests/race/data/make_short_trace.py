@@ -1,0 +1,40 @@
+#!/usr/bin/env python3
+"""Writes short.trace: one CU on port 1, two cars, three laps each, and a
+race the CU stops at 10.5 s (start light 1, then the countdown 2..6 and 0 at
+13 s). Reads every 50 ms; the CU's clock runs 100 s ahead of the trace."""
+
+CU_OFFSET = 100000
+CROSSINGS = {1000: 1, 1500: 2, 5000: 1, 5800: 2, 9100: 1, 9900: 2, 16000: 1, 16600: 2}
+
+
+def lap(car, t):
+    v = (t + CU_OFFSET) & 0xFFFFFFFF
+    s = "?" + str(car)
+    for shift in (24, 16, 8, 0):
+        b = (v >> shift) & 0xFF
+        s += chr(48 + (b & 15)) + chr(48 + (b >> 4))
+    return s + "00$"
+
+
+def status(t, light):
+    fuel = max(0, 15 - t // 4000)
+    return "?:" + chr(48 + fuel) * 6 + "00" + str(light) + "00000$"
+
+
+def light_at(t):
+    if t < 10500 or t >= 13000:
+        return 0
+    if t < 12000:
+        return 1
+    return 2 + (t - 12000) // 200
+
+
+lines = ["# zvt cu trace 1"]
+for t in range(0, 17001, 50):
+    lines.append("%d\t1\tW\t\"?" % t)
+    if t in CROSSINGS:
+        lines.append("%d\t1\tR\t%s" % (t, lap(CROSSINGS[t], t)))
+    else:
+        lines.append("%d\t1\tR\t%s" % (t, status(t, light_at(t))))
+with open("short.trace", "w", newline="\n") as f:
+    f.write("\n".join(lines) + "\n")
