@@ -164,10 +164,12 @@ void ScreenManager::clipform(Screen *screen)
 {
     if (!screen || screen->isMinimized())
         return;
-    const QRegion r = visibleRegion(screen);
-    // An empty mask would mean "no mask" (all visible); a screen without
-    // controls shows nothing instead.
-    screen->setMask(r.isEmpty() ? QRegion(-1, -1, 1, 1) : r);
+    // The top-left pixel always belongs to the region: Qt draws a widget
+    // that has both a mask and an opacity effect shifted by the mask's
+    // origin (the controls appear moved up and left) unless the mask starts
+    // at (0, 0). Nothing is painted there, so the pixel stays invisible.
+    // It also keeps the mask from being empty, which would mean "no mask".
+    screen->setMask(visibleRegion(screen) + QRect(0, 0, 1, 1));
 }
 
 void ScreenManager::settopmost(Screen *screen, bool on)

@@ -13,8 +13,6 @@ using SoundSamples = QSharedPointer<const QVector<qint16>>;
 // from its beginning); voices on different channels are added together.
 class SoundMixer {
 public:
-    explicit SoundMixer(int outputChannels) : m_channels(outputChannels) {}
-
     void start(const QString &channelName, const SoundSamples &samples);
     void stop(const QString &channelName);
     // Fills `count` interleaved samples (a whole number of frames) with the
@@ -30,7 +28,6 @@ private:
         SoundSamples samples;
         qsizetype pos = 0;
     };
-    int m_channels;
     QHash<QString, Voice> m_voices;
 };
 }

@@ -1,13 +1,20 @@
 #pragma once
 #include "shell/sound.h"
-#include "shell/soundchannels.h"
 
 #include <functional>
 
+class QObject;
+class QThread;
+
 namespace zvt {
-// The program's audio output: one sound effect per channel name. On a
-// machine without an audio device it plays nothing (and creates no players),
-// so a server or a test run stays quiet and never waits for a device.
+class AudioEngine;
+
+// The program's audio output. Sounds are mixed into one audio stream that a
+// thread of its own keeps fed, so playing never waits and sounds go on while
+// the screens run their busy-waiting fades. Each channel name is one voice:
+// a new sound there cuts the old one off; other channels overlap. A missing
+// or broken file leaves its channel silent. Without an audio device nothing
+// is started at all.
 class SoundPlayer : public SoundOutput {
 public:
     // deviceAvailable is asked before each sound; by default it asks the
@@ -17,18 +24,20 @@ public:
 
     void play(const QString &path, const QString &channelName) override;
 
-    const SoundChannels &channels() const { return m_channels; }
+    // True once the audio stream has been set up (the first sound with a device).
+    bool started() const { return m_thread != nullptr; }
 
 private:
+    bool start();
     std::function<bool()> m_deviceAvailable;
-    SoundChannels m_channels;
+    QThread *m_thread = nullptr;
+    QObject *m_anchor = nullptr;     // lives in the audio thread
+    AudioEngine *m_engine = nullptr; // used in the audio thread only
+    bool m_failed = false;
 };
 
 bool hasAudioOutputDevice();
-}
 
-class QObject;
-namespace zvt {
 // Installs a SoundPlayer as the program's sound output for the owner's
 // lifetime, unless an output is installed already (a test's recorder).
 void installSoundPlayer(QObject *owner);

@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(tempform().temp1.caption, QStringLiteral("SERIAL RACE\t0\t2,5"));
     }
 
-    void stepButtons_data()
+    void stepButtons_stayAboveZeroWithoutUpperLimit_data()
     {
         QTest::addColumn<QString>("box");
         QTest::addColumn<int>("step");
@@ -86,7 +86,7 @@ private slots:
         QTest::newRow("not a number counts as 0") << "abc" << 5 << "5";
         QTest::newRow("leading number") << "12x" << 10 << "22";
     }
-    void stepButtons()
+    void stepButtons_stayAboveZeroWithoutUpperLimit()
     {
         QFETCH(QString, box);
         QFETCH(int, step);

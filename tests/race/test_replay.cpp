@@ -119,7 +119,7 @@ private slots:
         QCOMPARE(runTool({}).exitCode, 2);
     }
 
-    void knockoutRange_data()
+    void knockoutRange_splitAtTheSeparatingComma_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("range"); // "" when refused
@@ -131,7 +131,7 @@ private slots:
         QTest::newRow("ambiguous") << "3,2,4" << "";
         QTest::newRow("letters") << "a,b" << "";
     }
-    void knockoutRange()
+    void knockoutRange_splitAtTheSeparatingComma()
     {
         QFETCH(QString, text);
         QFETCH(QString, range);

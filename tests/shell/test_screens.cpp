@@ -152,7 +152,11 @@ private slots:
         QCOMPARE(s->captionFills, 1);
         QVERIFY(s->isTopmost());
         QCOMPARE(s->geometry(), QRect(0, 0, 1024, 768));
-        QVERIFY(!s->mask().isEmpty());
+        // The mask holds the controls and starts at the origin, so the
+        // opacity effect draws the screen in place.
+        QVERIFY(s->mask().contains(QPoint(200, 170)));
+        QVERIFY(!s->mask().contains(QPoint(900, 700)));
+        QCOMPARE(s->mask().boundingRect().topLeft(), QPoint(0, 0));
         QVector<int> seen;
         s->onOpacity = [&](int v) { seen.append(v); };
         QTRY_COMPARE(s->ticks, 1);
