@@ -1,4 +1,6 @@
 #include "online/statuszeile.h"
+
+#include "culink/commapping.h"
 #include "online/bannerrules.h"
 #include "online/onlinehooks.h"
 #include "online/onlineservice.h"
@@ -126,6 +128,14 @@ StatusLine::StatusLine(QWidget *parent) : Screen(kName, parent)
         m_cust[n] = makeLabel(this, QStringLiteral("cust_%1").arg(n), QStringLiteral("N/A"), 9);
         place(m_cust[n], left + 1080, top, 1620, 360);
     }
+
+    // Try-it mode and mapped COM numbers: make plain that no real CU counts.
+    m_simulated = makeLabel(this, QStringLiteral("simulatedcu"), QStringLiteral("SIMULATED CU"), 9, true);
+    place(m_simulated, 4200, 11160, 2700, 360);
+    QPalette simPal = m_simulated->palette();
+    simPal.setColor(QPalette::WindowText, QColor(0xF8, 0xDA, 0x2E));
+    m_simulated->setPalette(simPal);
+    m_simulated->hide();
 
     connect(m_logo, &Picture::entered, m_about, &QWidget::show);
     connect(m_logo, &Picture::left, m_about, &QWidget::hide);
@@ -260,6 +270,7 @@ void StatusLine::refreshCuIndicators()
         m_cust[n]->setVisible(s.custVisible);
         m_cudp[n]->setVisible(s.cudpVisible);
     }
+    m_simulated->setVisible(anyComSimulated());
 }
 
 void StatusLine::refreshLanguageFlag()

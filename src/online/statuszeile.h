@@ -68,6 +68,7 @@ private:
     std::array<QLabel *, 9> m_cul1{};
     std::array<QLabel *, 9> m_cudp{};
     std::array<QLabel *, 9> m_cust{};
+    QLabel *m_simulated; // "SIMULATED CU" while a COM number is the built-in simulator
     QTimer m_indicatorRefresh;
 };
 
