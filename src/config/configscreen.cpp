@@ -23,14 +23,7 @@ QString buttonText(const QString &text)
 ConfigScreen::ConfigScreen(const QString &name, const QString &backTarget, QWidget *host)
     : Screen(name, host), m_backTarget(backTarget)
 {
-    connect(qApp, &QApplication::focusChanged, this, &ConfigScreen::keepInFront);
-}
-
-ConfigScreen::~ConfigScreen()
-{
-    // Deleting the children moves the focus; that must not reach this
-    // half-destroyed screen.
-    disconnect(qApp, nullptr, this, nullptr);
+    setShowAgainOnFocusLoss(true);
 }
 
 void ConfigScreen::fillCaptions()
@@ -49,14 +42,9 @@ void ConfigScreen::leaveScreen()
     leaveTo(m_backTarget);
 }
 
-void ConfigScreen::keepInFront(QWidget *old, QWidget *now)
+bool ConfigScreen::mayComeToFront() const
 {
-    if (m_leaving || isClosing() || !isVisible() || !old || !now)
-        return;
-    const bool wasMine = old == this || isAncestorOf(old);
-    const bool isMine = now == this || isAncestorOf(now);
-    if (wasMine && !isMine)
-        raise();
+    return !m_leaving;
 }
 
 void ConfigScreen::saveSettingsOrReport()

@@ -19,7 +19,6 @@ class ConfigScreen : public Screen {
     Q_OBJECT
 public:
     ConfigScreen(const QString &name, const QString &backTarget, QWidget *host);
-    ~ConfigScreen() override;
 
     QString backTarget() const { return m_backTarget; }
     // What the back button does: the screen's own steps, then fade out,
@@ -31,6 +30,7 @@ public:
     static QColor red() { return QColor(255, 0, 0); }
 
 protected:
+    bool mayComeToFront() const override;
     // The screen's captions; the rows are opened afterwards.
     virtual void fillTexts() = 0;
     // Steps before the fade-out when leaving (saving the settings...).
@@ -56,7 +56,6 @@ protected:
     static void saveSettingsOrReport();
 
 private:
-    void keepInFront(QWidget *old, QWidget *now);
     QString m_backTarget;
     QVector<OptionRow *> m_rows;
     bool m_leaving = false;

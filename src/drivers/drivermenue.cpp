@@ -24,18 +24,7 @@ constexpr int kSlotLeft = 4320, kSlotTop = 3360, kSlotPitch = 600, kSlotWidth = 
 constexpr int kNumberWidth = 375;
 constexpr int kFlagLeft = 60, kFlagTop = 60, kFlagWidth = 600, kFlagHeight = 375;
 
-bool within(const QWidget *w, const QWidget *screen)
-{
-    return w && (w == screen || screen->isAncestorOf(w));
-}
 
-bool insideSomeScreen(const QWidget *w)
-{
-    for (; w; w = w->parentWidget())
-        if (qobject_cast<const Screen *>(w))
-            return true;
-    return false;
-}
 
 GradientButton *makeBar(QWidget *parent, const char *name, int l, int t, int w, int h)
 {
@@ -122,14 +111,7 @@ DriverMenu::DriverMenu(QWidget *host) : Screen(QStringLiteral("drivermenue"), ho
         if (!savedriverlist(&error))
             QTimer::singleShot(0, [error] { showerror(QStringLiteral("DRIVER.LST"), error); });
     });
-    connect(qApp, &QApplication::focusChanged, this, &DriverMenu::keepInFront);
-}
-
-DriverMenu::~DriverMenu()
-{
-    // The widget's own destructor moves the focus away; by then the menu
-    // must no longer react to it.
-    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    setShowAgainOnFocusLoss(true);
 }
 
 QString DriverMenu::inUseMark()
@@ -367,12 +349,8 @@ void DriverMenu::leaveMenu()
     leaveTo(QStringLiteral("menue"));
 }
 
-void DriverMenu::keepInFront(QWidget *old, QWidget *now)
+bool DriverMenu::mayComeToFront() const
 {
-    if (m_schalter1 || isClosing() || !isVisible() || !within(old, this) || within(now, this))
-        return;
-    if (insideSomeScreen(now))
-        return;
-    raise();
+    return !m_schalter1;
 }
 }

@@ -17,7 +17,6 @@ class DriverMenu : public Screen {
     Q_OBJECT
 public:
     explicit DriverMenu(QWidget *host);
-    ~DriverMenu() override;
 
     static constexpr int rows = 6;
 
@@ -50,6 +49,7 @@ public:
     static QString withoutBlanks(const QString &text);
 
 protected:
+    bool mayComeToFront() const override;
     void fillCaptions() override;
 
 private:
@@ -61,7 +61,6 @@ private:
     void entryClosed(int slot);
     void finishDelete();
     void leaveMenu();
-    void keepInFront(QWidget *old, QWidget *now);
     bool busy() const { return m_schalter1 != 0 || sliding() || isClosing(); }
 
     GradientButton *m_title;

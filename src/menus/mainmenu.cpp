@@ -7,6 +7,8 @@
 #include "shell/startscreen.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdio>
 
 namespace zvt {
 namespace {
@@ -46,6 +48,15 @@ void MainMenu::fillCaptions()
 void MainMenu::afterFadeIn()
 {
     MenuScreen::afterFadeIn();
+    // Start-up measurement: the system's monotonic clock when the menu is
+    // fully shown, for a script that noted the same clock at the launch.
+    if (qEnvironmentVariableIsSet("ZVT_STARTUP_PROBE")) {
+        QElapsedTimer now;
+        now.start();
+        std::fprintf(stderr, "zvt: main menu shown at monotonic ms %lld\n",
+                     static_cast<long long>(now.msecsSinceReference()));
+        std::fflush(stderr);
+    }
     // The CU search screen normally has searched already and left its mark;
     // search now only when the mark was cleared.
     TextSlot &mark = configform().cuslots[1].cul1;

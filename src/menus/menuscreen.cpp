@@ -16,18 +16,7 @@ void placePx(QWidget *w, const QRect &px)
     place(w, px.x() * 15, px.y() * 15, px.width() * 15, px.height() * 15);
 }
 
-bool within(const QWidget *w, const QWidget *screen)
-{
-    return w && (w == screen || screen->isAncestorOf(w));
-}
 
-bool insideSomeScreen(const QWidget *w)
-{
-    for (; w; w = w->parentWidget())
-        if (qobject_cast<const Screen *>(w))
-            return true;
-    return false;
-}
 }
 
 QString menuCaption(const QString &text)
@@ -48,14 +37,7 @@ MenuScreen::MenuScreen(const QString &name, QWidget *host) : Screen(name, host)
     m_title->setCursor(Qt::ArrowCursor);
 
     setFocusPolicy(Qt::StrongFocus);
-    connect(qApp, &QApplication::focusChanged, this, &MenuScreen::keepInFront);
-}
-
-MenuScreen::~MenuScreen()
-{
-    // The widget's own destructor moves the focus away; by then this menu
-    // must no longer react to it.
-    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    setShowAgainOnFocusLoss(true);
 }
 
 GradientButton *MenuScreen::addButton(const QRect &px, int buttonIndex)
@@ -183,16 +165,6 @@ void MenuScreen::mouseMoveEvent(QMouseEvent *e)
     Screen::mouseMoveEvent(e);
 }
 
-void MenuScreen::keepInFront(QWidget *old, QWidget *now)
-{
-    // A menu that loses the focus to something other than a screen opened
-    // over it comes back to the front of the stack.
-    if (isClosing() || !isVisible() || !within(old, this) || within(now, this))
-        return;
-    if (insideSomeScreen(now))
-        return;
-    raise();
-}
 
 void MenuScreen::go(const QString &target)
 {

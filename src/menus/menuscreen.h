@@ -29,7 +29,6 @@ public:
     };
 
     MenuScreen(const QString &name, QWidget *host);
-    ~MenuScreen() override;
 
     GradientButton *title() const { return m_title; }
     int entryCount() const { return m_entries.size(); }
@@ -59,7 +58,6 @@ private:
     void highlight(int position);
     void resetEntries();
     void setEntryDark(int position);
-    void keepInFront(QWidget *old, QWidget *now);
 
     GradientButton *m_title;
     QVector<Entry> m_entries;

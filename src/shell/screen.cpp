@@ -1,6 +1,7 @@
 #include "shell/screen.h"
 #include "shell/screenmanager.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 
 namespace zvt {
@@ -20,7 +21,43 @@ Screen::Screen(const QString &name, QWidget *parent) : QWidget(parent), m_name(n
 
 Screen::~Screen()
 {
+    // Deleting the children moves the focus; that must not reach a screen
+    // that is half destroyed.
+    if (qApp)
+        disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     screens().forget(this);
+}
+
+void Screen::setShowAgainOnFocusLoss(bool on)
+{
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    if (on)
+        connect(qApp, &QApplication::focusChanged, this, &Screen::focusMoved);
+}
+
+namespace {
+bool within(const QWidget *w, const QWidget *screen)
+{
+    return w && (w == screen || screen->isAncestorOf(w));
+}
+
+bool insideSomeScreen(const QWidget *w)
+{
+    for (; w; w = w->parentWidget())
+        if (qobject_cast<const Screen *>(w))
+            return true;
+    return false;
+}
+}
+
+void Screen::focusMoved(QWidget *old, QWidget *now)
+{
+    if (m_closing || !isVisible() || !within(old, this) || within(now, this))
+        return;
+    // A screen opened over this one (an info message) keeps the front.
+    if (insideSomeScreen(now) || !mayComeToFront())
+        return;
+    raise();
 }
 
 void Screen::setOpacity(int value)

@@ -50,6 +50,13 @@ signals:
     void closed();
 
 protected:
+    // Menus, option and setup screens show themselves again when the input
+    // focus leaves them for something that is not another screen, so the
+    // active screen stays in front of the stack.
+    void setShowAgainOnFocusLoss(bool on);
+    // A screen may refuse to come forward for a while (a leave in progress).
+    virtual bool mayComeToFront() const { return true; }
+
     // Captions and values, filled each time the screen opens.
     virtual void fillCaptions() {}
     // Work done in the Timer1 tick after the fade-in.
@@ -58,6 +65,7 @@ protected:
     virtual void runFadeIn();
 
 private:
+    void focusMoved(QWidget *old, QWidget *now);
     QString m_name;
     int m_opacity = 255;
     bool m_topmost = false;
