@@ -1,6 +1,19 @@
 # One QtTest executable per unit. Every test runs offscreen, with a time-out,
 # and with APPDATA pointing into the build tree, so no test can touch the real
 # user's data folder (tests that need a clean folder make their own).
+#
+# Sanitizer builds (ZVT_SANITIZE, ZVT_FUZZ) stop a test at the first finding
+# and print where it came from. Leak checking stays on; the suppressions in
+# tests/lsan.supp name only system libraries that keep caches for the life of
+# the process, never our own code.
+set(ZVT_SANITIZER_TEST_ENV "")
+if(ZVT_SANITIZE OR ZVT_FUZZ)
+  set(ZVT_SANITIZER_TEST_ENV
+    "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+endif()
+
 function(zvt_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT)
@@ -13,7 +26,7 @@ function(zvt_add_test name)
   add_test(NAME ${name} COMMAND ${name})
   set(appdata ${CMAKE_BINARY_DIR}/testdata/${name})
   file(MAKE_DIRECTORY ${appdata})
-  set_tests_properties(${name} PROPERTIES
-    TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;APPDATA=${appdata};ZVT_SHIPPED_DATA=${CMAKE_SOURCE_DIR}/data;ZVT_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZVT_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  set(env QT_QPA_PLATFORM=offscreen APPDATA=${appdata} ZVT_SHIPPED_DATA=${CMAKE_SOURCE_DIR}/data
+    ZVT_SOURCE_DIR=${CMAKE_SOURCE_DIR} ZVT_BIN_DIR=${CMAKE_BINARY_DIR}/bin ${ZVT_SANITIZER_TEST_ENV})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
 endfunction()

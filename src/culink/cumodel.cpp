@@ -22,7 +22,8 @@ char checkChar(const QByteArray &body)
 }
 }
 
-CuModel::CuModel(const CuScenario &scenario) : m_s(scenario), m_rng(scenario.seed)
+CuModel::CuModel(const CuScenario &scenario)
+    : m_s(scenario), m_rng(scenario.seed), m_noiseRng(scenario.seed ^ 0x9E3779B9u)
 {
     m_clockValueAtZero = m_s.clockStartMs;
     for (const SimCar &c : m_s.cars) {
@@ -39,6 +40,53 @@ CuModel::CuModel(const CuScenario &scenario) : m_s(scenario), m_rng(scenario.see
         if (e.type == SimEvent::Type::Disconnect && (m_goneAt < 0 || e.atMs < m_goneAt)) {
             m_goneAt = e.atMs;
             break;
+        }
+    }
+    for (const SimEvent &e : m_s.events)
+        if (e.type == SimEvent::Type::Unplug)
+            m_unplugged.append({e.atMs, e.atMs + e.durationMs});
+}
+
+bool CuModel::isUnpluggedAt(qint64 nowMs) const
+{
+    for (const auto &u : m_unplugged)
+        if (nowMs >= u.first && nowMs < u.second)
+            return true;
+    return false;
+}
+
+qint64 CuModel::nextPlugChangeMs(qint64 afterMs) const
+{
+    qint64 next = -1;
+    for (const auto &u : m_unplugged) {
+        for (qint64 t : {u.first, u.second})
+            if (t > afterMs && (next < 0 || t < next))
+                next = t;
+    }
+    return next;
+}
+
+void CuModel::runNoise(qint64 until)
+{
+    // A stream sends its bytes in slices every 10 ms, as a busy line would.
+    constexpr qint64 kSliceMs = 10;
+    for (NoiseStream &n : m_noise) {
+        while (n.nextMs <= until && n.nextMs < n.untilMs) {
+            const qint64 from = n.nextMs;
+            n.nextMs += kSliceMs;
+            // Bytes due in [from, from + slice): rounded so the rate holds overall.
+            const qint64 count = (from + kSliceMs) * n.bytesPerSecond / 1000 - from * n.bytesPerSecond / 1000;
+            QByteArray bytes;
+            for (qint64 i = 0; i < count; ++i) {
+                if (n.pattern.isEmpty()) {
+                    bytes.append(static_cast<char>(m_noiseRng.bounded(256)));
+                } else {
+                    bytes.append(n.pattern.at(n.patternPos));
+                    n.patternPos = (n.patternPos + 1) % int(n.pattern.size());
+                }
+            }
+            if (!bytes.isEmpty())
+                send(from, bytes);
         }
     }
 }
@@ -154,10 +202,14 @@ void CuModel::applyEvent(const SimEvent &e)
         m_clockValueAtZero = 0;
         break;
     case T::Noise:
-        send(e.atMs, e.bytes);
+        if (e.durationMs > 0)
+            m_noise.append({e.atMs, e.atMs + e.durationMs, e.bytesPerSecond, e.bytes});
+        else
+            send(e.atMs, e.bytes);
         break;
     case T::Split:
         m_splitNext = true;
+        m_splitLapOnly = e.lapOnly;
         m_splitFirst = e.firstBytes;
         m_splitDelay = e.delayMs;
         break;
@@ -165,7 +217,8 @@ void CuModel::applyEvent(const SimEvent &e)
         m_otherUntil = e.durationMs > 0 ? e.atMs + e.durationMs : kNever;
         break;
     case T::Disconnect:
-        break; // handled through goneAtMs()
+    case T::Unplug:
+        break; // handled through goneAtMs() and isUnpluggedAt()
     }
 }
 
@@ -216,6 +269,8 @@ void CuModel::advanceTo(qint64 nowMs)
         }
         if (kind < 0 || best > limit)
             break;
+        // Noise due before the next event goes out first: the line keeps order.
+        runNoise(best - 1);
         if (kind == 0)
             applyEvent(m_s.events.at(m_nextEvent++));
         else if (kind == 1)
@@ -223,15 +278,17 @@ void CuModel::advanceTo(qint64 nowMs)
         else
             cross(*car, best);
     }
+    runNoise(m_goneAt >= 0 ? qMin(nowMs, m_goneAt - 1) : nowMs);
     m_now = qMax(m_now, nowMs);
 }
 
 void CuModel::answerPoll(qint64 now)
 {
-    if (isGoneAt(now) || now < m_silentUntil)
+    if (isGoneAt(now) || isUnpluggedAt(now) || now < m_silentUntil)
         return;
     QByteArray answer;
-    if (!m_laps.isEmpty()) {
+    const bool isLap = !m_laps.isEmpty();
+    if (isLap) {
         const auto lap = m_laps.takeFirst();
         answer = lapMessage(lap.first, lap.second);
     } else if (now < m_otherUntil) {
@@ -247,7 +304,7 @@ void CuModel::answerPoll(qint64 now)
         answer = statusMessage(fuel, m_light, flags);
     }
     const qint64 due = now + m_s.answerDelayMs;
-    if (m_splitNext) {
+    if (m_splitNext && (isLap || !m_splitLapOnly)) {
         m_splitNext = false;
         const int first = m_splitFirst >= 0 ? qMin<int>(m_splitFirst, answer.size()) : answer.size() / 2;
         send(due, answer.left(first));
@@ -281,7 +338,9 @@ QByteArray CuModel::takeOutput(qint64 nowMs)
     const qint64 until = m_goneAt >= 0 ? qMin(nowMs, m_goneAt - 1) : nowMs;
     int n = 0;
     while (n < m_out.size() && m_out.at(n).due <= until) {
-        out.append(m_out.at(n).bytes);
+        // Sent while the cable was out: lost on the way.
+        if (!isUnpluggedAt(m_out.at(n).due))
+            out.append(m_out.at(n).bytes);
         ++n;
     }
     m_out.remove(0, n);

@@ -40,6 +40,11 @@ public:
     // of the scenario); -1 when it never does.
     qint64 goneAtMs() const { return m_goneAt; }
     bool isGoneAt(qint64 nowMs) const { return m_goneAt >= 0 && nowMs >= m_goneAt; }
+    // The cable is out (an unplug event): polls are not heard, nothing sent
+    // arrives; the cars and the clock go on.
+    bool isUnpluggedAt(qint64 nowMs) const;
+    // The next moment at which the cable goes out or comes back; -1: none.
+    qint64 nextPlugChangeMs(qint64 afterMs) const;
 
     int startLight() const { return m_light; }
     qint32 cuClock(qint64 atMs) const;
@@ -90,9 +95,23 @@ private:
     qint64 m_clockZero = 0;
     qint32 m_clockValueAtZero = 0;
 
+    struct NoiseStream {
+        qint64 nextMs;
+        qint64 untilMs;
+        int bytesPerSecond;
+        QByteArray pattern; // empty: random bytes
+        int patternPos = 0;
+    };
+    void runNoise(qint64 until);
+
+    QRandomGenerator m_noiseRng;
+    QVector<NoiseStream> m_noise;
+    QVector<QPair<qint64, qint64>> m_unplugged; // [from, to)
+
     qint64 m_silentUntil = -1;
     qint64 m_otherUntil = -1;
     bool m_splitNext = false;
+    bool m_splitLapOnly = false;
     int m_splitFirst = -1;
     qint64 m_splitDelay = 0;
 

@@ -22,7 +22,10 @@ const QString kCuOut = QStringLiteral("CUAUS");
 const QString kChaos = QStringLiteral("CHAOS");
 const QString kAmpel = QStringLiteral("AMPEL");
 
-std::unique_ptr<CuPoller> g_poller;
+// Never destroyed at program exit: objects in other files (the race control)
+// clear their hooks on it from their own static destructors, which may run
+// after this file's.
+CuPoller *g_poller = nullptr;
 
 PortService *racePort(int r)
 {
@@ -50,13 +53,14 @@ CuPoller::CuPoller() = default;
 CuPoller &cupoller()
 {
     if (!g_poller)
-        g_poller = std::make_unique<CuPoller>();
+        g_poller = new CuPoller;
     return *g_poller;
 }
 
 void resetCuPoller()
 {
-    g_poller = std::make_unique<CuPoller>();
+    delete g_poller;
+    g_poller = new CuPoller;
 }
 
 void cupoll()
@@ -103,6 +107,11 @@ qint64 CuPoller::lasttimer(int port, int car) const
 int CuPoller::failcount(int port) const
 {
     return (port >= 1 && port <= 8) ? m_ports[size_t(port)].failcount : 0;
+}
+
+int CuPoller::backlogSize(int port) const
+{
+    return (port >= 1 && port <= 8) ? int(m_ports[size_t(port)].curest.size()) : 0;
 }
 
 void CuPoller::menu(const QString &command)
@@ -219,22 +228,34 @@ bool CuPoller::pollPort(int r)
     }
 
     // 7. A read equal to the previous one as it arrived is the same answer
-    // read again; it is processed once.
-    if (p.cuanswer != p.lastRead) {
-        p.lastRead = p.cuanswer;
-        QString m = p.cuanswer;
-        // 8. Trim.
-        if (m.endsWith(QLatin1String("J$")))
-            m.chop(2);
-        if (m.endsWith(QLatin1Char('J')))
-            m.chop(1);
-        p.failcount = 0;
+    // read again; it is processed once. Messages still waiting from earlier
+    // reads go on being taken, one per cycle, also in such a cycle: after a
+    // flush burst the CU repeats its status for seconds, and laps held back
+    // that long would come out late and behind newer ones.
+    const bool fresh = p.cuanswer != p.lastRead;
+    if (fresh || hasWaitingMessage(p)) {
+        QString m;
+        if (fresh) {
+            p.lastRead = p.cuanswer;
+            m = p.cuanswer;
+            // 8. Trim.
+            if (m.endsWith(QLatin1String("J$")))
+                m.chop(2);
+            if (m.endsWith(QLatin1Char('J')))
+                m.chop(1);
+            p.failcount = 0;
+        }
         // 9.-11.
         if (reassemble(r, m))
             processLap(r, m);
         processFuel(r, m);
     }
     return !chaos;
+}
+
+bool CuPoller::hasWaitingMessage(const Port &p)
+{
+    return p.curest.contains(QLatin1Char('$'));
 }
 
 bool CuPoller::isRzPort(int r) const
@@ -252,24 +273,49 @@ bool CuPoller::reassemble(int r, QString &m)
         m.clear(); // neither lap nor fuel
         return false;
     }
-    for (;;) {
-        if (cu::isLapShaped(m))
-            return true;
-        if (p.curest.isEmpty())
-            break;
+    // A lap read whole is taken at once, unless complete messages from
+    // earlier reads still wait: it queues behind them, or a car's newer lap
+    // would be taken before its older one (the older one then looks like a
+    // restart of the CU's clock, and both laps come out wrong).
+    if (hasWaitingMessage(p)) {
+        if (cu::isLapShaped(m) && !m.endsWith(QLatin1Char('$')))
+            m += QLatin1Char('$'); // the short form: keep it apart from what follows
         m = p.curest + m;
         p.curest.clear();
     }
-    const int pos = m.indexOf(QLatin1Char('$')) + 1; // 0 when there is none
-    if (m.size() <= pos)
-        return false;
-    p.curest = m.mid(pos);
-    m.truncate(pos);
-    if (cu::isLapShaped(m))
-        return true;
-    if (p.curest == m)
-        p.curest.clear();
-    return false;
+    for (;;) {
+        for (;;) {
+            if (cu::isLapShaped(m))
+                return true;
+            if (p.curest.isEmpty())
+                break;
+            m = p.curest + m;
+            p.curest.clear();
+        }
+        const int pos = m.indexOf(QLatin1Char('$')) + 1; // 0 when there is none
+        if (m.size() <= pos)
+            return false;
+        p.curest = m.mid(pos);
+        m.truncate(pos);
+        if (p.curest.size() > maxBacklog) {
+            // Keep the newest text from a message boundary on; without any "$"
+            // in it, it is noise and goes too.
+            p.curest = p.curest.right(maxBacklog);
+            const qsizetype boundary = p.curest.indexOf(QLatin1Char('$'));
+            p.curest = boundary < 0 ? QString() : p.curest.mid(boundary + 1);
+        }
+        if (cu::isLapShaped(m))
+            return true;
+        if (p.curest == m) {
+            p.curest.clear();
+            return false;
+        }
+        if (m.startsWith(QLatin1String("?:")) || !hasWaitingMessage(p))
+            return false;
+        // Neither a lap nor a status message: noise costs no cycle, the next
+        // waiting message is taken now.
+        m.clear();
+    }
 }
 
 void CuPoller::processLap(int r, const QString &m)
@@ -288,7 +334,8 @@ void CuPoller::processLap(int r, const QString &m)
         // The CU's clock went back (a restart): the lap is its new reading.
         bool ok = false;
         const qint64 carry = cf.unterwegszeit.text(r, c).trimmed().toLongLong(&ok);
-        lapMs = (ok ? carry : 0) + t;
+        // Capped like any other lap: the table shows at most 9999,999.
+        lapMs = qMin((ok ? carry : 0) + t, kLapCapMs);
     }
     if (r <= kPausePorts && m_pausesum[size_t(r)][size_t(c)] > 0) {
         lapMs -= m_pausesum[size_t(r)][size_t(c)];

@@ -51,6 +51,11 @@ public:
     // CU timer value of the car's previous crossing on a port; 0 for none.
     qint64 lasttimer(int port, int car) const;
     int failcount(int port) const;
+    // Characters held back for later cycles (`curest`). A line that chatters
+    // faster than the poll takes messages, or never sends "$", would
+    // otherwise grow it without end; past this bound the oldest text goes.
+    static constexpr int maxBacklog = 1024;
+    int backlogSize(int port) const;
 
     // Text of the error report for a failing open or write.
     static QString errorTitle();
@@ -70,6 +75,8 @@ private:
     void portFailed(int r);
     void beginHold(Hold why);
     bool isRzPort(int r) const;
+    // A complete message from an earlier read waits in curest.
+    static bool hasWaitingMessage(const Port &p);
     // Splits the trimmed read into one message; true when it is a lap message.
     bool reassemble(int r, QString &m);
     void processLap(int r, const QString &m);

@@ -102,6 +102,7 @@ std::optional<SimEvent::Type> eventType(const QString &name)
     if (name == QLatin1String("split")) return T::Split;
     if (name == QLatin1String("other_device")) return T::OtherDevice;
     if (name == QLatin1String("disconnect")) return T::Disconnect;
+    if (name == QLatin1String("unplug")) return T::Unplug;
     return std::nullopt;
 }
 }
@@ -171,7 +172,7 @@ std::optional<CuScenario> CuScenario::fromJson(const QByteArray &json, QString *
             break;
         }
         r.onlyKeys(o, {"type", "at_ms", "duration_ms", "hold_ms", "step_ms", "text", "hex",
-                       "first_bytes", "delay_ms"}, where);
+                       "first_bytes", "delay_ms", "bytes_per_s", "lap"}, where);
         SimEvent e;
         e.type = *type;
         e.atMs = r.whole(o, "at_ms", 0, 0, kMaxMs, where, true);
@@ -180,6 +181,10 @@ std::optional<CuScenario> CuScenario::fromJson(const QByteArray &json, QString *
         e.stepMs = r.whole(o, "step_ms", 1000, 1, kMaxMs, where);
         e.firstBytes = static_cast<int>(r.whole(o, "first_bytes", -1, -1, 1000, where));
         e.delayMs = r.whole(o, "delay_ms", 60, 0, kMaxMs, where);
+        e.bytesPerSecond = static_cast<int>(r.whole(o, "bytes_per_s", 1920, 1, 100000, where));
+        if (o.contains("lap") && !o.value("lap").isBool())
+            r.fail(where + QStringLiteral(": \"lap\" must be true or false"));
+        e.lapOnly = o.value("lap").toBool();
         if (e.type == SimEvent::Type::Noise) {
             if (o.contains("hex")) {
                 const auto bytes = parseHex(o.value("hex").toString());
@@ -189,11 +194,13 @@ std::optional<CuScenario> CuScenario::fromJson(const QByteArray &json, QString *
                     e.bytes = *bytes;
             }
             e.bytes.append(o.value("text").toString().toLatin1());
-            if (!r.failed() && e.bytes.isEmpty())
-                r.fail(where + QStringLiteral(": noise needs \"text\" or \"hex\""));
+            // A stream (with a duration) without bytes of its own is random.
+            if (!r.failed() && e.bytes.isEmpty() && e.durationMs <= 0)
+                r.fail(where + QStringLiteral(": noise needs \"text\", \"hex\" or \"duration_ms\""));
         }
-        if (e.type == SimEvent::Type::Silence && !r.failed() && e.durationMs <= 0)
-            r.fail(where + QStringLiteral(": silence needs \"duration_ms\""));
+        if ((e.type == SimEvent::Type::Silence || e.type == SimEvent::Type::Unplug) && !r.failed()
+            && e.durationMs <= 0)
+            r.fail(QStringLiteral("%1: %2 needs \"duration_ms\"").arg(where, typeName));
         s.events.append(e);
     }
     if (r.failed())

@@ -22,10 +22,11 @@ struct SimEvent {
         Silence,      // no answers for durationMs
         StartLights,  // race stopped: light 1 for holdMs, then 2..6 every stepMs, then 0
         RestartClock, // the CU's own clock starts again from 0
-        Noise,        // bytes sent unasked
+        Noise,        // bytes sent unasked; with durationMs, a stream of bytesPerSecond
         Split,        // the next answer arrives in two parts, delayMs apart
         OtherDevice,  // answers as the other device type ("?#") for durationMs (0: to the end)
         Disconnect,   // the device goes away for good
+        Unplug,       // the cable is out for durationMs, then back in
     };
     Type type = Type::Silence;
     qint64 atMs = 0;
@@ -34,7 +35,9 @@ struct SimEvent {
     qint64 stepMs = 1000;
     QByteArray bytes;
     int firstBytes = -1;   // Split: bytes in the first part; -1: half the answer
+    bool lapOnly = false;  // Split: the next lap message, status answers pass whole
     qint64 delayMs = 60;   // Split: time between the two parts
+    int bytesPerSecond = 1920; // Noise with durationMs: the rate (1920 fills a 19200 baud line)
 };
 
 // What a simulated CU does: its cars and a timeline of events. Read from a

@@ -1,4 +1,5 @@
 #include "culink/register.h"
+#include "culink/startlightcu.h"
 #include "culink/suchecu.h"
 #include "shell/screenmanager.h"
 
@@ -6,5 +7,6 @@ namespace zvt {
 void registerCulinkScreens()
 {
     screens().registerScreen(QStringLiteral("suchecu"), [](QWidget *host) { return new SearchScreen(host); });
+    screens().registerScreen(QStringLiteral("startlightcu"), [](QWidget *host) { return new StartLightScreen(host); });
 }
 }

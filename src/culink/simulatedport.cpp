@@ -71,7 +71,7 @@ bool SimulatedPort::open()
         m_error = {QSerialPort::DeviceNotFoundError, name + QStringLiteral(": ") + why};
         return false;
     }
-    if (cu->model.isGoneAt(cu->now())) {
+    if (cu->model.isGoneAt(cu->now()) || cu->model.isUnpluggedAt(cu->now())) {
         m_error = {QSerialPort::DeviceNotFoundError, name + QStringLiteral(": disconnected")};
         return false;
     }
@@ -96,7 +96,7 @@ void SimulatedPort::close()
 
 bool SimulatedPort::isOpen() const
 {
-    return m_cu && !m_cu->model.isGoneAt(m_cu->now());
+    return m_cu && !m_cu->model.isGoneAt(m_cu->now()) && !m_cu->model.isUnpluggedAt(m_cu->now());
 }
 
 void SimulatedPort::lose()

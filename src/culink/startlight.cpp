@@ -51,6 +51,15 @@ void StartLightSequence::step()
     // a missing or failing port reads as nothing.
     QByteArray raw;
     if (PortService *port = cf.MSComm[1]) {
+        // A port that closed itself (a pulled USB cable) is opened again at
+        // every step, so a CU plugged back in is found and the race resumes.
+        if (!port->isOpen()) {
+            bool ok = false;
+            const int com = cf.portlist.value(1).trimmed().toInt(&ok);
+            if (ok)
+                port->setComNumber(com);
+            port->open();
+        }
         port->write(cu::pollCommand());
         raw = port->readAll();
     }

@@ -1,12 +1,11 @@
 #include "race/raceengine.h"
 #include "culink/cutables.h"
 #include "culink/laptime.h"
+#include "drivers/driverlist.h"
 #include "shell/clock.h"
-#include "shell/datafolder.h"
 #include "shell/holders.h"
 #include "shell/sound.h"
 
-#include <QFileInfo>
 
 namespace zvt {
 namespace {
@@ -77,12 +76,9 @@ void RaceEngine::loadDriver(int r, const QString &line)
     row.carname = fields.at(1);
     row.id = fields.at(2);
     row.car = carOfLabel(row.id);
-    const QString flag = fields.at(3);
-    if (!flag.isEmpty()) {
-        const QString path = dataPath(QStringLiteral("_FLAGGEN/") + flag);
-        if (QFileInfo(path).isFile())
-            row.flagPath = path;
-    }
+    // Only a plain file name in the flags folder: a hand-edited list must
+    // not make the board open files elsewhere.
+    row.flagPath = existingFlagPath(fields.at(3));
     m_posgrid.addDriver(r, row.drivername, row.carname);
     row.lapStampSet = true;
     row.lapStartMs = clock().nowMs();

@@ -36,9 +36,11 @@ RaceSettings RaceSettings::fromSettings(const Settings &s)
     r.knockout = s[9] == QLatin1String("X");
     r.knockoutMinMs = secondsSetting(s, 3);
     r.knockoutMaxMs = secondsSetting(s, 4);
+    // Only "2" ends the race with the winner; anything else (a hand-edited
+    // file) runs end mode 1, which is what the setup panel shows for it.
     bool found = false;
     const qint64 mode = leadingNumber(s[12], &found);
-    r.endMode = found ? int(mode) : 1;
+    r.endMode = (found && mode == 2) ? 2 : 1;
     return r;
 }
 
@@ -101,8 +103,8 @@ bool raceSecondsOfBox(const QString &box, qint64 *seconds)
 bool isValidLapsBox(const QString &box)
 {
     bool ok = false;
-    box.trimmed().toInt(&ok);
-    return ok;
+    const int laps = box.trimmed().toInt(&ok);
+    return ok && laps >= 0;
 }
 
 QString raceHandover(int entry, const QString &lapsBox, const QString &timeBox)
@@ -148,7 +150,7 @@ QString raceOptionMark(int box, const Settings &s)
     case 0: return s[9] == QLatin1String("X") ? QStringLiteral("X") : QString();
     case 3: return s[10] == QLatin1String("X") ? QStringLiteral("X") : QString();
     case 1:
-    case 2: return leadingNumber(s[12]) == box ? QStringLiteral("O") : QString();
+    case 2: return RaceSettings::fromSettings(s).endMode == box ? QStringLiteral("O") : QString();
     default: return QString();
     }
 }

@@ -10,7 +10,7 @@ struct RaceSettings {
     bool knockout = false;        // setting 9 is "X"
     qint64 knockoutMinMs = 3200;  // setting 3
     qint64 knockoutMaxMs = 4800;  // setting 4
-    int endMode = 1;              // setting 12: 1 all cars finish, 2 the winner ends it
+    int endMode = 1;              // setting 12: 2 the winner ends it, anything else 1 (all cars finish)
 
     // A time that is not a number reads as the setting's default.
     static RaceSettings fromSettings(const Settings &s);
@@ -36,7 +36,7 @@ int raceModeEntryOf(const QString &raceWord);
 // Race seconds of a race-time box ("5", "2,5" minutes): minutes x 60,
 // rounded to whole seconds. False when the box is not a number above 0.
 bool raceSecondsOfBox(const QString &box, qint64 *seconds);
-// The laps box must hold a whole number (0 or less: no lap limit).
+// The laps box must hold a whole number of 0 or more (0: no lap limit).
 bool isValidLapsBox(const QString &box);
 
 // The race handover left in temp1's caption: race mode word, TAB, laps box,
@@ -56,7 +56,8 @@ RaceModeChoice chooseRaceMode(int entry, const QString &timeBox, const QString &
 // IM ZIEL) toggles or sets settings 9, 10 and 12.
 void raceOptionClick(int n, Settings &s);
 // Check box marks: box 0 knock-out, 3 start light ("X" or ""), boxes 1 and
-// 2 the end mode ("O" on the box whose number setting 12 holds).
+// 2 the end mode: "O" on box 2 for "2", on box 1 for anything else (the end
+// mode the race then runs).
 QString raceOptionMark(int box, const Settings &s);
 
 // A step button on a box: the box's leading number plus step; a minus step

@@ -9,13 +9,12 @@ RaceTimers::RaceTimers(RaceController &race, QObject *parent)
     struct Binding {
         QTimer *timer;
         RaceController::Activity activity;
-        void (RaceController::*step)();
     };
     const Binding bindings[] = {
-        {&m_clock, RaceController::RaceClock, &RaceController::updateraceclock},
-        {&m_lapClocks, RaceController::LapClocks, &RaceController::updatelapclocks},
-        {&m_poll, RaceController::CuPoll, &RaceController::cupoll},
-        {&m_engine, RaceController::Engine, &RaceController::processlaps},
+        {&m_clock, RaceController::RaceClock},
+        {&m_lapClocks, RaceController::LapClocks},
+        {&m_poll, RaceController::CuPoll},
+        {&m_engine, RaceController::Engine},
     };
     for (const Binding &b : bindings) {
         b.timer->setInterval(RaceController::intervalMs(b.activity));
@@ -30,13 +29,36 @@ RaceTimers::RaceTimers(RaceController &race, QObject *parent)
             // message inside them must not let the next tick in.
             if (selfPausing)
                 b.timer->stop();
-            (m_race.*(b.step))();
-            if (selfPausing && m_race.isActive(b.activity))
+            // The step may close the race control screen, and these timers
+            // with it.
+            const std::weak_ptr<int> alive = m_alive;
+            runStep(b.activity);
+            if (!alive.expired() && selfPausing && m_race.isActive(b.activity))
                 b.timer->start();
         });
     }
     connect(&race, &RaceController::activitiesChanged, this, &RaceTimers::follow);
     follow(race.activities());
+}
+
+void RaceTimers::runStep(RaceController::Activity a)
+{
+    switch (a) {
+    case RaceController::RaceClock:
+        m_race.updateraceclock();
+        break;
+    case RaceController::LapClocks:
+        m_race.updatelapclocks();
+        break;
+    case RaceController::CuPoll:
+        m_race.cupoll();
+        break;
+    case RaceController::Engine:
+        m_race.processlaps();
+        break;
+    default:
+        break;
+    }
 }
 
 void RaceTimers::follow(int activities)

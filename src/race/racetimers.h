@@ -1,9 +1,11 @@
 #pragma once
+#include "race/racecontrol.h"
+
 #include <QObject>
 #include <QTimer>
+#include <memory>
 
 namespace zvt {
-class RaceController;
 
 // Real-time driver of a race controller's activities for the race control
 // screen: one timer per activity, running while the activity is on (race
@@ -15,8 +17,11 @@ public:
 
 private:
     void follow(int activities);
+    void runStep(RaceController::Activity a);
 
     RaceController &m_race;
+    // Gone with this object: a step that closed the screen can tell.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     QTimer m_clock;
     QTimer m_lapClocks;
     QTimer m_poll;

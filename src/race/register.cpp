@@ -1,7 +1,26 @@
 #include "race/register.h"
+#include "culink/cupoll.h"
+#include "menus/menuhooks.h"
+#include "online/statuszeile.h"
+#include "race/raceboard.h"
+#include "race/racecontrolscreen.h"
+#include "race/racesetuppanel.h"
+#include "race/siegerehrung.h"
+#include "shell/format.h"
+#include "shell/screenmanager.h"
 
 namespace zvt {
 void registerRaceScreens()
 {
+    ScreenManager &sm = screens();
+    sm.registerScreen(QStringLiteral("RBS"), [](QWidget *host) { return new RaceBoard(host); });
+    sm.registerScreen(QStringLiteral("RBS_STATUS"), [](QWidget *host) { return new RaceSetupPanel(host); });
+    sm.registerScreen(QStringLiteral("racing"), [](QWidget *host) { return new RaceControlScreen(host); });
+    sm.registerScreen(QStringLiteral("siegerehrung"), [](QWidget *host) { return new ResultScreen(host); });
+
+    // Port failures during a race go to the info screen.
+    cupoller().hooks().showError = [](const QString &title, const QString &text) { showerror(title, text); };
+    // The status line's clock rests while the race board is open.
+    menuHooks().stopStatusLineClock = [] { stopStatusClock(); };
 }
 }

@@ -116,7 +116,21 @@ void HoverLabel::applyStyle()
     pal.setColor(QPalette::WindowText, m_foreground);
     pal.setColor(QPalette::Window, m_background);
     setPalette(pal);
-    setAutoFillBackground(!m_transparent);
+    // The background is painted here, not filled by the widget system: on
+    // a faded screen (drawn through an opacity effect) X11 leaves such
+    // "opaque" children out of the screen's repaint until the pointer
+    // passes over them.
+    setAutoFillBackground(false);
+    update();
+}
+
+void HoverLabel::paintEvent(QPaintEvent *e)
+{
+    if (!m_transparent) {
+        QPainter p(this);
+        p.fillRect(rect(), m_background);
+    }
+    QLabel::paintEvent(e);
 }
 
 void HoverLabel::mouseReleaseEvent(QMouseEvent *e)

@@ -71,6 +71,7 @@ signals:
     void entered();
     void left();
 protected:
+    void paintEvent(QPaintEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void enterEvent(QEnterEvent *) override;
     void leaveEvent(QEvent *) override;

@@ -158,6 +158,49 @@ private slots:
         QCOMPARE(read.size(), 3 + 17);
     }
 
+    // A stream fills the line at its rate, random bytes from the seed, and
+    // stops at its end.
+    void noiseStream_sendsItsRateForItsDuration()
+    {
+        const QByteArray json = R"({"seed": 5,
+            "events": [{"type": "noise", "at_ms": 1000, "duration_ms": 2000, "bytes_per_s": 1920}]})";
+        CuModel m(scenario(json));
+        QCOMPARE(m.takeOutput(999), QByteArray());
+        const QByteArray first = m.takeOutput(1999);
+        QVERIFY2(qAbs(first.size() - 1920) <= 20, qPrintable(QString::number(first.size())));
+        QCOMPARE(first.size() + m.takeOutput(5000).size(), 2 * 1920);
+        QCOMPARE(m.takeOutput(9000), QByteArray());
+        CuModel again(scenario(json));
+        QCOMPARE(again.takeOutput(1999), first);
+    }
+
+    // A split for laps leaves status answers whole and cuts the next lap.
+    void lapSplit_waitsForTheNextLap()
+    {
+        CuModel m(scenario(R"({"answer_delay_ms": 0,
+            "cars": [{"car": 3, "lap_ms": 1000, "first_ms": 500}],
+            "events": [{"type": "split", "at_ms": 100, "first_bytes": 4, "delay_ms": 20, "lap": true}]})"));
+        QCOMPARE(pollAt(m, 200).size(), 17);
+        QCOMPARE(pollAt(m, 600), QByteArray(CuModel::lapMessage(3, 500).left(4)));
+        QCOMPARE(m.takeOutput(620), CuModel::lapMessage(3, 500).mid(4));
+        QCOMPARE(pollAt(m, 700).size(), 17);
+    }
+
+    // The cable out: polls go unheard, nothing arrives, the newest crossing
+    // of each car waits for the cable to come back.
+    void unplug_losesPollsAndOutput_crossingsWait()
+    {
+        CuModel m(scenario(R"({"answer_delay_ms": 0,
+            "cars": [{"car": 2, "lap_ms": 400, "first_ms": 1100}],
+            "events": [{"type": "unplug", "at_ms": 1000, "duration_ms": 1000}]})"));
+        QVERIFY(!m.isUnpluggedAt(999) && m.isUnpluggedAt(1000) && !m.isUnpluggedAt(2000));
+        QCOMPARE(m.nextPlugChangeMs(0), qint64(1000));
+        QCOMPARE(m.nextPlugChangeMs(1000), qint64(2000));
+        QCOMPARE(pollAt(m, 1500), QByteArray());
+        // Crossings at 1100, 1500 and 1900: the last one is sent.
+        QCOMPARE(cu::decodeLap(QString::fromLatin1(pollAt(m, 2000)))->timerMs, 1900);
+    }
+
     void silenceOtherDeviceAndDisconnect_followTheTimeline()
     {
         CuModel m(scenario(R"({"answer_delay_ms": 0,

@@ -119,6 +119,9 @@ private slots:
         QTest::newRow("12,345 at the second crossing") << qint32(1000) << qint32(13345) << "1,000" << "12,345";
         QTest::newRow("first lap capped") << qint32(20000000) << qint32(20004000) << "9999,999" << "4,000";
         QTest::newRow("clock restart") << qint32(50000) << qint32(3000) << "50,000" << "3,000";
+        // After a restart the lap is the new reading, never more than the table shows.
+        QTest::newRow("clock restart, long reading capped") << qint32(218086304) << qint32(11579400) << "9999,999"
+                                                            << "9999,999";
         QTest::newRow("beyond float precision") << qint32(16777217) << qint32(16777217 + 4321) << "9999,999" << "4,321";
         QTest::newRow("near the top of the clock") << qint32(2147480000) << qint32(2147483647) << "9999,999" << "3,647";
     }
@@ -181,6 +184,46 @@ private slots:
         f.cycle(statusMessage({9, 8, 7, 6, 5, 4}));
         QCOMPARE(f.dtime(4), QStringLiteral("2,500"));
         QVERIFY(f.log.isEmpty());
+    }
+
+    // Messages held back from a long read (a flush burst) come first, in
+    // order, even when a newer lap arrives whole or the CU repeats its status.
+    void heldBackMessages_keepTheirOrder()
+    {
+        PollerFixture f;
+        f.cycle(statusMessage() + lapMessage(1, 1000) + statusMessage());
+        QCOMPARE(f.dtime(1), QString());
+        f.cycle(lapMessage(1, 4000));
+        QCOMPARE(f.takeDtime(1), QStringLiteral("1,000"));
+        QStringList later;
+        for (int i = 0; i < 4; ++i) {
+            f.cycle(statusMessage());
+            if (!f.dtime(1).isEmpty())
+                later << f.takeDtime(1);
+        }
+        QCOMPARE(later, QStringList{QStringLiteral("3,000")});
+        QCOMPARE(cupoller().backlogSize(1), 0);
+    }
+
+    // A line that never sends "$" or sends messages faster than they are
+    // taken keeps a bounded backlog.
+    void backlog_staysBounded_data()
+    {
+        QTest::addColumn<QByteArray>("read");
+        QTest::newRow("no $ at all") << QByteArray(96, 'x');
+        QTest::newRow("a message every 2 bytes") << QByteArray("J$").repeated(48);
+    }
+    void backlog_staysBounded()
+    {
+        QFETCH(QByteArray, read);
+        PollerFixture f;
+        for (int i = 0; i < 200; ++i)
+            f.cycle(read + QByteArray::number(i));
+        QVERIFY(cupoller().backlogSize(1) <= CuPoller::maxBacklog);
+        // A lap after the noise still comes through.
+        for (int i = 0; i < 5; ++i)
+            f.cycle(lapMessage(2, 9000 + i));
+        QVERIFY(!f.dtime(2).isEmpty());
     }
 
     void splitMessage_reassembledAcrossReads()

@@ -110,6 +110,31 @@ private slots:
         QCOMPARE(configform().temp7.tag, QString());
     }
 
+    void closedPort_isOpenedAgainAtEveryStep()
+    {
+        LightFixture f;
+        configform().Dzeitgeberinfo.tag = QStringLiteral("CUAUS");
+        configform().temp7.tag = QStringLiteral("AMPEL");
+        configform().portlist = QStringList{QString(), QStringLiteral("3")};
+        f.port.failOpen = true; // the cable is out
+        f.light.open();
+        f.light.step();
+        f.light.step();
+        QCOMPARE(f.port.opens, 2);
+        QVERIFY(!f.light.finished());
+        QCOMPARE(configform().temp7.tag, QStringLiteral("AMPEL"));
+
+        f.port.failOpen = false; // plugged back in: opened, polled, answered
+        f.light.step();
+        QCOMPARE(f.port.opens, 3);
+        QCOMPARE(f.port.comNumber(), 3);
+        QCOMPARE(f.port.writes.size(), 1);
+        f.port.reads.append(statusMessage());
+        f.light.step();
+        QVERIFY(f.light.finished());
+        QCOMPARE(configform().temp7.tag, QString());
+    }
+
     void jumpFromOneToZero_startsWithoutCountdown()
     {
         LightFixture f;

@@ -69,6 +69,8 @@ private slots:
         QCOMPARE(chooseRaceMode(3, QStringLiteral("abc"), QStringLiteral("50"), &p), RaceModeChoice::BadRaceTime);
         QCOMPARE(chooseRaceMode(3, QStringLiteral("0"), QStringLiteral("50"), &p), RaceModeChoice::BadRaceTime);
         QCOMPARE(chooseRaceMode(3, QStringLiteral("5"), QString(), &p), RaceModeChoice::BadLaps);
+        QCOMPARE(chooseRaceMode(3, QStringLiteral("5"), QStringLiteral("-5"), &p), RaceModeChoice::BadLaps);
+        QCOMPARE(chooseRaceMode(3, QStringLiteral("5"), QStringLiteral("2,5"), &p), RaceModeChoice::BadLaps);
         QCOMPARE(chooseRaceMode(0, QStringLiteral("5"), QStringLiteral("50"), &p), RaceModeChoice::NotAMode);
         QCOMPARE(p.arcemode, QStringLiteral("SERIALRACE"));
         QCOMPARE(tempform().temp1.caption, QStringLiteral("SERIAL RACE\t0\t2,5"));
@@ -113,6 +115,29 @@ private slots:
         QCOMPARE(s[1], QStringLiteral("5"));
         raceBoxesChanged(QStringLiteral("7"), QStringLiteral("20"), QString(), s);
         QCOMPARE(s[1] + "/" + s[2], QStringLiteral("7/20"));
+    }
+
+    void endModeSetting_handEditedValuesRunAndShowModeOne_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("1") << "1" << 1;
+        QTest::newRow("2") << "2" << 2;
+        QTest::newRow("7") << "7" << 1;
+        QTest::newRow("0") << "0" << 1;
+        QTest::newRow("empty") << "" << 1;
+        QTest::newRow("letters") << "zwei" << 1;
+    }
+    void endModeSetting_handEditedValuesRunAndShowModeOne()
+    {
+        QFETCH(QString, setting);
+        QFETCH(int, mode);
+        Settings s;
+        s[12] = setting;
+        QCOMPARE(RaceSettings::fromSettings(s).endMode, mode);
+        // The panel marks the mode the race runs, and only that one.
+        QCOMPARE(raceOptionMark(mode, s), QStringLiteral("O"));
+        QCOMPARE(raceOptionMark(3 - mode, s), QString());
     }
 
     void showmenuitems_commands_data()

@@ -33,6 +33,16 @@ private slots:
         QCOMPARE(f.engine.state().aktlap, QStringLiteral("50"));
     }
 
+    void start_flagOnlyAPlainFileOfTheFlagsFolder()
+    {
+        EngineFixture f({"Anna\tRed\t1\t../outside.gif", "Ben\tBlue\t2\tmissing.gif"});
+        QDir().mkpath(f.appdata.zvt("_FLAGGEN"));
+        zvttest::writeAll(f.appdata.zvt("outside.gif"), "GIF89a");
+        f.start();
+        QCOMPARE(f.row(1).flagPath, QString());
+        QCOMPARE(f.row(2).flagPath, QString());
+    }
+
     void firstCrossing_startsTheCarOnly()
     {
         EngineFixture f;

@@ -94,11 +94,34 @@ int main(int argc, char *argv[])
 
     QElapsedTimer timer;
     timer.start();
+    bool plugged = true;
     while (!g_stop) {
         qint64 now = timer.elapsed();
         model.advanceTo(now);
         if (model.isGoneAt(now))
             break;
+        // The cable goes out: the device vanishes; back in: a new device
+        // under the same link name, as a USB adapter plugged in again.
+        if (plugged == model.isUnpluggedAt(now)) {
+            plugged = !plugged;
+            if (!plugged) {
+                if (!linkPath.isEmpty())
+                    removeLink(pty.devicePath(), linkPath);
+                pty.close();
+            } else {
+                if (!pty.open(&error)) {
+                    std::fprintf(stderr, "zvt-cusim: %s\n", error.toLocal8Bit().constData());
+                    return 1;
+                }
+                if (!linkPath.isEmpty() && !publishLink(pty.devicePath(), linkPath, &error)) {
+                    std::fprintf(stderr, "zvt-cusim: cannot publish %s: %s\n", linkPath.toLocal8Bit().constData(),
+                                 error.toLocal8Bit().constData());
+                    return 1;
+                }
+                std::printf("%s\n", pty.devicePath().toLocal8Bit().constData());
+                std::fflush(stdout);
+            }
+        }
         // Wake up for the next answer due, the device going away, or at
         // least every 20 ms for timed events.
         qint64 wait = 20;
@@ -106,6 +129,8 @@ int main(int argc, char *argv[])
             wait = qMin(wait, model.nextOutputMs() - now);
         if (model.goneAtMs() >= 0)
             wait = qMin(wait, model.goneAtMs() - now);
+        if (model.nextPlugChangeMs(now) >= 0)
+            wait = qMin(wait, model.nextPlugChangeMs(now) - now);
         const QByteArray in = pty.read(static_cast<int>(qMax<qint64>(0, wait)));
         now = timer.elapsed();
         if (!in.isEmpty())

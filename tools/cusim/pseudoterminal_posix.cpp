@@ -75,8 +75,12 @@ void PseudoTerminal::close()
 
 QByteArray PseudoTerminal::read(int timeoutMs)
 {
-    if (m_master < 0)
+    if (m_master < 0) {
+        // No line (the cable is out): just wait.
+        if (timeoutMs > 0)
+            ::poll(nullptr, 0, timeoutMs);
         return QByteArray();
+    }
     pollfd p{m_master, POLLIN, 0};
     if (::poll(&p, 1, timeoutMs) <= 0 || !(p.revents & POLLIN))
         return QByteArray();

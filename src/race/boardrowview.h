@@ -1,0 +1,92 @@
+#pragma once
+#include "shell/controls.h"
+
+#include <QStringList>
+
+class QLabel;
+
+namespace zvt {
+struct BoardRow;
+class FilledLabel;
+
+// The lap list `legende` of a board row: every counted lap of the car,
+// newest last and selected. It shows the newest entries that fit; the board
+// takes no input, so there is nothing to scroll.
+class LapListView : public QWidget {
+    Q_OBJECT
+public:
+    explicit LapListView(QWidget *parent = nullptr);
+    void setLaps(const QStringList &laps);
+    const QStringList &laps() const { return m_laps; }
+    // The selected (newest) entry; empty for an empty list.
+    QString selected() const { return m_laps.isEmpty() ? QString() : m_laps.last(); }
+protected:
+    void paintEvent(QPaintEvent *) override;
+private:
+    QStringList m_laps;
+};
+
+// One row of the race board (row r shows driver slot r - 1): controller ID
+// on the row's colour, position, flag, driver (struck through when out),
+// car, fuel gauge with percentage, laps, last lap, running lap clock, best
+// lap and its lap number, and the lap list. It only shows what it is given.
+class BoardRowView : public GradientButton {
+    Q_OBJECT
+public:
+    BoardRowView(int row, QWidget *parent);
+
+    // The fixed background colour of the ID cell of board row 1..6.
+    static QColor idColor(int row);
+    // Design units of the fuel gauge: the bar's top moves by this per level.
+    static int fuelUnitTwips();
+
+    // The row as the board shows it before any race: "DRIVER r", ID r.
+    void showDefaults();
+    // Every cell from the engine's row; unchanged cells are not touched.
+    void showRow(const BoardRow &row);
+    // Only the running lap clock (the board refreshes it at display rate).
+    void showLapClock(const BoardRow &row);
+    // The fuel gauge: the bar stands level/15 of the row high.
+    void showfuel(int level);
+
+    int row() const { return m_row; }
+    int fuelLevel() const { return m_fuel; }
+    FilledLabel *id() const { return m_id; }
+    QLabel *pos() const { return m_pos; }
+    Picture *flag() const { return m_flag; }
+    QLabel *drivername() const { return m_drivername; }
+    QLabel *carname() const { return m_carname; }
+    ShapeControl *tank() const { return m_tank; }
+    QLabel *gaspercent() const { return m_gaspercent; }
+    QLabel *laps() const { return m_laps; }
+    QLabel *lasttime() const { return m_lasttime; }
+    FilledLabel *lfdzeit() const { return m_lfdzeit; }
+    QLabel *ftime() const { return m_ftime; }
+    QLabel *flap() const { return m_flap; }
+    LapListView *legende() const { return m_legende; }
+
+private:
+    FilledLabel *cell(const QString &name, int left, int top, int width, int height, double points, bool bold,
+                 Qt::Alignment align);
+    void setStruck(bool out);
+
+    int m_row;
+    int m_fuel = 15;
+    FilledLabel *m_id;
+    QLabel *m_pos;
+    Picture *m_flag;
+    QLabel *m_drivername;
+    QLabel *m_carname;
+    ShapeControl *m_tank;
+    QLabel *m_gaspercent;
+    QLabel *m_laps;
+    QLabel *m_lasttime;
+    FilledLabel *m_lfdzeit;
+    QLabel *m_ftime;
+    QLabel *m_flap;
+    LapListView *m_legende;
+};
+
+// Sets a label's text only when it differs (no repaint for the same text).
+void setTextIfChanged(QLabel *label, const QString &text);
+}

@@ -1,0 +1,210 @@
+#include "race/raceboard.h"
+#include "online/statuszeile.h"
+#include "race/boardrowview.h"
+#include "race/filledlabel.h"
+#include "race/racecontrol.h"
+#include "shell/controls.h"
+#include "shell/holders.h"
+#include "shell/language.h"
+#include "shell/screenmanager.h"
+#include "shell/startscreen.h"
+
+#include <QLabel>
+
+namespace zvt {
+namespace {
+const QString kArial = QStringLiteral("Arial");
+}
+
+QString RaceBoard::gasTitle()
+{
+    return QStringLiteral("G\rA\rS\r");
+}
+
+RaceBoard::RaceBoard(QWidget *parent) : Screen(QStringLiteral("RBS"), parent)
+{
+    fadeInLimit = 255;
+    fadeOutStart = 230;
+    clipped = false;
+    setFocusPolicy(Qt::NoFocus);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+
+    m_arcemode = new FilledLabel(this);
+    m_arcemode->setObjectName(QStringLiteral("arcemode"));
+    place(m_arcemode, 0, 0, 3840, 1215);
+    setDesignFont(m_arcemode, kArial, 20, true);
+    m_arcemode->setAlignment(Qt::AlignCenter);
+    m_arcemode->setBackground(QColor(0xE1, 0xE1, 0xE1));
+    m_arcemode->setForeground(QColor(0x40, 0x40, 0x40));
+    m_arcemode->setBorder(QColor(0x40, 0x40, 0x40), 2);
+
+    m_aktlap = new QLabel(this);
+    m_aktlap->setObjectName(QStringLiteral("aktlap"));
+    place(m_aktlap, 6720, 0, 2880, 1215);
+    setDesignFont(m_aktlap, kArial, 48, true);
+    m_aktlap->setAlignment(Qt::AlignCenter);
+
+    m_akttime = new QLabel(this);
+    m_akttime->setObjectName(QStringLiteral("akttime"));
+    place(m_akttime, 11040, 0, 4215, 1215);
+    setDesignFont(m_akttime, kArial, 36, true);
+    m_akttime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QLabel *l : {m_aktlap, m_akttime}) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, Qt::white);
+        l->setPalette(p);
+    }
+
+    // Column titles: fixed texts, not translated.
+    title(QStringLiteral("ID"), 0, 1230, 855, 225, 7.5);
+    title(QStringLiteral("POS"), 0, 1455, 855, 225, 7.5);
+    title(QStringLiteral("NATION"), 0, 1680, 855, 225, 7.5);
+    title(QStringLiteral("DRIVER NAME"), 960, 1245, 5175, 360, 12);
+    title(QStringLiteral("CAR"), 960, 1605, 5175, 300, 9);
+    m_gas = title(QString(), 6240, 1215, 600, 705, 7.5);
+    m_gas->setObjectName(QStringLiteral("gastitle"));
+    // The label shows each carriage return as a line break.
+    m_gas->setProperty("caption", gasTitle());
+    m_gas->setText(gasTitle().replace(QLatin1Char('\r'), QLatin1Char('\n')).trimmed());
+    title(QStringLiteral("LAPS"), 6840, 1500, 2640, 390, 12);
+    title(QStringLiteral("TIME"), 9600, 1500, 2400, 390, 12);
+    title(QStringLiteral("F. TIME"), 12120, 1245, 1800, 330, 9);
+    title(QStringLiteral("F. LAP"), 12120, 1575, 1800, 330, 9);
+    title(QStringLiteral("LEG."), 13920, 1500, 1440, 390, 9);
+
+    for (int r = 1; r <= 6; ++r)
+        m_rows[size_t(r)] = new BoardRowView(r, this);
+
+    m_refresh.setInterval(refreshIntervalMs);
+    connect(&m_refresh, &QTimer::timeout, this, &RaceBoard::refreshNow);
+    returnTimer.setInterval(10);
+    connect(&returnTimer, &QTimer::timeout, this, &RaceBoard::returnToMenu);
+    connectRace();
+}
+
+RaceBoard::~RaceBoard() = default;
+
+QLabel *RaceBoard::title(const QString &text, int left, int top, int width, int height, double points)
+{
+    auto *l = new QLabel(text, this);
+    place(l, left, top, width, height);
+    setDesignFont(l, kArial, points, true);
+    l->setAlignment(Qt::AlignCenter);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, Qt::white);
+    l->setPalette(p);
+    return l;
+}
+
+void RaceBoard::connectRace()
+{
+    RaceController &rc = racecontrol();
+    connect(&rc, &RaceController::rowChanged, this, &RaceBoard::rowChanged);
+    connect(&rc, &RaceController::raceClockChanged, this, &RaceBoard::headerChanged);
+    connect(&rc, &RaceController::lapCounterChanged, this, &RaceBoard::headerChanged);
+    connect(&rc, &RaceController::raceStarted, this, &RaceBoard::raceStarted);
+    // The lap clocks change every millisecond: the refresh timer picks them
+    // up while they run instead of following each tick.
+    connect(&rc, &RaceController::activitiesChanged, this, &RaceBoard::schedule);
+}
+
+void RaceBoard::fillCaptions()
+{
+    m_arcemode->setText(QStringLiteral("TRAINING"));
+    m_aktlap->setText(QStringLiteral("0"));
+    m_akttime->setText(QStringLiteral("00:00.00"));
+    for (int r = 1; r <= 6; ++r)
+        m_rows[size_t(r)]->showDefaults();
+}
+
+void RaceBoard::afterFadeIn()
+{
+    screens().show(QStringLiteral("RBS_STATUS"));
+}
+
+void RaceBoard::raceStarted()
+{
+    m_showRace = true;
+    m_arcemode->setText(langtext(racecontrol().modeTextNumber()));
+    m_dirtyRows = 0x7E;
+    m_headerDirty = true;
+    refreshNow();
+}
+
+void RaceBoard::rowChanged(int r)
+{
+    if (r < 1 || r > 6)
+        return;
+    m_dirtyRows |= 1 << r;
+    schedule();
+}
+
+void RaceBoard::headerChanged()
+{
+    m_headerDirty = true;
+    schedule();
+}
+
+void RaceBoard::schedule()
+{
+    if (!m_refresh.isActive() && !isClosing())
+        m_refresh.start();
+}
+
+bool RaceBoard::lapClocksRunning() const
+{
+    const RaceController &rc = racecontrol();
+    if (!rc.isActive(RaceController::LapClocks))
+        return false;
+    for (int r = 1; r <= 6; ++r)
+        if (rc.engine().row(r).lapClockVisible)
+            return true;
+    return false;
+}
+
+void RaceBoard::refreshNow()
+{
+    if (!m_showRace) {
+        m_dirtyRows = 0;
+        m_headerDirty = false;
+        m_refresh.stop();
+        return;
+    }
+    const RaceController &rc = racecontrol();
+    const bool clocks = lapClocksRunning();
+    for (int r = 1; r <= 6; ++r) {
+        if (m_dirtyRows & (1 << r))
+            m_rows[size_t(r)]->showRow(rc.engine().row(r));
+        else if (clocks)
+            m_rows[size_t(r)]->showLapClock(rc.engine().row(r));
+    }
+    if (m_headerDirty) {
+        setTextIfChanged(m_aktlap, rc.engine().state().aktlap);
+        setTextIfChanged(m_akttime, rc.akttime());
+    }
+    m_dirtyRows = 0;
+    m_headerDirty = false;
+    // Keep ticking only while running lap clocks are on show.
+    if (!clocks)
+        m_refresh.stop();
+}
+
+void RaceBoard::returnToMenu()
+{
+    returnTimer.stop();
+    if (isClosing())
+        return;
+    m_refresh.stop();
+    fadeout(this, fadeOutStart, 15);
+    if (configform().setupdata.intValue(7) == 0) {
+        if (auto *start = qobject_cast<StartScreen *>(screens().host()))
+            start->Timer1.start();
+    }
+    startStatusClock();
+    closeScreen();
+    screens().show(QStringLiteral("menue"));
+}
+}

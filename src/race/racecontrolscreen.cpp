@@ -1,0 +1,164 @@
+#include "race/racecontrolscreen.h"
+#include "race/racecontrol.h"
+#include "race/racetimers.h"
+#include "shell/controls.h"
+#include "shell/language.h"
+#include "shell/screenmanager.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+
+namespace zvt {
+namespace {
+bool g_realTime = true;
+const QString kArial = QStringLiteral("Arial");
+const QString kStartLight = QStringLiteral("startlightcu");
+
+// Design places of the entries along the strip (twips) and their captions.
+struct EntryDesign {
+    int entry;
+    int left;
+    int textNumber; // 0: none
+};
+const EntryDesign kEntries[] = {{1, 480, 42}, {3, 1920, 43}, {4, 3360, 51}, {5, 5520, 53},
+                                {6, 6960, 54}, {8, 8400, 55}, {10, 13560, 52}};
+}
+
+void RaceControlScreen::setRealTimeDriving(bool on)
+{
+    g_realTime = on;
+}
+
+const QList<int> &RaceControlScreen::entries()
+{
+    static const QList<int> list{1, 3, 4, 5, 6, 8, 10};
+    return list;
+}
+
+RaceControlScreen::RaceControlScreen(QWidget *parent) : Screen(QStringLiteral("racing"), parent)
+{
+    fadeInLimit = 230; // the common fade: the last value set is 225
+    fadeOutStart = 230;
+
+    m_strip = new ShapeControl(this);
+    m_strip->setObjectName(QStringLiteral("strip"));
+    m_strip->setFill(QColor(0x10, 0x10, 0x10));
+    place(m_strip, 0, 9840, 15375, 1695);
+
+    for (const EntryDesign &d : kEntries) {
+        auto *key = new QLabel(QStringLiteral("F%1").arg(d.entry), m_strip);
+        key->setObjectName(QStringLiteral("racemenuelabel%1").arg(d.entry));
+        place(key, d.left, 330, 1335, 255);
+        setDesignFont(key, kArial, 8, true);
+        key->setAlignment(Qt::AlignCenter);
+        QPalette pal = key->palette();
+        pal.setColor(QPalette::WindowText, Qt::white);
+        key->setPalette(pal);
+        m_keyLabels.insert(d.entry, key);
+
+        auto *button = new GradientButton(m_strip);
+        button->setObjectName(QStringLiteral("racemenue%1").arg(d.entry));
+        place(button, d.left, 600, 1335, 735);
+        setDesignFont(button, kArial, 9.75, true);
+        button->setGradient(Qt::black, Qt::black);
+        button->setTextColor(Qt::white);
+        button->setBorderColor(QColor(0x60, 0x60, 0x60));
+        button->setHoverTextColor(QColor(0xF8, 0xDA, 0x2E));
+        const int entry = d.entry;
+        connect(button, &GradientButton::clicked, this, [this, entry] {
+            if (m_leaving || isClosing())
+                return;
+            racecontrol().clickEntry(entry);
+            refocus();
+        });
+        m_buttons.insert(d.entry, button);
+    }
+
+    // The key field lies just left of and above the visible area; it holds
+    // the focus and receives the function keys.
+    m_keyField = new TextField(this);
+    m_keyField->setObjectName(QStringLiteral("keyfield"));
+    m_keyField->setProperty("noRegion", true);
+    m_keyField->setGeometry(-61, -21, 60, 20);
+    m_keyField->installEventFilter(this);
+
+    RaceController &rc = racecontrol();
+    connect(&rc, &RaceController::menuItemsChanged, this, &RaceControlScreen::showMenu);
+    connect(&rc, &RaceController::raceClockChanged, this, &RaceControlScreen::refocus);
+    connect(&rc, &RaceController::startLightNeeded, this, &RaceControlScreen::openStartLight);
+    connect(&rc, &RaceController::startLightCloseRequested, this, &RaceControlScreen::closeStartLight);
+    connect(&rc, &RaceController::raceMenuRequested, this, &RaceControlScreen::toRaceMenu);
+    rc.showResultCeremony = [] { screens().showModal(QStringLiteral("siegerehrung")); };
+    if (g_realTime)
+        m_timers = new RaceTimers(rc, this);
+}
+
+RaceControlScreen::~RaceControlScreen() = default;
+
+void RaceControlScreen::fillCaptions()
+{
+    for (const EntryDesign &d : kEntries)
+        if (d.textNumber)
+            m_buttons.value(d.entry)->setCaption(langtext(d.textNumber));
+    showMenu();
+    m_keyField->setFocus();
+    // The race handed over by the setup panel starts at once.
+    racecontrol().startFromHandover();
+}
+
+void RaceControlScreen::afterFadeIn()
+{
+    refocus();
+}
+
+void RaceControlScreen::showMenu()
+{
+    const RaceMenu &menu = racecontrol().menu();
+    for (int entry : entries()) {
+        const bool on = menu.visible(entry);
+        m_buttons.value(entry)->setVisible(on);
+        m_keyLabels.value(entry)->setVisible(on);
+    }
+    // A clicked button may have gone; the keys must still reach the menu.
+    refocus();
+}
+
+void RaceControlScreen::refocus()
+{
+    if (!isClosing() && m_keyField->isVisible() && !m_keyField->hasFocus())
+        m_keyField->setFocus();
+}
+
+bool RaceControlScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_keyField && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key >= Qt::Key_F1 && key <= Qt::Key_F10 && !m_leaving && !isClosing())
+            racecontrol().functionKey(key - Qt::Key_F1 + 1);
+        return true; // other keys are ignored; the field stays empty
+    }
+    return Screen::eventFilter(watched, event);
+}
+
+void RaceControlScreen::openStartLight()
+{
+    Screen *live = screens().find(kStartLight);
+    if (live && !live->isClosing())
+        return;
+    screens().show(kStartLight);
+}
+
+void RaceControlScreen::closeStartLight()
+{
+    if (Screen *live = screens().find(kStartLight))
+        live->closeScreen();
+}
+
+void RaceControlScreen::toRaceMenu()
+{
+    if (m_leaving || isClosing())
+        return;
+    m_leaving = true;
+    leaveTo(QStringLiteral("RBS_STATUS"));
+}
+}

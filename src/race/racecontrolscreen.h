@@ -1,0 +1,55 @@
+#pragma once
+#include "shell/screen.h"
+
+#include <QMap>
+
+class QLabel;
+
+namespace zvt {
+class GradientButton;
+class RaceTimers;
+class ShapeControl;
+class TextField;
+
+// The race control strip `racing` over the bottom of the race board: the
+// race menu (TRAINING, SINGLE, SERIAL, PAUSE, CONTINUE, ABORT, RACE MENU)
+// with its key captions, and a key field outside the visible area that
+// keeps the focus and takes F1..F10. It starts the handed-over race when it
+// opens and runs the race activities in real time while it is open; the
+// menu shows what the race controller offers.
+class RaceControlScreen : public Screen {
+    Q_OBJECT
+public:
+    explicit RaceControlScreen(QWidget *parent = nullptr);
+    ~RaceControlScreen() override;
+
+    // Tests drive the race activities themselves; the screen then runs no
+    // timers of its own. On by default.
+    static void setRealTimeDriving(bool on);
+
+    static const QList<int> &entries(); // 1, 3, 4, 5, 6, 8, 10
+    GradientButton *racemenue(int entry) const { return m_buttons.value(entry); }
+    QLabel *racemenuelabel(int entry) const { return m_keyLabels.value(entry); }
+    TextField *keyField() const { return m_keyField; }
+    ShapeControl *strip() const { return m_strip; }
+
+protected:
+    void fillCaptions() override;
+    void afterFadeIn() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showMenu();
+    void refocus();
+    void openStartLight();
+    void closeStartLight();
+    void toRaceMenu();
+
+    ShapeControl *m_strip;
+    TextField *m_keyField;
+    QMap<int, GradientButton *> m_buttons;
+    QMap<int, QLabel *> m_keyLabels;
+    RaceTimers *m_timers = nullptr;
+    bool m_leaving = false;
+};
+}

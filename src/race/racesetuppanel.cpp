@@ -1,0 +1,333 @@
+#include "race/racesetuppanel.h"
+#include "race/filledlabel.h"
+#include "race/placenow.h"
+#include "race/raceboard.h"
+#include "race/racecontrol.h"
+#include "race/racesettings.h"
+#include "shell/controls.h"
+#include "shell/format.h"
+#include "shell/holders.h"
+#include "shell/language.h"
+#include "shell/screenmanager.h"
+#include "shell/sound.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+
+namespace zvt {
+namespace {
+const QString kArial = QStringLiteral("Arial");
+const QColor kDarkRed(128, 0, 0);
+const QColor kYellow(0xF8, 0xDA, 0x2E);
+
+constexpr int kLeftColumn = 1680;
+constexpr int kLeftWidth = 4800;
+constexpr int kRightColumn = 6960;
+constexpr int kRightWidth = 6720;
+constexpr int kRowHeight = 600;
+constexpr int kStepLeft[2] = {10560, 11280};
+constexpr int kStepWidth = 660;
+constexpr int kBoxLeft = 12000;
+constexpr int kBoxWidth = 1680;
+
+constexpr int kTypingLimit = 5;
+
+// Text numbers of the caption labels 0..5.
+constexpr int kCaptionText[6] = {46, 48, 49, 47, 66, 67};
+}
+
+RaceSetupPanel::RaceSetupPanel(QWidget *parent) : Screen(QStringLiteral("RBS_STATUS"), parent)
+{
+    fadeInLimit = 240;
+    fadeOutStart = 240;
+
+    m_titleMode = makeTitle(QStringLiteral("titlemode"), kLeftColumn, 1920, kLeftWidth);
+    m_titleOptions = makeTitle(QStringLiteral("titleoptions"), kRightColumn, 1920, kRightWidth);
+    m_titleSetup = makeTitle(QStringLiteral("titlesetup"), kRightColumn, 5880, kRightWidth);
+
+    // SINGLE RACE and SERIAL RACE each get a place of their own.
+    addEntry(1, 2700);
+    addEntry(3, 3780);
+    addEntry(4, 4860);
+    addEntry(0, 8280);
+
+    addOption(0, 0, 2700);
+    addOption(3, 3, 3420);
+    addOption(4, 1, 4140);
+    addOption(5, 2, 4860);
+
+    m_time = addBox(QStringLiteral("racetime"), 1, 6660);
+    m_laps = addBox(QStringLiteral("maxlaps"), 2, 7380);
+
+    for (int i = 0; i < 2; ++i) {
+        auto *b = new GradientButton(this);
+        b->setObjectName(QStringLiteral("plusminus%1").arg(i));
+        place(b, kStepLeft[i], 6660, kStepWidth, kRowHeight);
+        setDesignFont(b, kArial, 12, true);
+        b->setGradient(Qt::black, kDarkRed);
+        b->setHoverTextColor(kYellow);
+        b->hide();
+        connect(b, &GradientButton::clicked, this, [this, i] { stepClicked(i); });
+        m_steps[size_t(i)] = b;
+    }
+}
+
+RaceSetupPanel::~RaceSetupPanel() = default;
+
+const QList<int> &RaceSetupPanel::menuEntries()
+{
+    static const QList<int> list{1, 3, 4, 0};
+    return list;
+}
+
+GradientButton *RaceSetupPanel::makeTitle(const QString &name, int left, int top, int width)
+{
+    auto *t = new GradientButton(this);
+    t->setObjectName(name);
+    place(t, left, top, width, kRowHeight);
+    setDesignFont(t, kArial, 12, true);
+    t->setGradient(Qt::black, kDarkRed);
+    t->setCursor(Qt::ArrowCursor);
+    return t;
+}
+
+void RaceSetupPanel::addEntry(int n, int top)
+{
+    auto *b = new GradientButton(this);
+    b->setObjectName(QStringLiteral("rbsmenue%1").arg(n));
+    place(b, kLeftColumn, top, kLeftWidth, 840);
+    setDesignFont(b, kArial, 14, true);
+    b->setGradient(Qt::black, QColor(0x40, 0x40, 0x40));
+    b->setBorderColor(QColor(0x60, 0x60, 0x60));
+    b->setHoverTextColor(kYellow);
+
+    auto *bar = new ShapeControl(this);
+    bar->setObjectName(QStringLiteral("rbsmenuebar%1").arg(n));
+    bar->setFill(kYellow);
+    place(bar, kLeftColumn, top + 840, kLeftWidth, 60);
+    bar->hide();
+
+    connect(b, &GradientButton::hovered, bar, &QWidget::show);
+    connect(b, &GradientButton::left, bar, &QWidget::hide);
+    connect(b, &GradientButton::clicked, this, [this, n] { chooseEntry(n); });
+    m_entries.insert(n, b);
+    m_bars.insert(n, bar);
+}
+
+void RaceSetupPanel::addOption(int captionNumber, int boxNumber, int top)
+{
+    auto *box = new FilledLabel(this);
+    box->setObjectName(QStringLiteral("kreuzchen%1").arg(boxNumber));
+    place(box, kRightColumn, top, kRowHeight, kRowHeight);
+    setDesignFont(box, kArial, 14, true);
+    box->setAlignment(Qt::AlignCenter);
+    box->setBackground(Qt::white);
+    box->setForeground(Qt::black);
+    box->setCursor(Qt::PointingHandCursor);
+    // A click on check box n is a click on caption label n.
+    connect(box, &FilledLabel::clicked, this, [this, boxNumber] { optionClick(boxNumber); });
+    m_boxes[size_t(boxNumber)] = box;
+
+    makeCaption(captionNumber, kRightColumn + 720, top, kRightWidth - 720);
+}
+
+void RaceSetupPanel::makeCaption(int n, int left, int top, int width)
+{
+    auto *caption = new FilledLabel(this);
+    caption->setObjectName(QStringLiteral("caption%1").arg(n));
+    place(caption, left, top, width, kRowHeight);
+    setDesignFont(caption, kArial, 12, true);
+    caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    caption->setBackground(captionColor());
+    caption->setForeground(Qt::black);
+    caption->setCursor(Qt::PointingHandCursor);
+    connect(caption, &FilledLabel::clicked, this, [this, n] { optionClick(n); });
+    connect(caption, &FilledLabel::entered, this, [this, caption, n] {
+        caption->setBackground(Qt::black);
+        caption->setForeground(Qt::white);
+        // Pointing at RACE TIME or MAXIMUM LAPS puts the caret into its box.
+        TextField *box = n == 1 ? m_time : n == 2 ? m_laps : nullptr;
+        if (box) {
+            box->setFocus();
+            box->setCursorPosition(int(box->text().size()));
+        }
+    });
+    connect(caption, &FilledLabel::left, this, [caption] {
+        caption->setBackground(captionColor());
+        caption->setForeground(Qt::black);
+    });
+    m_captions[size_t(n)] = caption;
+}
+
+TextField *RaceSetupPanel::addBox(const QString &name, int captionNumber, int top)
+{
+    // The RACE TIME and MAXIMUM LAPS captions sit left of the step buttons.
+    makeCaption(captionNumber, kRightColumn, top, kStepLeft[0] - kRightColumn - 120);
+
+    auto *box = new TextField(this);
+    box->setObjectName(name);
+    place(box, kBoxLeft, top, kBoxWidth, kRowHeight);
+    setDesignFont(box, kArial, 14, true);
+    // At most 5 characters by typing; the step buttons know no limit, so
+    // the limit is kept here rather than as the field's maximum length.
+    box->installEventFilter(this);
+    box->setContextMenuPolicy(Qt::NoContextMenu);
+    box->setAcceptDrops(false);
+    box->setAlignment(Qt::AlignCenter);
+    box->setColors(Qt::white, Qt::black);
+    connect(box, &QLineEdit::textChanged, this, &RaceSetupPanel::boxChanged);
+    connect(box, &TextField::focusGained, this, [this, box] { boxFocused(box); });
+    connect(box, &TextField::focusLost, this, [this] {
+        for (GradientButton *b : m_steps)
+            b->hide();
+    });
+    return box;
+}
+
+bool RaceSetupPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *box = qobject_cast<TextField *>(watched);
+    if (box && (box == m_time || box == m_laps) && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        QString typed = key->text();
+        if (key->matches(QKeySequence::Paste))
+            typed = QApplication::clipboard()->text();
+        else if (typed.isEmpty() || !typed.at(0).isPrint())
+            typed.clear();
+        // Typing that would make the text longer than the limit is refused.
+        const qsizetype after = box->text().size() - box->selectedText().size() + typed.size();
+        if (!typed.isEmpty() && after > kTypingLimit)
+            return true;
+    }
+    return Screen::eventFilter(watched, event);
+}
+
+void RaceSetupPanel::fillCaptions()
+{
+    m_titleMode->setCaption(langtext(41, QStringLiteral("RACE MODE")));
+    m_titleOptions->setCaption(langtext(45, QStringLiteral("OPTIONS")));
+    m_titleSetup->setCaption(langtext(50, QStringLiteral("SETUP")));
+    m_entries.value(1)->setCaption(langtext(42, QStringLiteral("TRAINING")));
+    m_entries.value(3)->setCaption(langtext(62, QStringLiteral("SINGLE RACE")));
+    m_entries.value(4)->setCaption(QStringLiteral("SERIAL RACE"));
+    m_entries.value(0)->setCaption(langtext(44, QStringLiteral("MAIN MENU")));
+    for (int n = 0; n < 6; ++n)
+        m_captions[size_t(n)]->setText(QLatin1Char(' ') + langtext(kCaptionText[n]));
+
+    // Filling the boxes must not write the settings back.
+    TextSlot &guard = tempform().temp1;
+    guard.tag = QStringLiteral("X");
+    const Settings &s = configform().setupdata;
+    m_time->setText(s[1]);
+    m_laps->setText(s[2]);
+    guard.tag.clear();
+    showMarks();
+}
+
+void RaceSetupPanel::showMarks()
+{
+    const Settings &s = configform().setupdata;
+    for (int box = 0; box < 4; ++box)
+        m_boxes[size_t(box)]->setText(raceOptionMark(box, s));
+}
+
+void RaceSetupPanel::optionClick(int n)
+{
+    if (n < 0 || n > 5)
+        return;
+    playsound(QStringLiteral("hover_b1.wav"), 101);
+    raceOptionClick(n, configform().setupdata);
+    showMarks();
+}
+
+void RaceSetupPanel::boxChanged()
+{
+    raceBoxesChanged(m_time->text(), m_laps->text(), tempform().temp1.tag, configform().setupdata);
+    // A marked box loses its mark as soon as it can start a race.
+    qint64 seconds = 0;
+    if (isMarkedBad(m_time) && raceSecondsOfBox(m_time->text(), &seconds))
+        markBad(m_time, false);
+    if (isMarkedBad(m_laps) && isValidLapsBox(m_laps->text()))
+        markBad(m_laps, false);
+}
+
+void RaceSetupPanel::boxFocused(TextField *box)
+{
+    const bool laps = box == m_laps;
+    GradientButton *minus = m_steps[0];
+    GradientButton *plus = m_steps[1];
+    minus->setCaption(laps ? QStringLiteral("-10") : QStringLiteral("-5"));
+    minus->tag = laps ? QStringLiteral("-RUNDEN") : QStringLiteral("-ZEIT");
+    plus->setCaption(laps ? QStringLiteral("+10") : QStringLiteral("+5"));
+    plus->tag = laps ? QStringLiteral("+RUNDEN") : QStringLiteral("+ZEIT");
+    const int top = designRect(box).top();
+    for (int i = 0; i < 2; ++i) {
+        placeNow(m_steps[size_t(i)], kStepLeft[i], top, kStepWidth, kRowHeight);
+        m_steps[size_t(i)]->show();
+    }
+}
+
+void RaceSetupPanel::stepClicked(int button)
+{
+    const QString served = m_steps[0]->tag;
+    TextField *box = served == QLatin1String("-RUNDEN") ? m_laps : served == QLatin1String("-ZEIT") ? m_time : nullptr;
+    if (!box)
+        return;
+    bool ok = false;
+    const int step = m_steps[size_t(button)]->caption().toInt(&ok);
+    if (!ok)
+        return;
+    box->setText(stepBoxText(box->text(), step));
+}
+
+bool RaceSetupPanel::isMarkedBad(const TextField *box) const
+{
+    return m_bad.value(box, false);
+}
+
+void RaceSetupPanel::markBad(TextField *box, bool bad)
+{
+    if (isMarkedBad(box) == bad)
+        return;
+    m_bad.insert(box, bad);
+    if (bad)
+        box->setColors(badBoxColor(), Qt::white);
+    else
+        box->setColors(Qt::white, Qt::black);
+}
+
+void RaceSetupPanel::chooseEntry(int n)
+{
+    if (m_leaving || isClosing())
+        return;
+    // The settings are saved first, whatever the entry.
+    if (!savesettings())
+        showerror(QStringLiteral("SETUP.DAT"), QStringLiteral("THE SETTINGS COULD NOT BE SAVED TO ") + settingsPath());
+
+    if (n == 0) {
+        m_leaving = true;
+        fadeout(this, fadeOutStart, 15);
+        if (auto *board = qobject_cast<RaceBoard *>(screens().find(QStringLiteral("RBS"))))
+            board->returnTimer.start();
+        closeScreen();
+        return;
+    }
+    if (!isRaceModeEntry(n))
+        return;
+    // Boxes a race cannot run on start nothing and stay marked until corrected.
+    qint64 seconds = 0;
+    const bool timeOk = raceSecondsOfBox(m_time->text(), &seconds);
+    const bool lapsOk = isValidLapsBox(m_laps->text());
+    markBad(m_time, !timeOk);
+    markBad(m_laps, !lapsOk);
+    if (!timeOk || !lapsOk)
+        return;
+    if (chooseRaceMode(n, m_time->text(), m_laps->text(), &racecontrol().parameters()) != RaceModeChoice::Started)
+        return;
+    m_leaving = true;
+    fadeout(this, fadeOutStart, 15);
+    screens().show(QStringLiteral("racing"));
+    closeScreen();
+}
+}
