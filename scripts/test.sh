@@ -4,8 +4,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 zvt_ensure_packages "${ZVT_PACKAGES[@]}"
 BUILD="$ZVT_ROOT/build-test"
-# Sanitized, lightly optimised, with line tables for the reports: a
-# quarter of the build time of a full debug-info build.
+# Sanitized and lightly optimised, with line tables for the reports: full
+# debug information would make the build several times slower.
 zvt_build "$BUILD" Debug -DZVT_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"
 cd "$BUILD"
 ctest --output-on-failure -j "$(nproc)" "$@"
