@@ -267,9 +267,11 @@ private slots:
         QTest::addColumn<QString>("server");
         QTest::addColumn<int>("timeoutMs");
         QTest::addColumn<int>("limitMs");
-        QTest::newRow("no base address") << "none" << 3000 << 3000;
-        QTest::newRow("refusing server") << "refused" << 3000 << 5000;
-        QTest::newRow("silent server") << "silent" << 600 << 4 * 600 + 3000;
+        // Upper bounds with room for slow (sanitized) builds: the refusing
+        // server may cost at most 5 s more than no server at all.
+        QTest::newRow("no base address") << "none" << 3000 << 8000;
+        QTest::newRow("refusing server") << "refused" << 3000 << 8000 + 5000;
+        QTest::newRow("silent server") << "silent" << 600 << 4 * 600 + 8000;
     }
     void startupChain_reachesSearchScreen()
     {

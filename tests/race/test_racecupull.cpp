@@ -99,7 +99,7 @@ private slots:
         zvttest::writeAll(scenario, R"({"answer_delay_ms": 5,
             "cars": [{"car": 1, "lap_ms": 400, "jitter_ms": 0, "first_ms": 200},
                      {"car": 2, "lap_ms": 450, "jitter_ms": 0, "first_ms": 250}],
-            "events": [{"type": "disconnect", "at_ms": 2500}]})");
+            "events": [{"type": "disconnect", "at_ms": 7000}]})");
         QProcess first;
         QVERIFY(startSimulator(first, {scenario, "--link", link}));
 
@@ -109,11 +109,13 @@ private slots:
         QTest::mouseClick(panel->menuEntry(1), Qt::LeftButton);
         QTRY_VERIFY(live("racing"));
         RaceController &rc = racecontrol();
-        QTRY_VERIFY_WITH_TIMEOUT(rc.engine().row(1).laps >= 2, 4000);
+        // Slow builds (sanitizers) take seconds to open the screens: the
+        // simulator only pulls the cable once the race has counted laps.
+        QTRY_VERIFY_WITH_TIMEOUT(rc.engine().row(1).laps >= 2, 6500);
 
         // Pulled: the port closes itself, the CU is declared out, the start
         // light screen holds the race.
-        QTRY_VERIFY_WITH_TIMEOUT(live("startlightcu"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(live("startlightcu"), 9000);
         QVERIFY(cupoller().holding());
         QCOMPARE(rc.activities(), 0);
         QVERIFY(rc.menu().visible(10) && !rc.menu().visible(5));

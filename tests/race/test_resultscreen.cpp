@@ -84,15 +84,18 @@ private slots:
             + QStringLiteral(" +++ P: 3  Cleo   L:    T: ");
         QCOMPARE(s->lbtext(), once.repeated(5));
         QCOMPARE(s->laufband()->text(), s->lbtext());
-        QCOMPARE(s->lbpos(), 1);
+        // The ticker starts at 1 and its 50 ms timer is already running: on
+        // a slow machine it may have moved on by some steps.
+        const int start = s->lbpos();
+        QVERIFY2(start >= 1 && (start - 1) % 10 == 0, qPrintable(QString::number(start)));
         // The ticker is as wide as its text and moves 10 twips a step.
         const int width = s->tickerWidthTwips();
         QVERIFY(width > 15375);
         QCOMPARE(s->laufband()->width(), qRound(width / 15.0));
         s->scrollticker();
         s->scrollticker();
-        QCOMPARE(s->lbpos(), 21);
-        QCOMPARE(s->laufband()->x(), -qRound(21 / 15.0));
+        QCOMPARE(s->lbpos(), start + 20);
+        QCOMPARE(s->laufband()->x(), -qRound((start + 20) / 15.0));
         // It jumps back once it has moved by one of its five copies.
         while (s->lbpos() != 0) {
             QVERIFY(s->lbpos() < width / 5);
