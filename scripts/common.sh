@@ -33,9 +33,10 @@ zvt_ensure_packages() {
 }
 
 # zvt_build BUILD_DIR BUILD_TYPE [extra cmake args...]
+# Builds every target, or only ZVT_TARGET when it is set.
 zvt_build() {
   local dir="$1" type="$2"
   shift 2
   cmake -S "$ZVT_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
-  cmake --build "$dir" -j "$(nproc)"
+  cmake --build "$dir" -j "$(nproc)" ${ZVT_TARGET:+--target "$ZVT_TARGET"}
 }

@@ -11,7 +11,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   packages+=(xvfb xauth)
 fi
 zvt_ensure_packages "${packages[@]}"
-zvt_build "$ZVT_ROOT/build" Release
+# The program and its data only; the tests are scripts/test.sh's business.
+ZVT_TARGET=zvt zvt_build "$ZVT_ROOT/build" Release
 
 args=()
 if [ "${1:-}" = "--real" ]; then
