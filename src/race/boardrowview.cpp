@@ -1,6 +1,6 @@
 #include "race/boardrowview.h"
 #include "race/boardrow.h"
-#include "race/filledlabel.h"
+#include "shell/controls.h"
 #include "race/placenow.h"
 
 #include <QLabel>
@@ -103,10 +103,10 @@ BoardRowView::BoardRowView(int row, QWidget *parent) : GradientButton(parent), m
     showDefaults();
 }
 
-FilledLabel *BoardRowView::cell(const QString &name, int left, int top, int width, int height, double points,
+HoverLabel *BoardRowView::cell(const QString &name, int left, int top, int width, int height, double points,
                                 bool bold, Qt::Alignment align)
 {
-    auto *l = new FilledLabel(this);
+    auto *l = new HoverLabel(this);
     l->setObjectName(name);
     place(l, left, top, width, height);
     setDesignFont(l, kArial, points, bold);

@@ -7,7 +7,6 @@ class QLabel;
 
 namespace zvt {
 struct BoardRow;
-class FilledLabel;
 
 // The lap list `legende` of a board row: every counted lap of the car,
 // newest last and selected. It shows the newest entries that fit; the board
@@ -51,7 +50,7 @@ public:
 
     int row() const { return m_row; }
     int fuelLevel() const { return m_fuel; }
-    FilledLabel *id() const { return m_id; }
+    HoverLabel *id() const { return m_id; }
     QLabel *pos() const { return m_pos; }
     Picture *flag() const { return m_flag; }
     QLabel *drivername() const { return m_drivername; }
@@ -60,19 +59,19 @@ public:
     QLabel *gaspercent() const { return m_gaspercent; }
     QLabel *laps() const { return m_laps; }
     QLabel *lasttime() const { return m_lasttime; }
-    FilledLabel *lfdzeit() const { return m_lfdzeit; }
+    HoverLabel *lfdzeit() const { return m_lfdzeit; }
     QLabel *ftime() const { return m_ftime; }
     QLabel *flap() const { return m_flap; }
     LapListView *legende() const { return m_legende; }
 
 private:
-    FilledLabel *cell(const QString &name, int left, int top, int width, int height, double points, bool bold,
+    HoverLabel *cell(const QString &name, int left, int top, int width, int height, double points, bool bold,
                  Qt::Alignment align);
     void setStruck(bool out);
 
     int m_row;
     int m_fuel = 15;
-    FilledLabel *m_id;
+    HoverLabel *m_id;
     QLabel *m_pos;
     Picture *m_flag;
     QLabel *m_drivername;
@@ -81,7 +80,7 @@ private:
     QLabel *m_gaspercent;
     QLabel *m_laps;
     QLabel *m_lasttime;
-    FilledLabel *m_lfdzeit;
+    HoverLabel *m_lfdzeit;
     QLabel *m_ftime;
     QLabel *m_flap;
     LapListView *m_legende;

@@ -1,7 +1,7 @@
 #include "race/raceboard.h"
 #include "online/statuszeile.h"
 #include "race/boardrowview.h"
-#include "race/filledlabel.h"
+#include "race/lapdisplayprobe.h"
 #include "race/racecontrol.h"
 #include "shell/controls.h"
 #include "shell/holders.h"
@@ -32,7 +32,7 @@ RaceBoard::RaceBoard(QWidget *parent) : Screen(QStringLiteral("RBS"), parent)
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
 
-    m_arcemode = new FilledLabel(this);
+    m_arcemode = new HoverLabel(this);
     m_arcemode->setObjectName(QStringLiteral("arcemode"));
     place(m_arcemode, 0, 0, 3840, 1215);
     setDesignFont(m_arcemode, kArial, 20, true);
@@ -80,9 +80,13 @@ RaceBoard::RaceBoard(QWidget *parent) : Screen(QStringLiteral("RBS"), parent)
 
     m_refresh.setInterval(refreshIntervalMs);
     connect(&m_refresh, &QTimer::timeout, this, &RaceBoard::refreshNow);
+    m_drawSoon.setSingleShot(true);
+    m_drawSoon.setInterval(0);
+    connect(&m_drawSoon, &QTimer::timeout, this, &RaceBoard::refreshNow);
     returnTimer.setInterval(10);
     connect(&returnTimer, &QTimer::timeout, this, &RaceBoard::returnToMenu);
     connectRace();
+    LapDisplayProbe::attachIfRequested(this);
 }
 
 RaceBoard::~RaceBoard() = default;
@@ -107,7 +111,8 @@ void RaceBoard::connectRace()
     connect(&rc, &RaceController::lapCounterChanged, this, &RaceBoard::headerChanged);
     connect(&rc, &RaceController::raceStarted, this, &RaceBoard::raceStarted);
     // The lap clocks change every millisecond: the refresh timer picks them
-    // up while they run instead of following each tick.
+    // up while they run instead of following each tick. A pause or a restart
+    // of the activities starts or stops it at the next draw.
     connect(&rc, &RaceController::activitiesChanged, this, &RaceBoard::schedule);
 }
 
@@ -150,8 +155,10 @@ void RaceBoard::headerChanged()
 
 void RaceBoard::schedule()
 {
-    if (!m_refresh.isActive() && !isClosing())
-        m_refresh.start();
+    // Drawn right after the current event, not on the next refresh tick: a
+    // lap should show within a frame of the engine counting it.
+    if (!m_drawSoon.isActive() && !isClosing())
+        m_drawSoon.start();
 }
 
 bool RaceBoard::lapClocksRunning() const
@@ -167,6 +174,7 @@ bool RaceBoard::lapClocksRunning() const
 
 void RaceBoard::refreshNow()
 {
+    m_drawSoon.stop();
     if (!m_showRace) {
         m_dirtyRows = 0;
         m_headerDirty = false;
@@ -187,9 +195,11 @@ void RaceBoard::refreshNow()
     }
     m_dirtyRows = 0;
     m_headerDirty = false;
-    // Keep ticking only while running lap clocks are on show.
+    // Tick only while running lap clocks are on show.
     if (!clocks)
         m_refresh.stop();
+    else if (!m_refresh.isActive() && !isClosing())
+        m_refresh.start();
 }
 
 void RaceBoard::returnToMenu()
@@ -198,6 +208,7 @@ void RaceBoard::returnToMenu()
     if (isClosing())
         return;
     m_refresh.stop();
+    m_drawSoon.stop();
     fadeout(this, fadeOutStart, 15);
     if (configform().setupdata.intValue(7) == 0) {
         if (auto *start = qobject_cast<StartScreen *>(screens().host()))

@@ -1,5 +1,4 @@
 #include "race/racesetuppanel.h"
-#include "race/filledlabel.h"
 #include "race/placenow.h"
 #include "race/raceboard.h"
 #include "race/racecontrol.h"
@@ -117,7 +116,7 @@ void RaceSetupPanel::addEntry(int n, int top)
 
 void RaceSetupPanel::addOption(int captionNumber, int boxNumber, int top)
 {
-    auto *box = new FilledLabel(this);
+    auto *box = new HoverLabel(this);
     box->setObjectName(QStringLiteral("kreuzchen%1").arg(boxNumber));
     place(box, kRightColumn, top, kRowHeight, kRowHeight);
     setDesignFont(box, kArial, 14, true);
@@ -126,7 +125,7 @@ void RaceSetupPanel::addOption(int captionNumber, int boxNumber, int top)
     box->setForeground(Qt::black);
     box->setCursor(Qt::PointingHandCursor);
     // A click on check box n is a click on caption label n.
-    connect(box, &FilledLabel::clicked, this, [this, boxNumber] { optionClick(boxNumber); });
+    connect(box, &HoverLabel::clicked, this, [this, boxNumber] { optionClick(boxNumber); });
     m_boxes[size_t(boxNumber)] = box;
 
     makeCaption(captionNumber, kRightColumn + 720, top, kRightWidth - 720);
@@ -134,7 +133,7 @@ void RaceSetupPanel::addOption(int captionNumber, int boxNumber, int top)
 
 void RaceSetupPanel::makeCaption(int n, int left, int top, int width)
 {
-    auto *caption = new FilledLabel(this);
+    auto *caption = new HoverLabel(this);
     caption->setObjectName(QStringLiteral("caption%1").arg(n));
     place(caption, left, top, width, kRowHeight);
     setDesignFont(caption, kArial, 12, true);
@@ -142,8 +141,8 @@ void RaceSetupPanel::makeCaption(int n, int left, int top, int width)
     caption->setBackground(captionColor());
     caption->setForeground(Qt::black);
     caption->setCursor(Qt::PointingHandCursor);
-    connect(caption, &FilledLabel::clicked, this, [this, n] { optionClick(n); });
-    connect(caption, &FilledLabel::entered, this, [this, caption, n] {
+    connect(caption, &HoverLabel::clicked, this, [this, n] { optionClick(n); });
+    connect(caption, &HoverLabel::entered, this, [this, caption, n] {
         caption->setBackground(Qt::black);
         caption->setForeground(Qt::white);
         // Pointing at RACE TIME or MAXIMUM LAPS puts the caret into its box.
@@ -153,7 +152,7 @@ void RaceSetupPanel::makeCaption(int n, int left, int top, int width)
             box->setCursorPosition(int(box->text().size()));
         }
     });
-    connect(caption, &FilledLabel::left, this, [caption] {
+    connect(caption, &HoverLabel::left, this, [caption] {
         caption->setBackground(captionColor());
         caption->setForeground(Qt::black);
     });

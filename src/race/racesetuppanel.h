@@ -6,7 +6,7 @@
 
 namespace zvt {
 class GradientButton;
-class FilledLabel;
+class HoverLabel;
 class ShapeControl;
 class TextField;
 
@@ -27,9 +27,9 @@ public:
     ShapeControl *menuBar(int n) const { return m_bars.value(n); }
     // Caption labels 0 KNOCK OUT RACE, 1 RACE TIME, 2 MAXIMUM LAPS,
     // 3 START LIGHT, 4 ALLE FAHREN ZU ENDE, 5 WENN SIEGER IM ZIEL.
-    FilledLabel *caption(int n) const { return m_captions.at(size_t(n)); }
+    HoverLabel *caption(int n) const { return m_captions.at(size_t(n)); }
     // Check boxes 0 knock-out, 1 end mode 1, 2 end mode 2, 3 start light.
-    FilledLabel *kreuzchen(int n) const { return m_boxes.at(size_t(n)); }
+    HoverLabel *kreuzchen(int n) const { return m_boxes.at(size_t(n)); }
     TextField *timeBox() const { return m_time; }
     TextField *lapsBox() const { return m_laps; }
     GradientButton *plusminus(int n) const { return m_steps.at(size_t(n)); }
@@ -66,8 +66,8 @@ private:
     GradientButton *m_titleSetup;
     QMap<int, GradientButton *> m_entries;
     QMap<int, ShapeControl *> m_bars;
-    std::array<FilledLabel *, 6> m_captions{};
-    std::array<FilledLabel *, 4> m_boxes{};
+    std::array<HoverLabel *, 6> m_captions{};
+    std::array<HoverLabel *, 4> m_boxes{};
     std::array<GradientButton *, 2> m_steps{};
     TextField *m_time = nullptr;
     TextField *m_laps = nullptr;

@@ -3,6 +3,7 @@
 #include "culink/laptime.h"
 #include "culink/replayport.h"
 #include "culink/startlight.h"
+#include "race/activityschedule.h"
 #include "race/racecontrol.h"
 #include "shell/clock.h"
 #include "shell/holders.h"
@@ -209,20 +210,10 @@ ReplayOutcome runReplay(const CuTrace &trace, const ReplayOptions &options)
         return out;
     }
 
-    // Timers of the simulated race control screen: next due time, -1 off.
-    const RaceController::Activity scheduled[] = {RaceController::CuPoll, RaceController::Engine,
-                                                  RaceController::RaceClock};
-    std::array<qint64, 3> due{-1, -1, -1};
-    auto follow = [&](int activities) {
-        for (size_t i = 0; i < 3; ++i) {
-            const bool on = (activities & scheduled[i]) != 0;
-            if (!on)
-                due[i] = -1;
-            else if (due[i] < 0)
-                due[i] = simClock.nowMs() + RaceController::intervalMs(scheduled[i]);
-        }
-    };
-    QObject::connect(&race, &RaceController::activitiesChanged, follow);
+    // Timers of the simulated race control screen.
+    ActivitySchedule schedule;
+    QObject::connect(&race, &RaceController::activitiesChanged,
+                     [&](int activities) { schedule.follow(activities, simClock.nowMs()); });
 
     std::optional<StartLightSequence> startLight;
     qint64 startLightDue = -1;
@@ -253,13 +244,10 @@ ReplayOutcome runReplay(const CuTrace &trace, const ReplayOptions &options)
 
     simClock.set(0);
     race.startFromHandover();
-    follow(race.activities());
+    schedule.follow(race.activities(), simClock.nowMs());
 
     while (!out.ended) {
-        qint64 next = -1;
-        for (qint64 d : due)
-            if (d >= 0 && (next < 0 || d < next))
-                next = d;
+        qint64 next = schedule.nextDueMs();
         if (startLightDue >= 0 && (next < 0 || startLightDue < next))
             next = startLightDue;
         if (next < 0 || next > traceEnd)
@@ -271,28 +259,24 @@ ReplayOutcome runReplay(const CuTrace &trace, const ReplayOptions &options)
             if (startLight->finished())
                 startLight.reset();
         }
-        for (size_t i = 0; i < 3 && !out.ended; ++i) {
-            if (due[i] != next)
-                continue;
-            due[i] = next + RaceController::intervalMs(scheduled[i]);
-            switch (scheduled[i]) {
-            case RaceController::CuPoll:
-                race.cupoll();
-                break;
-            case RaceController::Engine:
-                if (race.isActive(RaceController::LapClocks))
-                    race.engine().updatelapclocks();
-                race.processlaps();
-                break;
-            default:
-                race.updateraceclock();
-                break;
-            }
-            // A step that switched its own activity off and on again has
-            // restarted its timer.
-            if (!race.isActive(scheduled[i]))
-                due[i] = -1;
-        }
+        schedule.runDue(
+            next, race,
+            [&](RaceController::Activity a) {
+                switch (a) {
+                case RaceController::CuPoll:
+                    race.cupoll();
+                    break;
+                case RaceController::Engine:
+                    if (race.isActive(RaceController::LapClocks))
+                        race.engine().updatelapclocks();
+                    race.processlaps();
+                    break;
+                default:
+                    race.updateraceclock();
+                    break;
+                }
+            },
+            [&] { return out.ended; });
     }
 
     out.lines << (out.ended ? tabbed({QStringLiteral("END"), QString::number(out.endMs)}) : QStringLiteral("OPEN"));

@@ -1,6 +1,5 @@
 #include "race/siegerehrung.h"
 #include "culink/laptime.h"
-#include "race/filledlabel.h"
 #include "race/placenow.h"
 #include "race/racecontrol.h"
 #include "shell/controls.h"
@@ -128,7 +127,7 @@ ResultScreen::ResultScreen(QWidget *parent) : Screen(QStringLiteral("siegerehrun
         m_flags[size_t(p)] = flag;
     }
 
-    m_ticker = new FilledLabel(this);
+    m_ticker = new HoverLabel(this);
     m_ticker->setObjectName(QStringLiteral("laufband"));
     place(m_ticker, 0, 0, 15375, kTickerHeight);
     setDesignFont(m_ticker, QStringLiteral("Arial Narrow"), 18);

@@ -7,7 +7,7 @@
 class QLabel;
 
 namespace zvt {
-class FilledLabel;
+class HoverLabel;
 class GradientButton;
 class Picture;
 class Standings;
@@ -29,7 +29,7 @@ public:
 
     QLabel *placeLabel(int place) const { return m_texts.at(size_t(place)); }   // 1..6
     Picture *placeFlag(int place) const { return m_flags.at(size_t(place)); }   // 1..6
-    FilledLabel *laufband() const { return m_ticker; }
+    HoverLabel *laufband() const { return m_ticker; }
     GradientButton *continueButton() const { return m_continue; }
     QString lbtext() const { return m_lbtext; }
     int lbpos() const { return m_lbpos; }
@@ -48,7 +48,7 @@ private:
 
     std::array<QLabel *, 7> m_texts{};
     std::array<Picture *, 7> m_flags{};
-    FilledLabel *m_ticker;
+    HoverLabel *m_ticker;
     GradientButton *m_continue;
     QString m_lbtext;
     int m_lbpos = 1;

@@ -7,6 +7,19 @@
 #include <QPainter>
 
 namespace zvt {
+namespace {
+// A frame of the given width that lies wholly inside the rectangle.
+void drawInnerFrame(QPainter &p, const QRect &r, const QColor &c, int width)
+{
+    QPen pen(c);
+    pen.setWidth(width);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.setPen(pen);
+    const int half = width / 2;
+    const int far = -half - 1 + (width % 2 ? 0 : 1);
+    p.drawRect(r.adjusted(half, half, far, far));
+}
+}
 
 void place(QWidget *w, int left, int top, int width, int height)
 {
@@ -124,11 +137,21 @@ void HoverLabel::applyStyle()
     update();
 }
 
+void HoverLabel::setBorder(const QColor &c, int width)
+{
+    m_border = c;
+    m_borderWidth = qMax(0, width);
+    update();
+}
+
 void HoverLabel::paintEvent(QPaintEvent *e)
 {
-    if (!m_transparent) {
+    if (!m_transparent || m_borderWidth > 0) {
         QPainter p(this);
-        p.fillRect(rect(), m_background);
+        if (!m_transparent)
+            p.fillRect(rect(), m_background);
+        if (m_borderWidth > 0)
+            drawInnerFrame(p, rect(), m_border, m_borderWidth);
     }
     QLabel::paintEvent(e);
 }
@@ -266,13 +289,7 @@ void ShapeControl::paintEvent(QPaintEvent *)
     QPainter p(this);
     if (m_filled)
         p.fillRect(rect(), m_fill);
-    if (m_outlineWidth > 0) {
-        QPen pen(m_outline);
-        pen.setWidth(m_outlineWidth);
-        pen.setJoinStyle(Qt::MiterJoin);
-        p.setPen(pen);
-        const int half = m_outlineWidth / 2;
-        p.drawRect(rect().adjusted(half, half, -half - 1 + (m_outlineWidth % 2 ? 0 : 1), -half - 1 + (m_outlineWidth % 2 ? 0 : 1)));
-    }
+    if (m_outlineWidth > 0)
+        drawInnerFrame(p, rect(), m_outline, m_outlineWidth);
 }
 }

@@ -54,7 +54,8 @@ private:
     bool m_hover = false;
 };
 
-// Hover label: a label that reports the pointer entering, leaving and clicking.
+// Hover label: a label that reports the pointer entering, leaving and
+// clicking, and paints its own background and border.
 class HoverLabel : public QLabel {
     Q_OBJECT
 public:
@@ -65,6 +66,8 @@ public:
     QColor foreground() const { return m_foreground; }
     void setTransparentBackground(bool on);
     bool transparentBackground() const { return m_transparent; }
+    // A frame of that width drawn inside the label; 0: none.
+    void setBorder(const QColor &c, int width);
     QString tag;
 signals:
     void clicked();
@@ -80,6 +83,8 @@ private:
     QColor m_background = Qt::black;
     QColor m_foreground = Qt::white;
     bool m_transparent = true;
+    QColor m_border;
+    int m_borderWidth = 0;
 };
 
 // Picture: loads JPEG, BMP, GIF or PNG and stretches it to the control.

@@ -2,7 +2,6 @@
 // clicks, the step buttons, refused boxes, saving and the race handover.
 #include "race/boardrowview.h"
 #include "race/raceboard.h"
-#include "race/filledlabel.h"
 #include "race/racesetuppanel.h"
 #include "racescreenfixture.h"
 #include "shell/controls.h"

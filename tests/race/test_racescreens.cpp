@@ -3,14 +3,15 @@
 // start light when the CU falls silent, RACE MENU.
 #include "culink/startlightcu.h"
 #include "race/boardrowview.h"
-#include "race/filledlabel.h"
 #include "race/raceboard.h"
 #include "race/racesetuppanel.h"
 #include "race/siegerehrung.h"
 #include "racescreenfixture.h"
 #include "shell/controls.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 
 using namespace zvt;
 using zvttest::RaceWorld;
@@ -27,6 +28,12 @@ QString offered(RaceControlScreen *s)
             on << QString::number(n);
     }
     return on.join(',');
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 void key(RaceControlScreen *s, Qt::Key k)
@@ -176,7 +183,7 @@ private slots:
         RaceControlScreen *s = startRace(w, 3, "5", "50");
         QVERIFY(s);
         auto *board = w.live<RaceBoard>("RBS");
-        FilledLabel *clock = board->row(1)->lfdzeit();
+        HoverLabel *clock = board->row(1)->lfdzeit();
         QVERIFY(clock->isVisible());
         QVERIFY(board->row(4)->lfdzeit()->isHidden());
         board->refreshNow();
@@ -196,6 +203,46 @@ private slots:
         key(s, Qt::Key_F5);
         board->refreshNow();
         QVERIFY(!board->refreshPending());
+    }
+
+    void lapCounted_drawnRightAfterThePass_paintLogged()
+    {
+        QTemporaryDir dir;
+        const QString log = dir.filePath(QStringLiteral("shown.log"));
+        qputenv("ZVT_LAP_PROBE", log.toLocal8Bit());
+        RaceWorld w;
+        configform().setupdata[9] = QString(); // no knock-out: no lap clocks ticking
+        RaceControlScreen *s = startRace(w, 3, "5", "50");
+        qunsetenv("ZVT_LAP_PROBE");
+        QVERIFY(s);
+        auto *board = w.live<RaceBoard>("RBS");
+        board->refreshNow();
+        QVERIFY(!board->refreshPending());
+
+        w.cross(1, 10000);
+        w.cross(1, 14500);
+        // Not inside the engine pass, but at the next turn of the event
+        // loop, well before a 40 ms display tick.
+        QCOMPARE(board->row(1)->laps()->text(), QString());
+        QVERIFY(board->refreshPending());
+        QCoreApplication::processEvents();
+        QCOMPARE(board->row(1)->laps()->text(), QStringLiteral("1"));
+        QCOMPARE(board->row(1)->lasttime()->text(), QStringLiteral("4,500"));
+        QVERIFY(!board->refreshPending());
+
+        // The probe logs each new count once, when it is painted: time,
+        // row, controller ID, laps, last lap.
+        QTRY_VERIFY(QFile(log).size() > 0 && readAll(log).contains("\t1\t1\t1\t4,500\n"));
+        board->row(1)->laps()->repaint();
+        const QList<QByteArray> lines = readAll(log).split('\n');
+        QCOMPARE(lines.first(), QByteArray("# zvt lap display 1"));
+        int ones = 0;
+        for (const QByteArray &l : lines) {
+            const QList<QByteArray> f = l.split('\t');
+            if (f.size() == 5 && f[1] == "1" && f[3] == "1")
+                ++ones;
+        }
+        QCOMPARE(ones, 1);
     }
 
     void fuel_gaugeAndPercent()

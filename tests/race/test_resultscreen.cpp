@@ -1,6 +1,5 @@
 // The result ceremony: places, flags, the ticker and CONTINUE.
 #include "culink/cutables.h"
-#include "race/filledlabel.h"
 #include "race/siegerehrung.h"
 #include "racescreenfixture.h"
 #include "shell/controls.h"

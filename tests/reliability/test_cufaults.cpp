@@ -13,6 +13,7 @@
 #include "culink/ports.h"
 #include "culink/searchcu.h"
 #include "culink/startlight.h"
+#include "race/activityschedule.h"
 #include "race/racecontrol.h"
 #include "race/replay.h"
 #include "shell/holders.h"
@@ -24,6 +25,7 @@
 #include <QProcess>
 #include <QThread>
 #include <QtTest>
+#include <array>
 #include <optional>
 
 using namespace zvt;
@@ -239,21 +241,11 @@ private slots:
         });
 
         // The race control screen's timers, in real time.
-        const RaceController::Activity scheduled[] = {RaceController::CuPoll, RaceController::Engine,
-                                                      RaceController::RaceClock};
-        std::array<qint64, 3> due{-1, -1, -1};
-        auto follow = [&](int activities) {
-            for (size_t i = 0; i < 3; ++i) {
-                const bool on = (activities & scheduled[i]) != 0;
-                if (!on)
-                    due[i] = -1;
-                else if (due[i] < 0)
-                    due[i] = wall.elapsed() + RaceController::intervalMs(scheduled[i]);
-            }
-        };
-        QObject::connect(&race, &RaceController::activitiesChanged, follow);
+        ActivitySchedule schedule;
+        QObject::connect(&race, &RaceController::activitiesChanged,
+                         [&](int activities) { schedule.follow(activities, wall.elapsed()); });
         race.startFromHandover();
-        follow(race.activities());
+        schedule.follow(race.activities(), wall.elapsed());
 
         QVector<cu::LapMessage> accepted;
         qint64 rssNoiseStart = -1;
@@ -261,10 +253,9 @@ private slots:
         QStringList rssSeries; // every second, for the record
         qint64 nextRssSample = 0;
         while (wall.elapsed() < kRaceEndsAt) {
-            qint64 next = lightDue;
-            for (qint64 d : due)
-                if (d >= 0 && (next < 0 || d < next))
-                    next = d;
+            qint64 next = schedule.nextDueMs();
+            if (lightDue >= 0 && (next < 0 || lightDue < next))
+                next = lightDue;
             QVERIFY(next >= 0);
             // The program's event loop runs between timer ticks; so does this one.
             QCoreApplication::processEvents();
@@ -278,12 +269,8 @@ private slots:
                 g_reader = Reader::Other;
                 lightDue = light->finished() ? -1 : now + StartLightSequence::stepIntervalMs();
             }
-            for (size_t i = 0; i < 3; ++i) {
-                if (due[i] < 0 || due[i] > now)
-                    continue;
-                // Late ticks are not caught up in a burst, as with a timer.
-                due[i] = now + RaceController::intervalMs(scheduled[i]);
-                if (scheduled[i] == RaceController::CuPoll) {
+            schedule.runDue(now, race, [&](RaceController::Activity a) {
+                if (a == RaceController::CuPoll) {
                     // What the poller accepted: a lap time newly in the table
                     // (the engine empties it every 10 ms) and the CU timer
                     // value it came from.
@@ -298,15 +285,13 @@ private slots:
                         if (!lap.isEmpty() && lap != before[size_t(c)])
                             accepted.append({c, qint32(cupoller().lasttimer(1, c))});
                     }
-                } else if (scheduled[i] == RaceController::Engine) {
+                } else if (a == RaceController::Engine) {
                     race.updatelapclocks();
                     race.processlaps();
                 } else {
                     race.updateraceclock();
                 }
-                if (!race.isActive(scheduled[i]))
-                    due[i] = -1;
-            }
+            });
             if (now >= nextRssSample) {
                 rssSeries << QString::number(residentKb());
                 nextRssSample += 1000;

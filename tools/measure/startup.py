@@ -12,12 +12,13 @@ timed too. Uses the current DISPLAY (for example Xvfb on :99).
 """
 import argparse
 import os
-import signal
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
+
+from processes import stop
 
 
 def one_start(program, appdata):
@@ -31,12 +32,7 @@ def one_start(program, appdata):
                 return shown_ms - launched * 1000.0
         raise RuntimeError("the program ended before its main menu")
     finally:
-        proc.send_signal(signal.SIGTERM)
-        try:
-            proc.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+        stop(proc)
 
 
 def main():
