@@ -229,11 +229,13 @@ CuScenario CuScenario::tryIt(quint32 seed)
 {
     CuScenario s;
     s.seed = seed;
-    // Six cars between about 4.3 and 5.7 s a lap; each needs a refuel now
-    // and then, so the fuel gauges move during a race.
-    const qint32 laps[6] = {4300, 4550, 4800, 5050, 5350, 5650};
-    const qint32 jitter[6] = {350, 400, 300, 450, 400, 500};
-    const int fuel[6] = {450, 500, 550, 400, 600, 500};
+    // Six cars between about 3.4 and 4.6 s a lap, inside the default
+    // knock-out window (3,20 to 4,80 s), so a first knock-out race is not
+    // over after a lap; each needs a refuel now and then, so the fuel
+    // gauges move during a race.
+    const qint32 laps[6] = {3650, 3800, 3950, 4050, 4150, 4300};
+    const qint32 jitter[6] = {250, 250, 250, 300, 300, 300};
+    const int fuel[6] = {400, 450, 500, 350, 450, 400};
     for (int i = 0; i < 6; ++i) {
         SimCar c;
         c.car = i + 1;

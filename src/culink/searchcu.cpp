@@ -103,6 +103,14 @@ void searchcu()
                 if (count < kSlots)
                     reportDevice(++count, k, type);
             }
+            // A CU with crossings of cars not yet reported answers the poll
+            // with a lap message instead of its status: that is a CU too
+            // (else driving before the program starts would hide it).
+            if (type.isEmpty() && cu::decodeLap(cu::fromBytes(answer.left(answer.indexOf('$') + 1)))) {
+                type = QStringLiteral("CU");
+                if (count < kSlots)
+                    reportDevice(++count, k, type);
+            }
             if (type.isEmpty())
                 type = QStringLiteral("NONE");
         }

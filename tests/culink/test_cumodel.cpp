@@ -229,21 +229,26 @@ private slots:
         QCOMPARE(m.takeOutput(11).size(), 34);
     }
 
-    // A newcomer's race: cars 1 to 6, laps of about 4 to 6 s, fuel going down.
+    // A newcomer's race: cars 1 to 6, laps inside the default knock-out
+    // window of 3,20 to 4,80 s (but for pit stops), fuel going down.
     void tryIt_drivesSixCarsWithRealisticLapsAndFuelUse()
     {
         CuModel m(CuScenario::tryIt(42));
         QMap<int, qint32> last;
         QMap<int, int> laps;
         int lowestFuel = 15;
-        for (qint64 t = 0; t <= 120000; t += 50) {
+        int pitLaps = 0;
+        for (qint64 t = 0; t <= 180000; t += 50) {
             m.receive(kPoll, t);
             const QString answer = QString::fromLatin1(m.takeOutput(t + 20)); // 10 ms on the line
             if (const auto lap = cu::decodeLap(answer)) {
                 if (last.contains(lap->car)) {
                     const qint32 ms = lap->timerMs - last.value(lap->car);
-                    QVERIFY2(ms >= 3800 && ms <= 6200 + 3500, qPrintable(QString::number(ms)));
+                    QVERIFY2(ms >= 3200 && (ms <= 4800 || (ms >= 3200 + 3500 && ms <= 4800 + 3500)),
+                             qPrintable(QString::number(ms)));
                     ++laps[lap->car];
+                    if (ms > 4800)
+                        ++pitLaps;
                 }
                 last[lap->car] = lap->timerMs;
             } else if (const auto s = cu::decodeStatus(answer)) {
@@ -257,8 +262,9 @@ private slots:
         }
         QCOMPARE(laps.keys(), QList<int>({1, 2, 3, 4, 5, 6}));
         for (int n : laps)
-            QVERIFY(n >= 18 && n <= 29);
+            QVERIFY2(n >= 38 && n <= 50, qPrintable(QString::number(n)));
         QVERIFY(lowestFuel < 10);
+        QVERIFY(pitLaps >= 1);
     }
 
     void badScenarios_giveAClearError_data()

@@ -74,7 +74,14 @@ private slots:
         QTest::newRow("other device") << QByteArray("?#$") << "PORT 5  RZ" << QStringList{"PORT 05  RZ"};
         QTest::newRow("both marks count twice") << QByteArray("?#$") + status() << "PORT 5  CU"
                                                 << QStringList{"PORT 05  RZ", "PORT 05  CU"};
-        QTest::newRow("lap only") << CuModel::lapMessage(1, 12345) << "PORT 5  NONE" << QStringList{};
+        // Cars crossed the line before the search: the CU answers with a lap.
+        QTest::newRow("lap message") << CuModel::lapMessage(1, 12345) << "PORT 5  CU" << QStringList{"PORT 05  CU"};
+        QByteArray badCar = CuModel::lapMessage(1, 12345);
+        badCar[1] = '9';
+        QTest::newRow("lap shape, car 9") << badCar << "PORT 5  NONE" << QStringList{};
+        QTest::newRow("lap without its end") << CuModel::lapMessage(1, 12345).chopped(1) << "PORT 5  NONE"
+                                             << QStringList{};
+        QTest::newRow("unknown answer") << QByteArray("?x$") << "PORT 5  NONE" << QStringList{};
         QTest::newRow("not beginning with ?") << QByteArray("x") + status() << "PORT 5  " << QStringList{};
         QTest::newRow("silent") << QByteArray() << "PORT 5  " << QStringList{};
     }

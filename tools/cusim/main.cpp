@@ -5,8 +5,9 @@
 // SCENARIO is a scenario file (JSON, see src/culink/README.md) or "tryit"
 // for the built-in six cars. The first line of output is the device path to
 // open. --sent logs each lap message the moment its last byte was written,
-// on the system's monotonic clock (for latency measurements). The simulator stops by itself at the end of the scenario (or at its
-// disconnect event), and on SIGINT/SIGTERM.
+// on the system's monotonic clock (for latency measurements). The simulator
+// stops by itself at the end of the scenario (or at its disconnect event),
+// and on SIGINT/SIGTERM.
 #include "culink/cumessage.h"
 #include "culink/cumodel.h"
 #include "culink/cuscenario.h"
@@ -71,7 +72,7 @@ public:
                             std::chrono::steady_clock::now().time_since_epoch())
                             .count();
         m_pending += bytes;
-        int end;
+        qsizetype end;
         while ((end = m_pending.indexOf('$')) >= 0) {
             const auto lap = zvt::cu::decodeLap(zvt::cu::fromBytes(m_pending.left(end + 1)));
             m_pending.remove(0, end + 1);

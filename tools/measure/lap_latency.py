@@ -156,10 +156,10 @@ def measure(a, work):
             click(KNOCK_OUT_BOX)
         type_into(RACE_TIME_BOX, "15")
         type_into(MAX_LAPS_BOX, "999")
-        # The cars first cross the line 30 s after the simulator started
-        # (after the program's CU search, which takes a lap message for no
-        # CU). A knock-out race eliminates a car that has not crossed within
-        # 4,80 s of the start.
+        # The cars first cross the line 30 s after the simulator started:
+        # each car's first crossing then falls inside the race (shown as lap
+        # 0), and within 4,80 s of the start, after which a knock-out race
+        # eliminates a car that has not crossed yet.
         wait = started + FIRST_CROSSING_S - 2.5 - time.monotonic()
         if wait < 0:
             raise SystemExit("the race setup took too long; the cars are already running")
