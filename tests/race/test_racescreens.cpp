@@ -36,6 +36,14 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The CU stops answering; the cycles run until the poller holds the race.
+void silenceUntilHeld(RaceWorld &w)
+{
+    w.port.silent = true;
+    for (int i = 0; i < 12 && !cupoller().holding(); ++i)
+        w.cycle();
+}
+
 void key(RaceControlScreen *s, Qt::Key k)
 {
     QTest::keyClick(s->keyField(), k);
@@ -270,9 +278,7 @@ private slots:
         RaceWorld w;
         RaceControlScreen *s = startRace(w, 3, "5", "50");
         QVERIFY(s);
-        w.port.silent = true;
-        for (int i = 0; i < 12 && !cupoller().holding(); ++i)
-            w.cycle();
+        silenceUntilHeld(w);
         QVERIFY(cupoller().holding());
         QCOMPARE(offered(s), QStringLiteral("10"));
         QCOMPARE(racecontrol().activities(), 0);
@@ -292,9 +298,7 @@ private slots:
         RaceWorld w;
         RaceControlScreen *s = startRace(w, 3, "5", "50");
         QVERIFY(s);
-        w.port.silent = true;
-        for (int i = 0; i < 12 && !cupoller().holding(); ++i)
-            w.cycle();
+        silenceUntilHeld(w);
         w.settle();
         auto *light = w.live<StartLightScreen>("startlightcu");
         QVERIFY(light);
