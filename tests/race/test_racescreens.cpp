@@ -9,7 +9,6 @@
 #include "racescreenfixture.h"
 #include "shell/controls.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 
@@ -28,12 +27,6 @@ QString offered(RaceControlScreen *s)
             on << QString::number(n);
     }
     return on.join(',');
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // The CU stops answering; the cycles run until the poller holds the race.
@@ -240,9 +233,9 @@ private slots:
 
         // The probe logs each new count once, when it is painted: time,
         // row, controller ID, laps, last lap.
-        QTRY_VERIFY(QFile(log).size() > 0 && readAll(log).contains("\t1\t1\t1\t4,500\n"));
+        QTRY_VERIFY(zvttest::readAll(log).contains("\t1\t1\t1\t4,500\n"));
         board->row(1)->laps()->repaint();
-        const QList<QByteArray> lines = readAll(log).split('\n');
+        const QList<QByteArray> lines = zvttest::readAll(log).split('\n');
         QCOMPARE(lines.first(), QByteArray("# zvt lap display 1"));
         int ones = 0;
         for (const QByteArray &l : lines) {
