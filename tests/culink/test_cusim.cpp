@@ -4,6 +4,7 @@
 #include "culink/ports.h"
 #include "culink/searchcu.h"
 #include "culink/serialport.h"
+#include "cusimprocess.h"
 #include "shell/holders.h"
 #include "testsupport.h"
 
@@ -14,27 +15,6 @@
 using namespace zvt;
 
 namespace {
-QString simulatorPath()
-{
-    return qEnvironmentVariable("ZVT_BIN_DIR") + QStringLiteral("/zvt-cusim");
-}
-
-// Starts the simulator and returns the device path it printed first.
-QString startSimulator(QProcess &p, const QStringList &args)
-{
-    p.setProgram(simulatorPath());
-    p.setArguments(args);
-    p.setProcessChannelMode(QProcess::SeparateChannels);
-    p.start();
-    if (!p.waitForStarted(5000))
-        return QString();
-    QElapsedTimer t;
-    t.start();
-    while (!p.canReadLine() && t.elapsed() < 5000)
-        p.waitForReadyRead(100);
-    return QString::fromLocal8Bit(p.readLine()).trimmed();
-}
-
 // One poller cycle on a port: poll, then read what came since the last one.
 QByteArray cycle(PortService *port)
 {
@@ -52,7 +32,7 @@ class TestCuSim : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(QFile::exists(simulatorPath()));
+        QVERIFY(QFile::exists(zvttest::cusimPath()));
         // A name of our own: the serial port's lock file is named after it.
         m_link = m_dir.filePath(QStringLiteral("zvtcu%1").arg(QCoreApplication::applicationPid()));
         qputenv("ZVT_COM1", m_link.toLocal8Bit());
@@ -65,7 +45,7 @@ private slots:
     void badArguments_endWithAMessage()
     {
         QProcess p;
-        p.start(simulatorPath(), {m_dir.filePath(QStringLiteral("missing.json"))});
+        p.start(zvttest::cusimPath(), {m_dir.filePath(QStringLiteral("missing.json"))});
         QVERIFY(p.waitForFinished(5000));
         QCOMPARE(p.exitCode(), 2);
         QVERIFY(p.readAllStandardError().contains("cannot read"));
@@ -79,7 +59,7 @@ private slots:
             "events": [{"type": "disconnect", "at_ms": 1500}]})");
         const QString crossings = m_dir.filePath(QStringLiteral("crossings.txt"));
         QProcess first;
-        const QString device = startSimulator(first, {scenario, "--link", m_link, "--crossings", crossings});
+        const QString device = zvttest::startCusim(first, {scenario, "--link", m_link, "--crossings", crossings});
         QVERIFY2(device.startsWith(QLatin1String("/dev/")), qPrintable(device));
         QCOMPARE(QFileInfo(m_link).symLinkTarget(), device);
 
@@ -122,7 +102,7 @@ private slots:
 
         // A new simulator under the same name is found again by the same port.
         QProcess second;
-        QVERIFY(!startSimulator(second, {"tryit", "--link", m_link}).isEmpty());
+        QVERIFY(!zvttest::startCusim(second, {"tryit", "--link", m_link}).isEmpty());
         QVERIFY(race->open());
         QByteArray answer;
         for (int i = 0; i < 4 && answer.isEmpty(); ++i)

@@ -5,6 +5,7 @@
 #include "culink/cupoll.h"
 #include "culink/ports.h"
 #include "culink/register.h"
+#include "cusimprocess.h"
 #include "race/racecontrol.h"
 #include "race/racecontrolscreen.h"
 #include "race/racesetuppanel.h"
@@ -16,33 +17,12 @@
 #include "shell/screenmanager.h"
 #include "testsupport.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QtTest>
 
 using namespace zvt;
 
 namespace {
-QString simulatorPath()
-{
-    return qEnvironmentVariable("ZVT_BIN_DIR") + QStringLiteral("/zvt-cusim");
-}
-
-// Starts the simulator; true once it has printed its device path.
-bool startSimulator(QProcess &p, const QStringList &args)
-{
-    p.setProgram(simulatorPath());
-    p.setArguments(args);
-    p.start();
-    if (!p.waitForStarted(5000))
-        return false;
-    QElapsedTimer t;
-    t.start();
-    while (!p.canReadLine() && t.elapsed() < 5000)
-        p.waitForReadyRead(100);
-    return p.readLine().startsWith("/dev/");
-}
-
 Screen *live(const char *name)
 {
     Screen *s = screens().find(QString::fromLatin1(name));
@@ -62,7 +42,7 @@ class TestRaceCuPull : public QObject {
 private slots:
     void pulledAndPluggedBack_raceResumes()
     {
-        QVERIFY(QFile::exists(simulatorPath()));
+        QVERIFY(QFile::exists(zvttest::cusimPath()));
         const QString link = m_dir.filePath(QStringLiteral("zvtrace%1").arg(QCoreApplication::applicationPid()));
         qputenv("ZVT_COM1", link.toLocal8Bit());
         for (int k = 2; k <= 16; ++k)
@@ -101,7 +81,7 @@ private slots:
                      {"car": 2, "lap_ms": 450, "jitter_ms": 0, "first_ms": 250}],
             "events": [{"type": "disconnect", "at_ms": 7000}]})");
         QProcess first;
-        QVERIFY(startSimulator(first, {scenario, "--link", link}));
+        QVERIFY(zvttest::startCusim(first, {scenario, "--link", link}).startsWith("/dev/"));
 
         screens().show(QStringLiteral("RBS"));
         QTRY_VERIFY(live("RBS_STATUS"));
@@ -133,7 +113,7 @@ private slots:
         const QString again = m_dir.filePath(QStringLiteral("again.json"));
         zvttest::writeAll(again, R"({"answer_delay_ms": 5,
             "cars": [{"car": 1, "lap_ms": 400, "jitter_ms": 0, "first_ms": 200}]})");
-        QVERIFY(startSimulator(second, {again, "--link", link}));
+        QVERIFY(zvttest::startCusim(second, {again, "--link", link}).startsWith("/dev/"));
         QTRY_VERIFY_WITH_TIMEOUT(!live("startlightcu"), 5000);
         QVERIFY(!cupoller().holding());
         QTRY_COMPARE(rc.activities(), int(RaceController::AllActivities));
