@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every test with CTest.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-zvt_ensure_packages "${ZVT_PACKAGES[@]}"
+# Tests of what is drawn run on a virtual X server.
+zvt_ensure_packages "${ZVT_PACKAGES[@]}" xvfb xauth
 BUILD="$ZVT_ROOT/build-test"
 # Sanitized and lightly optimised, with line tables for the reports: full
 # debug information would make the build several times slower.

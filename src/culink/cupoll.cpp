@@ -80,16 +80,6 @@ int cuPortCount()
     return ok ? qBound(0, n, 8) : 0;
 }
 
-QString CuPoller::errorTitle()
-{
-    return QStringLiteral("FEHLERMELDUNG VOM TIMEKEEPER");
-}
-
-QString CuPoller::errorText()
-{
-    return QStringLiteral("ERR 72 | CODE BLOCK FEHLER");
-}
-
 qint64 CuPoller::pausesum(int port, int car) const
 {
     if (port < 1 || port > kPausePorts || car < 1 || car > 8)
@@ -171,13 +161,13 @@ void CuPoller::flush()
 void CuPoller::portFailed(int r)
 {
     Port &p = m_ports[size_t(r)];
-    if (p.errorShown)
+    // Once per outage: the hold screen stays until the CU answers again.
+    if (p.failureHeld)
         return;
-    // Once per outage: the report is modal and would otherwise come back
-    // every cycle.
-    p.errorShown = true;
-    if (m_hooks.showError)
-        m_hooks.showError(errorTitle(), errorText());
+    p.failureHeld = true;
+    p.failcount = 0;
+    configform().Dzeitgeberinfo.tag = kCuOut;
+    beginHold(Hold::LinkLost);
 }
 
 bool CuPoller::pollPort(int r)
@@ -185,16 +175,19 @@ bool CuPoller::pollPort(int r)
     Port &p = m_ports[size_t(r)];
     PortService *port = racePort(r);
 
-    // 1. Poll; its answer is read in the next cycle.
+    // Poll; its answer is read in the next cycle. A port that cannot be
+    // opened or written (the cable is out) holds the race at once: the race
+    // clock must not run on while no lap can arrive.
     bool worked = port != nullptr;
     if (port && !ensureOpen(port, r))
         worked = false;
     if (port && !port->write(cu::pollCommand()))
         worked = false;
-    if (worked)
-        p.errorShown = false;
-    else
+    if (!worked) {
         portFailed(r);
+        return false;
+    }
+    p.failureHeld = false;
 
     // 2./3. Read the answer to the previous poll.
     const QByteArray raw = port ? port->readAll() : QByteArray();
@@ -394,6 +387,34 @@ bool CuPoller::releaseIfDone()
     menu(QStringLiteral("!10,AUS"));
     activities(true);
     return true;
+}
+
+void CuPoller::keepRead(int port, const QByteArray &raw)
+{
+    if (port < 1 || port > 8 || cu::isNoAnswer(raw))
+        return;
+    Port &p = m_ports[size_t(port)];
+    // Trimmed as the cycle trims a read; a whole lap in the short form gets
+    // its "$", so it stays apart from what follows and counts as waiting.
+    QString text = cu::fromBytes(raw);
+    // The same text read again by the next cycle is that answer, not a new one.
+    p.lastRead = text;
+    if (text.endsWith(QLatin1String("J$")))
+        text.chop(2);
+    if (text.endsWith(QLatin1Char('J')))
+        text.chop(1);
+    if (cu::isLapShaped(text) && !text.endsWith(QLatin1Char('$')))
+        text += QLatin1Char('$');
+    // Whole messages without a lap (the status) carry nothing the next
+    // answer will not bring again: only laps and unfinished text wait.
+    bool lap = !text.endsWith(QLatin1Char('$'));
+    for (const QString &piece : text.split(QLatin1Char('$'), Qt::SkipEmptyParts))
+        lap = lap || cu::isLapShaped(piece) || cu::isLapShaped(piece + QLatin1Char('$'));
+    if (!lap)
+        return;
+    p.curest += text;
+    if (p.curest.size() > maxBacklog)
+        p.curest = p.curest.right(maxBacklog);
 }
 
 void CuPoller::abandonHold()

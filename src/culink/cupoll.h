@@ -7,13 +7,16 @@ namespace zvt {
 
 // Polls the CU ports of the last search during a race and turns their
 // answers into lap times (`Dtime`) and fuel levels (`Dtank`, `Dtankalt`) on
-// configform(). It also watches the link: a CU that falls silent ("CUAUS")
-// or stops the race itself ("CHAOS") puts the poller into a hold, in which
-// the race activities are off and the start light screen has the CU, until
-// that screen releases the race (temp7 emptied) or the race is abandoned.
+// configform(). It also watches the link: a CU that falls silent or a port
+// that fails (both "CUAUS"), or a CU that stops the race itself ("CHAOS"),
+// puts the poller into a hold, in which the race activities are off and the
+// start light screen has the CU, until that screen releases the race (temp7
+// emptied) or the race is abandoned. Nothing here waits for a person: a
+// pulled cable holds the race until the CU answers again, then it goes on.
 class CuPoller {
 public:
-    enum class Hold { None, CuOut, Chaos };
+    // CuOut: the CU fell silent; LinkLost: its port failed (a pulled cable).
+    enum class Hold { None, CuOut, LinkLost, Chaos };
 
     // How the poller reaches the race around it. Unset hooks do nothing.
     struct Hooks {
@@ -23,8 +26,6 @@ public:
         std::function<void(bool)> setRaceActivities;
         // The start light screen must be opened (temp7 is "AMPEL").
         std::function<void()> openStartLight;
-        // A port failure for the user: title and text.
-        std::function<void(const QString &, const QString &)> showError;
     };
 
     CuPoller();
@@ -45,6 +46,10 @@ public:
     // The race the hold belonged to is gone (RACE MENU, ABORT): the hold ends
     // without resuming anything.
     void abandonHold();
+    // A read the start light screen took from a port while the CU was away:
+    // the CU's first answer may be a lap it kept, so it waits here for the
+    // next cycle instead of being lost.
+    void keepRead(int port, const QByteArray &raw);
 
     // Pause still to be taken off a car's next lap, in ms (ports 1..4).
     qint64 pausesum(int port, int car) const;
@@ -57,17 +62,13 @@ public:
     static constexpr int maxBacklog = 1024;
     int backlogSize(int port) const;
 
-    // Text of the error report for a failing open or write.
-    static QString errorTitle();
-    static QString errorText();
-
 private:
     struct Port {
         QString cuanswer;
         QString lastRead;      // the previous cycle's read as it arrived
         QString curest;
         int failcount = 0;
-        bool errorShown = false; // a failure of this outage was reported
+        bool failureHeld = false; // this outage already holds the race
         std::array<qint64, 9> lasttimer{};
     };
 

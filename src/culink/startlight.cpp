@@ -16,6 +16,10 @@ void StartLightSequence::open()
     m_yellow = false;
     m_red.fill(false);
     m_finished = false;
+    m_cuWasAway = false;
+    // A new hold starts from no light: the state an earlier hold ended with
+    // would otherwise look like a change and end this one at once.
+    configform().temp3.tag = QStringLiteral("0");
     playsound(QStringLiteral("bremse.wav"), 104);
 }
 
@@ -73,9 +77,15 @@ void StartLightSequence::step()
         s = 9;
         cf.Dzeitgeberinfo.tag.clear();
     } else if (cf.Dzeitgeberinfo.tag == QLatin1String("CUAUS") && !cu::isNoAnswer(raw)) {
+        // The CU is back. Its first answer may be a lap it kept while away:
+        // the poller takes it, and no flush throws the others away.
+        cupoller().keepRead(1, raw);
+        m_cuWasAway = true;
         m_label = QStringLiteral("0");
         cf.temp3.tag = QStringLiteral("0");
         s = 7;
+    } else if (cf.Dzeitgeberinfo.tag == QLatin1String("CUAUS")) {
+        return; // still away: only an answer ends this hold
     } else {
         s = cu::startLightOf(answer);
     }
@@ -114,7 +124,10 @@ void StartLightSequence::end()
     ConfigForm &cf = configform();
     playsound(QStringLiteral("start.wav"), 104);
     cf.temp4.tag = kNormalEnd;
-    flushcu();
+    // After the CU's own start sequence its answers are settled first; laps
+    // a CU kept while it was away are real and wait for the poller.
+    if (!m_cuWasAway)
+        flushcu();
     cf.temp7.tag.clear();
     cupoller().releaseIfDone();
     // The screen's timer sees the end mark, takes it back and closes.

@@ -41,5 +41,6 @@ private:
     bool m_yellow = false;
     std::array<bool, 6> m_red{};
     bool m_finished = false;
+    bool m_cuWasAway = false; // the hold was a silent CU or a lost port
 };
 }

@@ -1,6 +1,8 @@
 #include "culink/startlightcu.h"
+#include "culink/cupoll.h"
 #include "shell/controls.h"
 #include "shell/holders.h"
+#include "shell/language.h"
 #include "shell/screenmanager.h"
 
 #include <QLabel>
@@ -73,6 +75,16 @@ StartLightScreen::StartLightScreen(QWidget *parent) : Screen(QStringLiteral("sta
     m_label->setPalette(pal);
     m_label->setText(QStringLiteral("50"));
 
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("message"));
+    place(m_message, 232 * kTwips, 250 * kTwips, 600 * kTwips, 250 * kTwips);
+    setDesignFont(m_message, QStringLiteral("Arial"), 18, true);
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setPalette(pal);
+    m_message->hide();
+
     Timer2.setInterval(StartLightSequence::stepIntervalMs());
     Timer2.setSingleShot(false);
     connect(&Timer2, &QTimer::timeout, this, &StartLightScreen::step);
@@ -121,6 +133,17 @@ void StartLightScreen::step()
 
 void StartLightScreen::showLights()
 {
+    // While the CU is away the countdown number means nothing: say what is
+    // going on instead, and that the race goes on by itself.
+    const CuPoller::Hold hold = cupoller().hold();
+    const bool away = hold == CuPoller::Hold::CuOut || hold == CuPoller::Hold::LinkLost;
+    if (away) {
+        const QString text = langtext(hold == CuPoller::Hold::LinkLost ? 95 : 94);
+        if (m_message->text() != text)
+            m_message->setText(text);
+    }
+    m_message->setVisible(away);
+    m_label->setVisible(!away);
     if (m_label->text() != m_sequence.label())
         m_label->setText(m_sequence.label());
     for (int i = 0; i < 5; ++i) {

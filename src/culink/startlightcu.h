@@ -22,6 +22,9 @@ public:
 
     const StartLightSequence &sequence() const { return m_sequence; }
     QLabel *label1() const { return m_label; }
+    // What the screen says while the CU is away (silent or its port lost);
+    // hidden otherwise.
+    QLabel *message() const { return m_message; }
     Picture *gelb(int i) const { return m_gelb.at(size_t(i)); }    // 0..4
     Picture *gruen(int i) const { return m_gruen.at(size_t(i)); }  // 0..4
     Picture *rot1(int i) const { return m_rot1.at(size_t(i)); }    // 0..4
@@ -41,6 +44,7 @@ private:
 
     StartLightSequence m_sequence;
     QLabel *m_label;
+    QLabel *m_message;
     std::array<Picture *, 5> m_gelb{};
     std::array<Picture *, 5> m_gruen{};
     std::array<Picture *, 5> m_rot1{};

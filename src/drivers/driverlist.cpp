@@ -27,7 +27,10 @@ void loaddriverlist()
     if (QFileInfo::exists(path)) {
         const TextReadResult r = readTextLines(path, driverSlotCount);
         if (r.ok) {
-            list = r.lines;
+            // Only what is kept in memory is cut; the file stays as it is
+            // until the user saves the list.
+            for (const QString &line : r.lines)
+                list.append(capDriverLine(line));
             return;
         }
         g_unreadable = true;

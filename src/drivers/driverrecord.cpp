@@ -15,6 +15,17 @@ DriverRecord DriverRecord::parse(const QString &line)
     return r;
 }
 
+QString capDriverLine(const QString &line)
+{
+    // Four full fields and their three TABs: shorter lines need no look.
+    if (line.size() <= 4 * maxDriverFieldLength + 3)
+        return line;
+    QStringList f = line.split(QLatin1Char('\t')).mid(0, 4);
+    for (QString &field : f)
+        field.truncate(maxDriverFieldLength);
+    return f.join(QLatin1Char('\t'));
+}
+
 QString cleanDriverField(const QString &text)
 {
     QString out = text;

@@ -31,6 +31,15 @@ struct DriverRecord {
     }
 };
 
+// Longest field kept from a driver list line. No driver or car name comes
+// near it, and it is the longest file name Windows and Linux allow (the
+// flag field); a hand-edited or damaged file with longer fields would
+// otherwise make every screen that lays out the names stall for seconds.
+constexpr int maxDriverFieldLength = 255;
+// The line with each of its four fields cut to maxDriverFieldLength and
+// pieces after the fourth dropped; a line within the bounds comes back as it is.
+QString capDriverLine(const QString &line);
+
 // The line a free slot stands for where fields are needed: three TABs.
 QString emptyRecordLine();
 // Removes the characters that would break a slot line (TAB, CR, LF).

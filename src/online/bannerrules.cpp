@@ -20,8 +20,11 @@ bool isReservedWindowsName(const QString &name)
                                       QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
     if (fixed.contains(stem))
         return true;
-    return stem.size() == 4 && (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT")))
-        && stem.at(3).isDigit();
+    if (stem.size() != 4 || !(stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT"))))
+        return false;
+    // Windows also takes the superscript digits one to three as port numbers.
+    const QChar n = stem.at(3);
+    return n.isDigit() || n == QChar(0x00B9) || n == QChar(0x00B2) || n == QChar(0x00B3);
 }
 
 bool hasOnlySafeCharacters(const QString &name)

@@ -27,6 +27,15 @@ bool Downloader::download(const QUrl &url, const QString &path, qint64 maxBytes)
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return false;
 
+    qint64 timeoutMs = m_timeoutMs;
+    if (!m_deadline.isForever()) {
+        // Too little time left for an answer: no request at all.
+        const qint64 left = m_deadline.remainingTime();
+        if (left < minRequestMs)
+            return false;
+        timeoutMs = qMin(timeoutMs, left);
+    }
+
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -80,7 +89,7 @@ bool Downloader::download(const QUrl &url, const QString &path, qint64 maxBytes)
         timedOut = true;
         loop.quit();
     });
-    deadline.start(m_timeoutMs);
+    deadline.start(int(timeoutMs));
     // The download blocks the user; timers and redraws go on meanwhile.
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
@@ -16,6 +17,8 @@ class Downloader : public QObject {
     Q_OBJECT
 public:
     static constexpr int defaultTimeoutMs = 10000;
+    // No request is started with less than this left before the deadline.
+    static constexpr int minRequestMs = 100;
 
     explicit Downloader(QObject *parent = nullptr);
     ~Downloader() override;
@@ -26,6 +29,11 @@ public:
 
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
     int timeoutMs() const { return m_timeoutMs; }
+    // A limit shared by the downloads that follow (the online part of
+    // start-up): each ends by it at the latest, none is requested after it.
+    // QDeadlineTimer::Forever lifts it.
+    void setDeadline(QDeadlineTimer deadline) { m_deadline = deadline; }
+    QDeadlineTimer deadline() const { return m_deadline; }
 
     // Called with true before and false after every request (the wait cursor).
     std::function<void(bool)> onBusy;
@@ -38,6 +46,7 @@ private:
     QNetworkAccessManager *manager();
     QNetworkAccessManager *m_manager = nullptr;
     int m_timeoutMs = defaultTimeoutMs;
+    QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
     QStringList m_requested;
 };
 }

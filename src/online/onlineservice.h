@@ -44,6 +44,11 @@ public:
     // The banner lists, the random pick and its download (see bannerrules.h).
     void loadbanner();
 
+    // The online part of start-up (update check and banner) ends within this
+    // in all, however many requests it makes and however the server behaves.
+    static constexpr int defaultStartupBudgetMs = 10000;
+    int startupBudgetMs = defaultStartupBudgetMs;
+
     // Size limits of the downloads.
     static constexpr qint64 maxListBytes = 1 << 20;
     static constexpr qint64 maxVersionBytes = 4096;

@@ -186,12 +186,21 @@ void StatusLine::runStartupChain()
 {
     QPointer<StatusLine> self(this);
     online().reloadSettings();
+    // One budget for the whole online part; the time the user spends on the
+    // update screen (and its own download) is not taken from it.
+    Downloader &downloader = online().downloader();
+    const QDeadlineTimer budget(online().startupBudgetMs);
+    downloader.setDeadline(budget);
     online().checkupdate();
+    const qint64 left = qMax<qint64>(0, budget.remainingTime());
+    downloader.setDeadline(QDeadlineTimer(QDeadlineTimer::Forever));
     if (!tempform().tempupdate.caption.isEmpty())
         screens().showModal(QStringLiteral("updateform"));
     if (!self || programEnding())
         return;
+    downloader.setDeadline(QDeadlineTimer(left));
     online().loadbanner();
+    downloader.setDeadline(QDeadlineTimer(QDeadlineTimer::Forever));
     showbanner();
     if (screens().isRegistered(QStringLiteral("suchecu")))
         screens().showModal(QStringLiteral("suchecu"));

@@ -1,12 +1,10 @@
 #include "race/register.h"
-#include "culink/cupoll.h"
 #include "menus/menuhooks.h"
 #include "online/statuszeile.h"
 #include "race/raceboard.h"
 #include "race/racecontrolscreen.h"
 #include "race/racesetuppanel.h"
 #include "race/siegerehrung.h"
-#include "shell/format.h"
 #include "shell/screenmanager.h"
 
 namespace zvt {
@@ -18,8 +16,6 @@ void registerRaceScreens()
     sm.registerScreen(QStringLiteral("racing"), [](QWidget *host) { return new RaceControlScreen(host); });
     sm.registerScreen(QStringLiteral("siegerehrung"), [](QWidget *host) { return new ResultScreen(host); });
 
-    // Port failures during a race go to the info screen.
-    cupoller().hooks().showError = [](const QString &title, const QString &text) { showerror(title, text); };
     // The status line's clock rests while the race board is open.
     menuHooks().stopStatusLineClock = [] { stopStatusClock(); };
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace zvt {
 
@@ -33,6 +34,15 @@ void createDataFolders()
     const QString base = dataFolder();
     for (const char *sub : {"", "/TEMP", "/WERBUNG"})
         QDir().mkpath(base + QLatin1String(sub));
+}
+
+bool dataFolderWritable()
+{
+    // A folder not made yet is made, as at every start.
+    if (!QDir().mkpath(dataFolder()))
+        return false;
+    QTemporaryFile probe(dataFolder() + QLatin1String("/.write-test-XXXXXX"));
+    return probe.open() && probe.write("x", 1) == 1 && probe.flush();
 }
 
 QString shippedDataFolder()

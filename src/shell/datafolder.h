@@ -14,6 +14,11 @@ QString dataPath(const QString &relative);
 // ignored (an existing folder is no error).
 void createDataFolders();
 
+// True when a file can be created in the data folder (tried, not guessed
+// from permission bits: an administrator, a read-only medium or a full disk
+// each say no in their own way).
+bool dataFolderWritable();
+
 // The folder holding the data shipped with the program ("data" next to the
 // executable, or $ZVT_SHIPPED_DATA). Empty when there is none.
 QString shippedDataFolder();

@@ -43,6 +43,18 @@ void loadlanguage()
     const TextReadResult r = readTextLines(dataPath(file));
     // A file without even its header line is as broken as a missing one.
     if (!r.ok || r.lines.isEmpty()) {
+        // The shipped files could not be installed: the folder is the fault,
+        // not the installation.
+        if (!dataFolderWritable()) {
+            fatalError(QStringLiteral("ZVT - data folder cannot be written"),
+                       QStringLiteral("The program cannot write to its data folder \"%1\".\n"
+                                      "It keeps its settings, driver list and language files there and "
+                                      "cannot run without it. Check that the folder exists, that your user "
+                                      "may write to it and that the disk is not full, then start the program "
+                                      "again.")
+                           .arg(QDir::toNativeSeparators(dataFolder())));
+            return;
+        }
         const QString reason = r.ok ? QStringLiteral("The file is empty.") : r.error;
         fatalError(QStringLiteral("ZVT - language file missing"),
                    QStringLiteral("The language file \"%1\" cannot be read from the folder \"%2\".\n%3\n"
@@ -56,11 +68,49 @@ void loadlanguage()
     cf.langlist = texts;
 }
 
+namespace {
+// Texts newer than the language files of older installations, in German,
+// English and Spanish: a file that lacks one falls back to its language here.
+struct BuiltInText {
+    int number;
+    const char *german;
+    const char *english;
+    const char *spanish;
+};
+constexpr BuiltInText kBuiltIn[] = {
+    {94, "DIE CU ANTWORTET NICHT. BITTE STROM UND KABEL PR\u00dcFEN: DAS RENNEN GEHT WEITER, SOBALD SIE ANTWORTET.",
+     "THE CU IS NOT ANSWERING. CHECK ITS POWER AND CABLE: THE RACE GOES ON AS SOON AS IT ANSWERS.",
+     "LA CU NO RESPONDE. COMPRUEBE LA ALIMENTACI\u00d3N Y EL CABLE: LA CARRERA SIGUE EN CUANTO RESPONDA."},
+    {95, "DIE VERBINDUNG ZUR CU IST UNTERBROCHEN. DAS PROGRAMM VERBINDET NEU: DAS RENNEN GEHT WEITER, SOBALD DIE CU "
+         "ANTWORTET.",
+     "THE CONNECTION TO THE CU IS LOST. THE PROGRAM IS RECONNECTING: THE RACE GOES ON AS SOON AS THE CU ANSWERS.",
+     "SE HA PERDIDO LA CONEXI\u00d3N CON LA CU. EL PROGRAMA SE EST\u00c1 RECONECTANDO: LA CARRERA SIGUE EN CUANTO "
+     "LA CU RESPONDA."},
+};
+
+QString builtInText(int number)
+{
+    for (const BuiltInText &t : kBuiltIn) {
+        if (t.number != number)
+            continue;
+        switch (configform().setupdata.intValue(11)) {
+        case 1:
+            return QString::fromUtf8(t.german);
+        case 3:
+            return QString::fromUtf8(t.spanish);
+        default:
+            return QString::fromUtf8(t.english);
+        }
+    }
+    return QString();
+}
+}
+
 QString langtext(int number, const QString &)
 {
     const QStringList &list = configform().langlist;
-    if (number < 0 || number >= list.size())
-        return QString();
+    if (number < 0 || number >= list.size() || list.at(number).isEmpty())
+        return builtInText(number);
     return list.at(number);
 }
 }

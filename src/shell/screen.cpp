@@ -1,8 +1,8 @@
 #include "shell/screen.h"
+#include "shell/fadecover.h"
 #include "shell/screenmanager.h"
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 
 namespace zvt {
 
@@ -63,21 +63,69 @@ void Screen::focusMoved(QWidget *old, QWidget *now)
 void Screen::setOpacity(int value)
 {
     m_opacity = qBound(0, value, 255);
-    if (m_opacity >= 255) {
-        // Fully opaque screens draw directly: no off-screen pass per repaint.
-        if (m_effect) {
-            setGraphicsEffect(nullptr); // deletes the effect
-            m_effect = nullptr;
-        }
-    } else {
-        if (!m_effect) {
-            m_effect = new QGraphicsOpacityEffect(this);
-            setGraphicsEffect(m_effect);
-        }
-        m_effect->setOpacity(m_opacity / 255.0);
-    }
+    applyLook();
     if (onOpacity)
         onOpacity(m_opacity);
+}
+
+void Screen::applyLook()
+{
+    if (m_fading && m_opacity > 0 && m_opacity < 255 && !isHidden() && parentWidget()) {
+        if (!m_cover)
+            m_cover = new FadeCover(this);
+        veil();
+        m_cover->setOpacity(m_opacity);
+    } else if (m_opacity == 0) {
+        dropCover();
+        veil();
+    } else {
+        dropCover();
+        showLive();
+    }
+    if (!parentWidget())
+        setWindowOpacity(m_opacity / 255.0); // a screen of its own (tests)
+}
+
+void Screen::beginFade()
+{
+    m_fading = true;
+}
+
+void Screen::endFade()
+{
+    m_fading = false;
+    // The last level decides: 0 stays hidden, anything else is drawn whole.
+    applyLook();
+}
+
+void Screen::veil()
+{
+    if (m_veiled)
+        return;
+    m_veiled = true;
+    // A mask that lies wholly outside the screen: nothing of it is drawn and
+    // it takes no clicks (an empty mask would mean no mask at all).
+    setMask(QRegion(-1, -1, 1, 1));
+}
+
+void Screen::showLive()
+{
+    if (!m_veiled)
+        return;
+    m_veiled = false;
+    if (clipped)
+        screens().clipform(this);
+    else
+        clearMask();
+}
+
+void Screen::dropCover()
+{
+    if (!m_cover)
+        return;
+    m_cover->hide();
+    m_cover->deleteLater();
+    m_cover = nullptr;
 }
 
 void Screen::runFadeIn()
@@ -97,6 +145,7 @@ void Screen::open()
     sm.layoutform(m_name);
     if (clipped)
         sm.clipform(this);
+    m_veiled = false;
     setOpacity(0);
     fillCaptions();
     show();
@@ -117,6 +166,8 @@ void Screen::closeScreen()
         return;
     m_closing = true;
     Timer1.stop();
+    m_fading = false;
+    dropCover();
     hide();
     screens().forget(this);
     emit closed();

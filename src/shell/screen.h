@@ -4,9 +4,9 @@
 #include <QWidget>
 #include <functional>
 
-class QGraphicsOpacityEffect;
 
 namespace zvt {
+class FadeCover;
 
 // One of the program's screens: a full-size layer over the start screen that
 // shows only its own controls. Opening runs the common sequence (topmost,
@@ -20,9 +20,19 @@ public:
 
     QString name() const { return m_name; }
 
-    // Opacity of the whole screen, 0..255.
+    // Opacity of the whole screen, 0..255: the level of its fade. At 0 the
+    // screen is not drawn. During a fade a picture of it is drawn at that
+    // level (FadeCover); outside a fade any level above 0 draws the screen
+    // itself, whole and opaque: a fade-in that stops below 255 leaves the
+    // screen opaque, and a later fade-out starts from the level it reached.
     int opacity() const { return m_opacity; }
     void setOpacity(int value);
+    // A fade is beginFade(), setOpacity() for each step, endFade().
+    void beginFade();
+    void endFade();
+    bool fading() const { return m_fading; }
+    // Drawn at all: not hidden by a fade at 0 and not covered by a picture.
+    bool drawnLive() const { return !m_veiled; }
     // Called with every opacity value set (tests follow the fades with it).
     std::function<void(int)> onOpacity;
 
@@ -70,6 +80,12 @@ private:
     int m_opacity = 255;
     bool m_topmost = false;
     bool m_closing = false;
-    QGraphicsOpacityEffect *m_effect = nullptr;
+    void applyLook();
+    void showLive();
+    void veil();
+    void dropCover();
+    bool m_fading = false;
+    bool m_veiled = false;
+    FadeCover *m_cover = nullptr;
 };
 }

@@ -26,20 +26,31 @@ QVector<int> fadeSequence(int start, int limit, int step, bool up)
 namespace {
 void applyOpacity(QWidget *w, int value)
 {
-    if (auto *s = qobject_cast<Screen *>(w))
+    auto *s = qobject_cast<Screen *>(w);
+    if (s)
         s->setOpacity(value);
     else
         w->setWindowOpacity(value / 255.0);
-    if (w->isVisible())
-        w->repaint();
+    // Drawn now: the fade waits between its steps without an event loop.
+    if (w->isVisible()) {
+        if (QWidget *host = s ? s->parentWidget() : nullptr)
+            host->repaint(w->geometry());
+        else
+            w->repaint();
+    }
 }
 
 void runFade(QWidget *w, const QVector<int> &steps)
 {
+    auto *screen = qobject_cast<Screen *>(w);
+    if (screen)
+        screen->beginFade();
     for (int v : steps) {
         applyOpacity(w, v);
         clock().sleepMs(10);
     }
+    if (screen)
+        screen->endFade();
 }
 }
 
@@ -164,11 +175,8 @@ void ScreenManager::clipform(Screen *screen)
 {
     if (!screen || screen->isMinimized())
         return;
-    // The top-left pixel always belongs to the region: Qt draws a widget
-    // that has both a mask and an opacity effect shifted by the mask's
-    // origin (the controls appear moved up and left) unless the mask starts
-    // at (0, 0). Nothing is painted there, so the pixel stays invisible.
-    // It also keeps the mask from being empty, which would mean "no mask".
+    // The top-left pixel keeps the mask from being empty, which would mean
+    // "no mask"; nothing is painted there, so it stays invisible.
     screen->setMask(visibleRegion(screen) + QRect(0, 0, 1, 1));
 }
 

@@ -31,7 +31,6 @@ public:
         h.showmenuitems = [this](const QString &c) { log << c; };
         h.setRaceActivities = [this](bool on) { log << (on ? "ON" : "OFF"); };
         h.openStartLight = [this] { log << "STARTLIGHT"; };
-        h.showError = [this](const QString &t, const QString &m) { errors << t + "|" + m; };
     }
     ~PollerFixture()
     {
@@ -55,7 +54,6 @@ public:
     zvttest::ScopedManualClock clock;
     std::array<zvttest::FakeCuPort, 9> port;
     QStringList log;
-    QStringList errors;
 };
 
 class TestCuPoll : public QObject {
@@ -350,30 +348,68 @@ private slots:
         QCOMPARE(cupoller().pausesum(1, 1), qint64(0));
     }
 
-    void portFailure_reportedOncePerOutage()
+    void portFailure_holdsTheRaceOncePerOutageWithoutWaiting_data()
     {
+        QTest::addColumn<bool>("failOpen");
+        QTest::newRow("cannot open (cable out)") << true;
+        QTest::newRow("cannot write") << false;
+    }
+    void portFailure_holdsTheRaceOncePerOutageWithoutWaiting()
+    {
+        QFETCH(bool, failOpen);
         PollerFixture f;
-        // The report is modal; a poll tick inside it must not re-enter.
-        int opensInside = -1;
-        cupoller().hooks().showError = [&f, &opensInside](const QString &t, const QString &m) {
-            f.errors << t + "|" + m;
-            const int before = f.port[1].opens;
-            cupoll();
-            opensInside = f.port[1].opens - before;
-        };
-        f.port[1].failOpen = true;
-        for (int i = 0; i < 5; ++i)
-            cupoll();
-        QCOMPARE(opensInside, 0);
-        QCOMPARE(f.errors, (QStringList{"FEHLERMELDUNG VOM TIMEKEEPER|ERR 72 | CODE BLOCK FEHLER"}));
-        QCOMPARE(f.port[1].comNumber(), 3); // opened on the COM number found for it
-        f.port[1].failOpen = false;
+        f.cycle(statusMessage());
+        f.log.clear();
+        (failOpen ? f.port[1].failOpen : f.port[1].failWrite) = true;
+        f.port[1].close();
         cupoll();
-        QCOMPARE(f.errors.size(), 1);
+        // Held at once, as for a silent CU: activities off, the light screen
+        // has the CU; nothing waits for a person.
+        QCOMPARE(cupoller().hold(), CuPoller::Hold::LinkLost);
+        QCOMPARE(configform().Dzeitgeberinfo.tag, QString("CUAUS"));
+        QCOMPARE(configform().temp7.tag, QString("AMPEL"));
+        QCOMPARE(f.log, (QStringList{"!01!03!05,AUS", "!10,AN", "OFF", "STARTLIGHT"}));
+        for (int i = 0; i < 5; ++i)
+            cupoll(); // held: no cycle runs
+        QCOMPARE(f.log.count("STARTLIGHT"), 1);
+
+        // The light screen reached the CU again and released the race.
+        (failOpen ? f.port[1].failOpen : f.port[1].failWrite) = false;
+        configform().temp7.tag.clear();
+        QVERIFY(cupoller().releaseIfDone());
+        cupoll();
+        QVERIFY(!cupoller().holding());
+        QCOMPARE(f.port[1].comNumber(), 3); // reopened on the COM number found for it
+        // The next outage is a new one.
         f.port[1].failWrite = true;
         cupoll();
-        cupoll();
-        QCOMPARE(f.errors.size(), 2);
+        QCOMPARE(cupoller().hold(), CuPoller::Hold::LinkLost);
+        QCOMPARE(f.log.count("STARTLIGHT"), 2);
+    }
+
+    void keptRead_isTakenByTheNextCycle_data()
+    {
+        QTest::addColumn<QByteArray>("kept");
+        QTest::addColumn<QByteArray>("next");
+        QTest::newRow("a lap, then the same lap read again") << lapMessage(2, 9000) << lapMessage(2, 9000);
+        QTest::newRow("a lap, then the status") << lapMessage(2, 9000) << statusMessage();
+        QTest::newRow("the status kept, then a lap: not held back") << statusMessage() << lapMessage(2, 9000);
+        QTest::newRow("a lap split over the kept read and the next")
+            << lapMessage(2, 9000).left(4) << lapMessage(2, 9000).mid(4);
+    }
+    void keptRead_isTakenByTheNextCycle()
+    {
+        QFETCH(QByteArray, kept);
+        QFETCH(QByteArray, next);
+        PollerFixture f;
+        f.cycle(lapMessage(2, 5000));
+        f.takeDtime(2);
+        cupoller().keepRead(1, kept);
+        f.cycle(next);
+        QCOMPARE(f.takeDtime(2), QString("4,000"));
+        f.cycle(statusMessage());
+        f.cycle(statusMessage());
+        QCOMPARE(f.dtime(2), QString()); // taken once
     }
 
     void flush_pollsUntilAnswersSettle()

@@ -167,15 +167,20 @@ private slots:
         QCOMPARE(configform().temp3.tag, QStringLiteral("7"));
         QCOMPARE(configform().temp7.tag, QString());
 
-        // The stored state outlives the screen: the next CUAUS opening ends
-        // at its first step even while the CU is silent.
+        // A second outage in the same race holds it just the same: the state
+        // the first one ended with does not end it while the CU is silent.
+        configform().Dzeitgeberinfo.tag = QStringLiteral("CUAUS");
         configform().temp7.tag = QStringLiteral("AMPEL");
         screens().show(QStringLiteral("startlightcu"));
         s = w.fadedIn();
         QVERIFY(s);
-        w.step(s, -1);
+        for (int i = 0; i < 5; ++i)
+            w.step(s, -1);
+        QVERIFY(w.screen());
+        QCOMPARE(configform().temp7.tag, QStringLiteral("AMPEL"));
+        w.step(s, 3);
         QVERIFY(!w.screen());
-        QCOMPARE(configform().temp3.tag, QStringLiteral("0"));
+        QCOMPARE(configform().temp7.tag, QString());
     }
 
     void fadeIn_stopsAt195WhenTransparent_data()

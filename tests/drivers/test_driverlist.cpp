@@ -63,6 +63,26 @@ private slots:
         QCOMPARE(zvttest::readAll(app.zvt("DRIVER.LST")), lines(numbered(listSize)));
     }
 
+    void hugeFields_cutInMemoryFileUntouchedUntilSaved()
+    {
+        zvttest::TempAppData app;
+        QDir().mkpath(app.zvt());
+        const QString huge(400000, QLatin1Char('x'));
+        const QStringList file = {huge + "\t" + huge + "\t3\t" + huge + "\textra",
+                                  "Eva\t" + huge + "\t5\tde.gif", "Tom\tF40\t2\tit.gif"};
+        zvttest::writeAll(app.zvt("DRIVER.LST"), lines(file));
+        loaddriverlist();
+
+        const QString cut(maxDriverFieldLength, QLatin1Char('x'));
+        QCOMPARE(driverSlot(0), cut + "\t" + cut + "\t3\t" + cut);
+        QCOMPARE(DriverRecord::parse(driverSlot(1)).car, cut);
+        QCOMPARE(DriverRecord::parse(driverSlot(1)).flag, QString("de.gif"));
+        QCOMPARE(driverSlot(2), file.at(2));
+        QCOMPARE(zvttest::readAll(app.zvt("DRIVER.LST")), lines(file));
+        QVERIFY(savedriverlist());
+        QCOMPARE(zvttest::readAll(app.zvt("DRIVER.LST")), lines({driverSlot(0), driverSlot(1), driverSlot(2)}));
+    }
+
     void shortList_slotsBeyondReadFreeAndStoringFillsTo24()
     {
         zvttest::TempAppData app;

@@ -337,6 +337,7 @@ private slots:
         Screen *over = screens().show("over");
         over->setFocus();
         QTRY_VERIFY(over->hasFocus());
+        QTRY_VERIFY(over->drawnLive());
         QVERIFY(over->isAncestorOf(start->childAt(m->entry(0).frame->geometry().center())));
         delete other;
     }

@@ -120,8 +120,9 @@ private slots:
         const QRect f = info->frame()->geometry();
         QVERIFY(qAbs(f.center().x() - 640) <= 1 && qAbs(f.center().y() - 400) <= 1);
         QCOMPARE(f.width(), qRound(7695 * 1.25 / 15));
-        // Only the dialog is visible (plus the anchor pixel at the origin
-        // that every screen's region carries).
+        // Once faded in, only the dialog is visible (plus the anchor pixel at
+        // the origin that every screen's region carries).
+        QTRY_VERIFY(info->drawnLive());
         QCOMPARE(info->mask(), QRegion(f) + QRect(0, 0, 1, 1));
     }
 

@@ -34,6 +34,11 @@ private slots:
         QTest::newRow("double extension") << "x.JPG.exe" << false;
         QTest::newRow("device name") << "CON.JPG" << false;
         QTest::newRow("device name lower") << "com1.gif" << false;
+        QTest::newRow("port superscript one") << QString::fromUtf8("COM\u00b9.GIF") << false;
+        QTest::newRow("port superscript two") << QString::fromUtf8("com\u00b2.jpg") << false;
+        QTest::newRow("printer superscript three") << QString::fromUtf8("LPT\u00b3.JPG") << false;
+        QTest::newRow("port other superscript") << QString::fromUtf8("COM\u2074.JPG") << true;
+        QTest::newRow("longer port-like name") << "COM10.JPG" << true;
         QTest::newRow("control char") << QString("a\nb.JPG") << false;
         QTest::newRow("wildcard") << "*.JPG" << false;
         QTest::newRow("empty") << "" << false;

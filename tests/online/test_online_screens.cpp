@@ -120,6 +120,7 @@ private slots:
                 u->closeScreen();
         };
         online().downloader().setTimeoutMs(3000);
+        online().startupBudgetMs = OnlineService::defaultStartupBudgetMs;
         online().downloader().clearRequested();
         online().random01 = [] { return 0.0; };
         configform().werbebanner = {};
@@ -266,18 +267,24 @@ private slots:
     {
         QTest::addColumn<QString>("server");
         QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<int>("budgetMs");
         QTest::addColumn<int>("limitMs");
+        QTest::addColumn<int>("requests");
         // Upper bounds with room for slow (sanitized) builds: the refusing
         // server may cost at most 5 s more than no server at all.
-        QTest::newRow("no base address") << "none" << 3000 << 8000;
-        QTest::newRow("refusing server") << "refused" << 3000 << 8000 + 5000;
-        QTest::newRow("silent server") << "silent" << 600 << 4 * 600 + 8000;
+        QTest::newRow("no base address") << "none" << 3000 << 10000 << 8000 << 0;
+        QTest::newRow("refusing server") << "refused" << 3000 << 10000 << 8000 + 5000 << 4;
+        QTest::newRow("silent server") << "silent" << 600 << 10000 << 4 * 600 + 8000 << 4;
+        // Each request would wait its full time-out: the budget ends them all.
+        QTest::newRow("silent server, budget spent") << "silent" << 10000 << 1500 << 1500 + 8000 << 1;
     }
     void startupChain_reachesSearchScreen()
     {
         QFETCH(QString, server);
         QFETCH(int, timeoutMs);
+        QFETCH(int, budgetMs);
         QFETCH(int, limitMs);
+        QFETCH(int, requests);
         QTcpServer silent;
         if (server == "refused")
             configure(refusedBase());
@@ -286,6 +293,7 @@ private slots:
             configure(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
         }
         online().downloader().setTimeoutMs(timeoutMs);
+        online().startupBudgetMs = budgetMs;
         registerScreens(true);
         QElapsedTimer t;
         t.start();
@@ -293,7 +301,8 @@ private slots:
         QVERIFY2(t.elapsed() < limitMs, qPrintable(QString::number(t.elapsed())));
         QCOMPARE(shown, QStringList({"suchecu", "menue"}));
         QCOMPARE(s->opacity(), 225);
-        QCOMPARE(online().downloader().requested().size(), server == "none" ? 0 : 4);
+        QCOMPARE(online().downloader().requested().size(), requests);
+        QVERIFY(online().downloader().deadline().isForever());
         // Nothing came, and the banner folder is empty: no banner, no rotation.
         QVERIFY(!s->banner()->hasPicture());
         QVERIFY(!s->Timer3.isActive());

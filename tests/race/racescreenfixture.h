@@ -68,7 +68,6 @@ public:
         zvt::registerCulinkScreens();
         zvt::screens().registerScreen(QStringLiteral("menue"),
                                       [](QWidget *h) { return new StubScreen(QStringLiteral("menue"), h); });
-        zvt::cupoller().hooks().showError = [this](const QString &t, const QString &) { errors << t; };
     }
     ~RaceWorld()
     {
@@ -139,6 +138,5 @@ public:
     RecordingSound sound;
     AnsweringCuPort port;
     QWidget host;
-    QStringList errors;
 };
 }

@@ -225,8 +225,6 @@ private slots:
         QCOMPARE(chooseRaceMode(3, QStringLiteral("10"), QStringLiteral("999"), &race.parameters()),
                  RaceModeChoice::Started);
 
-        int errorsShown = 0;
-        cupoller().hooks().showError = [&](const QString &, const QString &) { ++errorsShown; };
         QMap<int, QVector<qint64>> counted; // car -> lap times counted, in order
         QObject::connect(&race, &RaceController::lapCounted,
                          [&](int row, int car) { counted[car].append(race.engine().row(row).lastMs); });
@@ -453,9 +451,9 @@ private slots:
         }
         qInfo("crossings %d, taken by the poller %lld (%d read outside the noise, %d put together from split "
               "reads), laps counted %d (exact %d, over a pause %d, over a clock restart %d); holds: %s; "
-              "errors shown %d; poll reads %d (%lld bytes); VmRSS during the noise %lld -> %lld kB",
+              "poll reads %d (%lld bytes); VmRSS during the noise %lld -> %lld kB",
               totalCrossings, qint64(accepted.size()), readOutsideNoise, splitTaken, totalCounted, exact,
-              pauseLaps, restartLaps, qPrintable(holdText), errorsShown, pollReads, pollBytes, rssNoiseStart,
+              pauseLaps, restartLaps, qPrintable(holdText), pollReads, pollBytes, rssNoiseStart,
               rssNoiseEnd);
 
         light.reset();

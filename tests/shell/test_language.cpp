@@ -137,6 +137,78 @@ private slots:
         QCOMPARE(configform().langlist, QStringList{"HEADER"});
     }
 
+    void newerTexts_missingFromAnOlderFile_comeInTheFilesLanguage_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("german") << "1" << "german.lan" << "DIE VERBINDUNG ZUR CU";
+        QTest::newRow("english") << "2" << "english.lan" << "THE CONNECTION TO THE CU";
+        QTest::newRow("spanish") << "3" << "spanish.lan" << QString::fromUtf8("SE HA PERDIDO LA CONEXIÓN");
+    }
+    void newerTexts_missingFromAnOlderFile_comeInTheFilesLanguage()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, file);
+        QFETCH(QString, start);
+        zvttest::TempAppData app;
+        writeLan(app, file, {"1\tONE", "2\t"});
+        configform().setupdata[11] = setting;
+        loadlanguage();
+        QCOMPARE(langtext(1), QString("ONE"));
+        QVERIFY2(langtext(95).startsWith(start), qPrintable(langtext(95)));
+        QVERIFY(!langtext(94).isEmpty());
+        QCOMPARE(langtext(96), QString()); // no such text
+    }
+
+    void dataFolderNotWritable_saysSoAndNamesIt_data()
+    {
+        QTest::addColumn<bool>("byMode");
+        // Root may write whatever the mode bits say; a file where the folder
+        // should be stops everyone.
+        QTest::newRow("a file in its place") << false;
+        QTest::newRow("mode 555") << true;
+    }
+    void dataFolderNotWritable_saysSoAndNamesIt()
+    {
+        QFETCH(bool, byMode);
+        zvttest::TempAppData app;
+        if (byMode) {
+            QVERIFY(QDir().mkpath(app.zvt()));
+            QVERIFY(QFile::setPermissions(app.zvt(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                         | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+            if (dataFolderWritable()) {
+                QFile::setPermissions(app.zvt(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                QSKIP("this user may write to a folder of mode 555 (root)");
+            }
+        } else {
+            zvttest::writeAll(app.zvt(), "not a folder");
+        }
+        createDataFolders();
+        installShippedData();
+        FatalRecorder fatal;
+        loadlanguage();
+        if (byMode)
+            QFile::setPermissions(app.zvt(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(fatal.calls.size(), 1);
+        QVERIFY2(fatal.calls[0].contains("cannot write to its data folder"), qPrintable(fatal.calls[0]));
+        QVERIFY2(fatal.calls[0].contains("\"" + QDir::toNativeSeparators(app.zvt()) + "\""),
+                 qPrintable(fatal.calls[0]));
+        QVERIFY2(!fatal.calls[0].contains("Reinstall"), qPrintable(fatal.calls[0]));
+    }
+
+    void writableFolder_missingFile_stillNamesTheFile()
+    {
+        zvttest::TempAppData app;
+        createDataFolders();
+        QVERIFY(dataFolderWritable());
+        configform().setupdata[11] = "2";
+        FatalRecorder fatal;
+        loadlanguage();
+        QCOMPARE(fatal.calls.size(), 1);
+        QVERIFY2(fatal.calls[0].contains("\"english.lan\""), qPrintable(fatal.calls[0]));
+    }
+
     // The default handler really ends the program: run this test program as
     // a child that loads a missing language file.
     void missingFile_defaultHandlerEndsTheProgram()
@@ -177,9 +249,9 @@ private slots:
         // Written as UTF-8 by mistake, the accented capitals would start with 0xC3.
         QVERIFY(!bytes.contains('\xC3'));
         const QStringList lines = fromCp1252(bytes).split("\r\n");
-        QCOMPARE(lines.size(), 95); // header, 93 texts, the empty rest after the last CR LF
+        QCOMPARE(lines.size(), 97); // header, 95 texts, the empty rest after the last CR LF
         const QList<int> unused{9, 10, 26, 32, 58, 59};
-        for (int n = 1; n <= 93; ++n) {
+        for (int n = 1; n <= 95; ++n) {
             const QStringList fields = lines[n].split('\t');
             QCOMPARE(fields.size(), 2);
             QCOMPARE(fields[0], QString::number(n));

@@ -1,4 +1,5 @@
 #include "shell/controls.h"
+#include "shell/fadecover.h"
 #include "shell/holders.h"
 #include "shell/optionrow.h"
 #include "shell/screen.h"
@@ -152,22 +153,34 @@ private slots:
         QCOMPARE(s->captionFills, 1);
         QVERIFY(s->isTopmost());
         QCOMPARE(s->geometry(), QRect(0, 0, 1024, 768));
-        // The mask holds the controls and starts at the origin, so the
-        // opacity effect draws the screen in place.
-        QVERIFY(s->mask().contains(QPoint(200, 170)));
-        QVERIFY(!s->mask().contains(QPoint(900, 700)));
-        QCOMPARE(s->mask().boundingRect().topLeft(), QPoint(0, 0));
+        // Nothing of it is drawn or takes a click until it fades in.
+        QVERIFY(!s->drawnLive());
+        QVERIFY(!s->mask().intersects(s->rect()));
         QVector<int> seen;
-        s->onOpacity = [&](int v) { seen.append(v); };
+        QVector<bool> covered;
+        s->onOpacity = [&](int v) {
+            seen.append(v);
+            covered.append(host->findChild<FadeCover *>() != nullptr);
+        };
         QTRY_COMPARE(s->ticks, 1);
         QCOMPARE(seen, fadeSequence(0, 230, 15, true));
         QCOMPARE(clock.slept(), 160);
+        // A picture of it is drawn during the fade (none at 0); then the
+        // screen draws itself, its mask holding its controls.
+        QVERIFY(!covered.first());
+        QVERIFY(std::all_of(covered.begin() + 1, covered.end(), [](bool c) { return c; }));
+        QVERIFY(s->drawnLive());
+        QCOMPARE(s->opacity(), 225);
+        QTRY_VERIFY(!host->findChild<FadeCover *>());
+        QVERIFY(s->mask().contains(QPoint(200, 170)));
+        QVERIFY(!s->mask().contains(QPoint(900, 700)));
 
         // Leaving fades out from 230 to 5 and shows the target.
         seen.clear();
         s->leaveTo("boxed");
         QCOMPARE(seen.first(), 230);
         QCOMPARE(seen.last(), 5);
+        QVERIFY(!s->drawnLive() || s->isHidden());
         QVERIFY(screens().find("boxed"));
         QVERIFY(!screens().find("demo"));
     }
