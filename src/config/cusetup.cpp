@@ -160,9 +160,12 @@ void CuSetupScreen::refreshSlots()
         if (slot.custVisible) {
             m_strips[i]->setText(slot.cust.caption);
             m_strips[i]->setBackground(foundColour());
+            m_strips[i]->setForeground(Qt::white);
         } else {
             m_strips[i]->setText(QStringLiteral("NOT AVAILABLE"));
             m_strips[i]->setBackground(missingColour());
+            // Dark on the light strip: white there could not be read.
+            m_strips[i]->setForeground(Qt::black);
         }
     }
 }

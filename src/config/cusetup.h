@@ -26,7 +26,7 @@ public:
     // Search feedback: the device for CU port index r was found.
     void hideQuestionMark(int r);
 
-    static QColor foundColour() { return QColor(128, 128, 128); }
+    static QColor foundColour() { return QColor(96, 96, 96); } // white text reads on it
     static QColor missingColour() { return QColor(225, 225, 225); }
 
 protected:

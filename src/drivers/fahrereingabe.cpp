@@ -76,6 +76,12 @@ DriverEntry::DriverEntry(QWidget *host) : Screen(QStringLiteral("fahrereingabe")
 {
     fadeInLimit = 240;
     fadeOutStart = 240;
+    // Closed from outside (not by SAVE, DELETE or CANCEL): the driver menu
+    // must read a cancel, not the slot number it handed over as the result.
+    connect(this, &Screen::closed, this, [this] {
+        if (!m_leaving)
+            tempform().temp1.caption = QStringLiteral("CANCEL");
+    });
 
     m_frame1 = new QFrame(this);
     m_frame1->setObjectName(QStringLiteral("Frame1"));

@@ -131,7 +131,8 @@ void MenuScreen::afterFadeIn()
 void MenuScreen::setEntryDark(int position)
 {
     Entry &e = m_entries[position];
-    e.description->setForeground(kBlack);
+    // Dimmed, not hidden: the description must stay readable on the bar.
+    e.description->setForeground(dimmedText());
     e.bar->setGradientStart(kBlack);
 }
 

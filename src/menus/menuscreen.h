@@ -1,6 +1,7 @@
 #pragma once
 #include "shell/screen.h"
 
+#include <QColor>
 #include <QMap>
 #include <QRect>
 #include <QVector>
@@ -36,6 +37,8 @@ public:
     // command1(n), by button index.
     GradientButton *command1(int n) const { return m_buttons.value(n); }
     bool hoverFlag() const { return m_hover; }
+    // Description text of an entry the pointer is not on: dimmed, readable.
+    static QColor dimmedText() { return QColor(200, 200, 200); }
 
 protected:
     // Entry at the next position; rectangles in design pixels.

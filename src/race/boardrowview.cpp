@@ -78,7 +78,7 @@ BoardRowView::BoardRowView(int row, QWidget *parent) : GradientButton(parent), m
     // The gauge lies under the other cells.
     m_tank = new ShapeControl(this);
     m_tank->setObjectName(QStringLiteral("tank"));
-    m_tank->setFill(QColor(0x00, 0x80, 0x00));
+    m_tank->setFill(QColor(0x00, 0xB0, 0x00)); // black text reads on it
     place(m_tank, kTankLeft, 0, kTankWidth, kRowHeight);
 
     m_id = cell(QStringLiteral("id"), 0, 0, 855, 375, 12, true, Qt::AlignCenter);

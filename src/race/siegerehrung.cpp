@@ -14,17 +14,23 @@ namespace zvt {
 namespace {
 const QString kArial = QStringLiteral("Arial");
 const QString kSentinel = QStringLiteral("99999,999");
-constexpr int kBoxWidth = 3135;
-constexpr int kBoxHeight = 1095;
+// The design is sized for reading from the track: place texts of 18
+// points (24 pixels at 1024 x 768) in columns wide enough for them.
+constexpr int kBoxWidth = 4500;
+constexpr int kPodiumBoxHeight = 2550;
+constexpr int kRowBoxHeight = 2100;
+constexpr int kNumberWidth = 660;
 constexpr int kTickerHeight = 435;
+constexpr double kTextPoints = 18;
 
 struct PlaceDesign {
     int left;
     int top;
 };
-// Boxes of places 1..6: the podium's middle, left and right, then a column.
-const PlaceDesign kPlaces[7] = {{0, 0}, {4440, 2160}, {480, 2160}, {8400, 2160},
-                                {12000, 2640}, {12000, 3840}, {12000, 5040}};
+// Boxes of places 1..6: the podium's middle, left and right, then a row
+// below it.
+const PlaceDesign kPlaces[7] = {{0, 0}, {5430, 2250}, {360, 2250}, {10500, 2250},
+                                {360, 8130}, {5430, 8130}, {10500, 8130}};
 
 // A number text read back as a whole number; anything else as it is.
 QString wholeNumber(const QString &text)
@@ -58,10 +64,10 @@ QString ResultScreen::placeText(const Standings &posgrid, int row)
     const QChar cr(13);
     QString best = posgrid.text(row, 3);
     best.remove(kSentinel);
-    return posgrid.text(row, 1) + cr + posgrid.text(row, 2) + cr + cr + langtext(56, QStringLiteral("LAPS"))
-        + QStringLiteral(": ") + wholeNumber(posgrid.text(row, 4)) + QStringLiteral("     ")
-        + langtext(57, QStringLiteral("TIME")) + QStringLiteral(": ") + formattime(posgrid.text(row, 5)) + cr
-        + langtext(65, QStringLiteral("F.TIME")) + QStringLiteral(":    ") + threeDecimals(best);
+    return posgrid.text(row, 1) + cr + posgrid.text(row, 2) + cr + langtext(56, QStringLiteral("LAPS"))
+        + QStringLiteral(": ") + wholeNumber(posgrid.text(row, 4)) + cr + langtext(57, QStringLiteral("TIME"))
+        + QStringLiteral(": ") + formattime(posgrid.text(row, 5)) + cr + langtext(65, QStringLiteral("F.TIME"))
+        + QStringLiteral(": ") + threeDecimals(best);
 }
 
 QString ResultScreen::tickerEntries(const Standings &posgrid)
@@ -90,39 +96,43 @@ ResultScreen::ResultScreen(QWidget *parent) : Screen(QStringLiteral("siegerehrun
         int place;
         int top;
         QColor color;
-    } steps[] = {{1, 3360, QColor(0xD4, 0xAF, 0x37)}, {2, 3960, QColor(0xB0, 0xB0, 0xB8)},
-                 {3, 4560, QColor(0xB0, 0x70, 0x38)}};
+    } steps[] = {{1, 4950, QColor(0xD4, 0xAF, 0x37)}, {2, 5550, QColor(0xB0, 0xB0, 0xB8)},
+                 {3, 6150, QColor(0xB0, 0x70, 0x38)}};
+    constexpr int kStepsBottom = 8010;
     for (const auto &st : steps) {
         auto *podium = new ShapeControl(background);
         podium->setObjectName(QStringLiteral("podium%1").arg(st.place));
         podium->setFill(st.color);
-        place(podium, kPlaces[st.place].left - 240, st.top - 600, kBoxWidth, 9720 - (st.top - 600) - 240);
+        place(podium, kPlaces[st.place].left - 240, st.top - 600, kBoxWidth, kStepsBottom - st.top);
     }
 
     for (int p = 1; p <= 6; ++p) {
+        const int height = p <= 3 ? kPodiumBoxHeight : kRowBoxHeight;
         auto *box = new ShapeControl(this);
         box->setObjectName(QStringLiteral("place%1").arg(p));
         box->setFill(QColor(0x30, 0x30, 0x30));
-        place(box, kPlaces[p].left, kPlaces[p].top, kBoxWidth, kBoxHeight);
+        place(box, kPlaces[p].left, kPlaces[p].top, kBoxWidth, height);
 
         QLabel *number = whiteLabel(box, 28, true);
         number->setObjectName(QStringLiteral("placenumber%1").arg(p));
         number->setText(QString::number(p));
         number->setAlignment(Qt::AlignCenter);
-        QLabel *text = whiteLabel(box, 8, false);
+        auto *text = new HoverLabel(box);
         text->setObjectName(QStringLiteral("placetext%1").arg(p));
+        text->setForeground(Qt::white);
         text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        place(text, 600, 0, kBoxWidth - 600, kBoxHeight);
+        setDesignFont(text, kArial, kTextPoints);
+        place(text, kNumberWidth, 0, kBoxWidth - kNumberWidth - 60, height);
         m_texts[size_t(p)] = text;
 
         auto *flag = new Picture(p <= 3 ? static_cast<QWidget *>(this) : box);
         flag->setObjectName(QStringLiteral("placeflag%1").arg(p));
         if (p <= 3) {
-            place(flag, kPlaces[p].left, 720, kBoxWidth, 1455);
-            place(number, 0, 0, 600, kBoxHeight);
+            place(flag, kPlaces[p].left + (kBoxWidth - 2190) / 2, 720, 2190, 1455);
+            place(number, 0, 0, kNumberWidth, height);
         } else {
-            place(flag, 0, 0, 495, 375);
-            place(number, 0, 375, 600, kBoxHeight - 375);
+            place(flag, 60, 60, 540, 405);
+            place(number, 0, 465, kNumberWidth, height - 465);
         }
         m_flags[size_t(p)] = flag;
     }
@@ -163,7 +173,8 @@ void ResultScreen::fillCaptions()
     const Standings &posgrid = engine.posgrid();
     for (int p = 1; p <= 6 && p - 1 < posgrid.rowCount(); ++p) {
         QLabel *text = m_texts[size_t(p)];
-        setDesignFont(text, kArial, 8 * screens().scaley());
+        // The text grows with the screen, as the boxes do.
+        setDesignFont(text, kArial, kTextPoints * qMax(1.0, screens().scaley()));
         // Carriage returns are the line breaks of the place text.
         text->setText(placeText(posgrid, p - 1).replace(QChar(13), QLatin1Char('\n')));
         // The flag of the first board row with this driver's name.

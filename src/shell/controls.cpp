@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextDocument>
 
 namespace zvt {
 namespace {
@@ -19,6 +20,85 @@ void drawInnerFrame(QPainter &p, const QRect &r, const QColor &c, int width)
     const int far = -half - 1 + (width % 2 ? 0 : 1);
     p.drawRect(r.adjusted(half, half, far, far));
 }
+}
+
+namespace {
+QString shownButtonCaption(const QString &caption)
+{
+    // "&&" is a literal ampersand, as on the platform's labels.
+    QString shown = caption;
+    shown.replace(QLatin1String("&&"), QLatin1String("\x01"));
+    shown.remove(QLatin1Char('&'));
+    shown.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return shown;
+}
+
+int labelFlags(const QLabel *l)
+{
+    return int(l->alignment()) | (l->wordWrap() ? int(Qt::TextWordWrap) : 0);
+}
+
+QRect labelTextBox(const QLabel *l)
+{
+    const int m = l->margin();
+    return l->contentsRect().adjusted(m, m, -m, -m);
+}
+
+// Labels drawn by QLabel itself: plain text, no picture.
+bool isPlainTextLabel(const QLabel *l)
+{
+    return l->pixmap().isNull() && !l->text().isEmpty()
+        && (l->textFormat() == Qt::PlainText || (l->textFormat() == Qt::AutoText && !Qt::mightBeRichText(l->text())));
+}
+}
+
+bool textFits(const QFont &font, const QString &text, const QRect &box, int flags)
+{
+    if (text.isEmpty())
+        return true;
+    const QFontMetrics fm(font);
+    // A word longer than a line sticks out of the width: that counts too.
+    const QRect need = fm.boundingRect(QRect(0, 0, box.width(), box.height() * 4), flags, text);
+    return need.width() <= box.width() && need.height() <= box.height();
+}
+
+QFont fittedFont(const QFont &font, const QString &text, const QRect &box, int flags)
+{
+    QFont f = font;
+    if (f.pixelSize() <= 0)
+        f.setPixelSize(qMax(1, QFontInfo(font).pixelSize()));
+    while (f.pixelSize() > 6 && !textFits(f, text, box, flags))
+        f.setPixelSize(f.pixelSize() - 1);
+    return f;
+}
+
+bool shownCaption(const QWidget *w, QString *text, int *flags)
+{
+    if (const auto *b = qobject_cast<const GradientButton *>(w)) {
+        *text = shownButtonCaption(b->caption());
+        *flags = Qt::AlignCenter | Qt::TextWordWrap;
+        return true;
+    }
+    if (const auto *l = qobject_cast<const QLabel *>(w)) {
+        if (!isPlainTextLabel(l))
+            return false;
+        *text = l->text();
+        *flags = labelFlags(l);
+        return true;
+    }
+    return false;
+}
+
+QFont captionFont(const QWidget *w)
+{
+    QString text;
+    int flags = 0;
+    // Only the program's own control kinds draw by the rule.
+    const bool ownKind = qobject_cast<const GradientButton *>(w) || qobject_cast<const HoverLabel *>(w);
+    if (!ownKind || !shownCaption(w, &text, &flags))
+        return w->font();
+    const QRect box = qobject_cast<const QLabel *>(w) ? labelTextBox(static_cast<const QLabel *>(w)) : w->rect();
+    return fittedFont(w->font(), text, box, flags);
 }
 
 void place(QWidget *w, int left, int top, int width, int height)
@@ -69,13 +149,8 @@ void GradientButton::paintEvent(QPaintEvent *)
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
     p.setPen(m_hover && m_hoverText.isValid() ? m_hoverText : m_text);
-    p.setFont(font());
-    // "&&" is a literal ampersand, as on the platform's labels.
-    QString shown = m_caption;
-    shown.replace(QLatin1String("&&"), QLatin1String("\x01"));
-    shown.remove(QLatin1Char('&'));
-    shown.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-    p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, shown);
+    p.setFont(captionFont(this));
+    p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, shownButtonCaption(m_caption));
 }
 
 void GradientButton::mouseReleaseEvent(QMouseEvent *e)
@@ -146,13 +221,19 @@ void HoverLabel::setBorder(const QColor &c, int width)
 
 void HoverLabel::paintEvent(QPaintEvent *e)
 {
-    if (!m_transparent || m_borderWidth > 0) {
-        QPainter p(this);
-        if (!m_transparent)
-            p.fillRect(rect(), m_background);
-        if (m_borderWidth > 0)
-            drawInnerFrame(p, rect(), m_border, m_borderWidth);
+    QPainter p(this);
+    if (!m_transparent)
+        p.fillRect(rect(), m_background);
+    if (m_borderWidth > 0)
+        drawInnerFrame(p, rect(), m_border, m_borderWidth);
+    if (isPlainTextLabel(this)) {
+        // Drawn here so that a caption too long for its box is drawn smaller.
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+        p.setFont(captionFont(this));
+        p.drawText(labelTextBox(this), labelFlags(this), text());
+        return;
     }
+    p.end();
     QLabel::paintEvent(e);
 }
 

@@ -18,6 +18,19 @@ void setDesignFont(QWidget *w, const QString &family, double points, bool bold =
 // The design rectangle, or a null rectangle when the control has none.
 QRect designRect(const QWidget *w);
 
+// The one rule for captions that do not fit their box: the font is drawn
+// smaller, a pixel at a time, until the text fits (never below 6 pixels).
+// flags are Qt's text flags (alignment, Qt::TextWordWrap).
+QFont fittedFont(const QFont &font, const QString &text, const QRect &box, int flags);
+// True when the text fits the box in that font.
+bool textFits(const QFont &font, const QString &text, const QRect &box, int flags);
+// The text a control shows and the flags it is drawn with; false for
+// controls without a caption of their own.
+bool shownCaption(const QWidget *w, QString *text, int *flags);
+// The font a control's caption is drawn in: by the rule above for the
+// program's own kinds (GradientButton, HoverLabel), the control's font else.
+QFont captionFont(const QWidget *w);
+
 // Gradient button: a centred caption on a two-colour gradient.
 class GradientButton : public QWidget {
     Q_OBJECT

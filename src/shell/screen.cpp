@@ -143,14 +143,27 @@ void Screen::open()
     else
         setGeometry(0, 0, sm.screenWidth(), sm.screenHeight());
     sm.layoutform(m_name);
-    if (clipped)
+    if (clipped) {
         sm.clipform(this);
+        for (QObject *o : children())
+            if (o->isWidgetType())
+                o->installEventFilter(this); // a second install adds nothing
+    }
     m_veiled = false;
     setOpacity(0);
     fillCaptions();
     show();
     raise();
     Timer1.start();
+}
+
+bool Screen::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type t = event->type();
+    if ((t == QEvent::Move || t == QEvent::Resize) && clipped && !m_veiled && !m_closing
+        && watched->parent() == this)
+        screens().clipform(this);
+    return QWidget::eventFilter(watched, event);
 }
 
 void Screen::leaveTo(const QString &target)

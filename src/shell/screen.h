@@ -60,6 +60,10 @@ signals:
     void closed();
 
 protected:
+    // Keeps the mask on the controls when one moves or changes size while
+    // the screen is open (step buttons that follow a box, a sliding sheet).
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
     // Menus, option and setup screens show themselves again when the input
     // focus leaves them for something that is not another screen, so the
     // active screen stays in front of the stack.

@@ -119,6 +119,15 @@ Screen *ScreenManager::find(const QString &name) const
     return m_live.value(name).data();
 }
 
+QStringList ScreenManager::liveNames() const
+{
+    QStringList names;
+    for (auto it = m_live.cbegin(); it != m_live.cend(); ++it)
+        if (it.value())
+            names.append(it.key());
+    return names;
+}
+
 Screen *ScreenManager::lookup(const QString &name)
 {
     if (Screen *s = find(name))

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QRegion>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <functional>
 
@@ -49,6 +50,8 @@ public:
     // The live screen of that name, created (not shown) when there is none.
     Screen *lookup(const QString &name);
     Screen *find(const QString &name) const;
+    // Names of the screens alive now (open or created), in name order.
+    QStringList liveNames() const;
     void forget(Screen *s);
 
     // Opens the screen (not modal). Unknown names open nothing.

@@ -128,11 +128,13 @@ private slots:
         QCOMPARE(configform().cuports, QString("1"));
         auto *strip1 = control<HoverLabel>(s, "caption_1");
         QCOMPARE(strip1->text(), QString("PORT 03  CU"));
-        QCOMPARE(strip1->background(), QColor(128, 128, 128));
+        QCOMPARE(strip1->background(), CuSetupScreen::foundColour());
+        QCOMPARE(strip1->foreground(), QColor(Qt::white));
         for (int i = 2; i <= 8; ++i) {
             auto *strip = control<HoverLabel>(s, QStringLiteral("caption_%1").arg(i));
             QCOMPARE(strip->text(), QString("NOT AVAILABLE"));
-            QCOMPARE(strip->background(), QColor(225, 225, 225));
+            QCOMPARE(strip->background(), CuSetupScreen::missingColour());
+            QCOMPARE(strip->foreground(), QColor(Qt::black)); // readable on the light strip
         }
         QCOMPARE(marks(s), QString("00000000"));
         QVERIFY(search->isEnabled() && back->isEnabled());

@@ -143,6 +143,22 @@ private slots:
         QCOMPARE(driverSlot(2), QString("\t\t\t")); // a free slot becomes three TABs
     }
 
+    void entryClosedFromOutside_keepsTheDriver()
+    {
+        World w;
+        w.drivers({"A\tF40\t1\tde.gif", "B\tGT40\t2\t"});
+        DriverMenu *m = w.openMenu();
+        QVERIFY(m);
+        click(m->sevLabel2(1));
+        DriverEntry *e = w.entry();
+        QVERIFY(e);
+        e->closeScreen(); // not by one of its buttons
+        QTRY_VERIFY(!screens().find("fahrereingabe"));
+        QCOMPARE(driverSlot(1), QString("B\tGT40\t2\t"));
+        QCOMPARE(driverSlot(0), QString("A\tF40\t1\tde.gif"));
+        QVERIFY(m->isEnabled());
+    }
+
     void cancelFreeSlot_leavesThreeTabsAndLooksFree()
     {
         World w;

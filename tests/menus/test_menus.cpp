@@ -32,7 +32,7 @@ bool highlighted(const MenuScreen::Entry &e)
 
 bool dark(const MenuScreen::Entry &e)
 {
-    return e.description->foreground() == kBlack && e.bar->gradientStart() == kBlack;
+    return e.description->foreground() == MenuScreen::dimmedText() && e.bar->gradientStart() == kBlack;
 }
 
 void pointTo(QWidget *w, QPoint at = QPoint(-1, -1))

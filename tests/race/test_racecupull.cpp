@@ -296,8 +296,6 @@ private slots:
             }
             previous[s.car] = s.timer;
         }
-        for (const SentLap &l : sent)
-        for (const Counted &c : counted)
         QVERIFY2(checked >= 8, qPrintable(QStringLiteral("%1 laps checked of %2 sent, %3 counted")
                                               .arg(checked).arg(sent.size()).arg(counted.size())));
 

@@ -174,6 +174,10 @@ private slots:
         QCOMPARE(p->plusminus(0)->caption(), laps ? QStringLiteral("-10") : QStringLiteral("-5"));
         QCOMPARE(p->plusminus(1)->tag, laps ? QStringLiteral("+RUNDEN") : QStringLiteral("+ZEIT"));
         QCOMPARE(p->plusminus(0)->y(), box->y());
+        // Where they now are, the panel shows them and takes their clicks.
+        QTRY_VERIFY(p->drawnLive());
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(p->mask().contains(p->plusminus(i)->geometry().center()));
         click(p->plusminus(button));
         QCOMPARE(box->text(), result);
         QCOMPARE(configform().setupdata[laps ? 2 : 1], result);

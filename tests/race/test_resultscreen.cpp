@@ -64,13 +64,18 @@ private slots:
         QCOMPARE(w.soundFiles().last(), QStringLiteral("jubel.wav@102"));
         QCOMPARE(s->continueButton()->caption(), QStringLiteral("CONTINUE"));
         QCOMPARE(s->placeLabel(1)->text(),
-                 QStringLiteral("Anna\nRed\n\nLAPS: 2     TIME: ") + formattime(QStringLiteral("66,625"))
-                     + QStringLiteral("\nBEST LAP:    4,500"));
+                 QStringLiteral("Anna\nRed\nLAPS: 2\nTIME: ") + formattime(QStringLiteral("66,625"))
+                     + QStringLiteral("\nBEST LAP: 4,500"));
         QCOMPARE(s->placeLabel(2)->text().section('\n', 0, 0), QStringLiteral("Ben"));
-        QVERIFY(s->placeLabel(2)->text().endsWith(QStringLiteral("LAPS: 1     TIME: ") + formattime("4,000")
-                                                  + QStringLiteral("\nBEST LAP:    4,000")));
+        QVERIFY(s->placeLabel(2)->text().endsWith(QStringLiteral("LAPS: 1\nTIME: ") + formattime("4,000")
+                                                  + QStringLiteral("\nBEST LAP: 4,000")));
         // No counted lap: empty laps, time and best lap.
-        QCOMPARE(s->placeLabel(3)->text(), QStringLiteral("Cleo\nGreen\n\nLAPS:      TIME: \nBEST LAP:    "));
+        QCOMPARE(s->placeLabel(3)->text(), QStringLiteral("Cleo\nGreen\nLAPS: \nTIME: \nBEST LAP: "));
+        // Readable from the track: 24 pixels at 1024 x 768, and it fits its box.
+        for (int p = 1; p <= 3; ++p) {
+            QVERIFY(s->placeLabel(p)->font().pixelSize() >= 24);
+            QCOMPARE(captionFont(s->placeLabel(p)).pixelSize(), s->placeLabel(p)->font().pixelSize());
+        }
         for (int p = 4; p <= 6; ++p)
             QCOMPARE(s->placeLabel(p)->text(), QString());
         // Flags by driver name.

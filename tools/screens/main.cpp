@@ -1,0 +1,415 @@
+// zvt-screens: the screen tour. Starts the program in try-it mode (its own
+// data folder, the simulated CU) on the current display, opens every screen
+// in a defined state in German, English and Spanish, saves what the X server
+// shows as a PNG per screen, and checks every control on it (drawn as Qt
+// drew it, caption fits its box, text contrast at least 4.5 : 1).
+//
+//   zvt-screens --out DIR [--lang de,en,es] [--only NAME[,NAME...]] [--no-check]
+//
+// Exit status 0 when every check passed, 1 when some did (each is printed
+// with the screen, the language and the control), 2 when the tour could not
+// run. Meant for the xcb platform (Xvfb 1024 x 768); on another platform the
+// pictures are Qt's own rendering and the comparison proves nothing.
+#include "app.h"
+#include "checks.h"
+
+#include "culink/cupoll.h"
+#include "drivers/driverlist.h"
+#include "online/statuszeile.h"
+#include "race/racecontrol.h"
+#include "race/racesetuppanel.h"
+#include "race/siegerehrung.h"
+#include "shell/controls.h"
+#include "shell/holders.h"
+#include "shell/language.h"
+#include "shell/screen.h"
+#include "shell/screenmanager.h"
+#include "shell/settings.h"
+#include "shell/startscreen.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+
+using namespace zvt;
+
+namespace {
+struct Stop {
+    QString name;
+    std::function<void()> enter;       // brings the program into the state
+    std::function<bool()> ready;       // the state is reached
+    int settleMs = 400;                // then this long for fades and redraws
+};
+
+Screen *live(const QString &name)
+{
+    Screen *s = screens().find(name);
+    return (s && !s->isClosing() && s->isVisible()) ? s : nullptr;
+}
+
+bool shown(const QString &name)
+{
+    Screen *s = live(name);
+    return s && s->drawnLive() && !s->fading();
+}
+
+void click(QWidget *w)
+{
+    if (w)
+        QMetaObject::invokeMethod(w, "clicked");
+}
+
+// Every screen closed but the status line; a running race is ended first.
+void closeAll()
+{
+    RaceController &rc = racecontrol();
+    if (rc.activities() != 0 || cupoller().holding())
+        rc.racecommand(8); // ABORT
+    cupoller().abandonHold();
+    // The driver entry is left the way a person leaves it.
+    if (Screen *entry = live(QStringLiteral("fahrereingabe")))
+        click(entry->findChild<GradientButton *>(QStringLiteral("command1_0"))); // CANCEL
+    for (const QString &name : screens().liveNames())
+        if (name != QLatin1String("statuszeile"))
+            if (Screen *s = screens().find(name))
+                s->closeScreen();
+}
+
+void openAlone(const QString &name)
+{
+    closeAll();
+    screens().show(name);
+}
+
+QString languageCode(int setting)
+{
+    return setting == 1 ? QStringLiteral("de") : setting == 3 ? QStringLiteral("es") : QStringLiteral("en");
+}
+
+QVector<Stop> stopsFor()
+{
+    QVector<Stop> stops;
+    auto simple = [&stops](const QString &file, const QString &screen) {
+        stops.append({file, [screen] { openAlone(screen); }, [screen] { return shown(screen); }});
+    };
+    simple(QStringLiteral("main-menu"), QStringLiteral("menue"));
+    simple(QStringLiteral("race-setup-menu"), QStringLiteral("racesetup"));
+    simple(QStringLiteral("tech-menu"), QStringLiteral("setupmenue"));
+    simple(QStringLiteral("driver-menu"), QStringLiteral("drivermenue"));
+    stops.append({QStringLiteral("driver-entry"),
+                  [] {
+                      openAlone(QStringLiteral("drivermenue"));
+                      QTimer::singleShot(900, [] {
+                          if (Screen *m = live(QStringLiteral("drivermenue")))
+                              click(m->findChild<GradientButton *>(QStringLiteral("roLabel1_0")));
+                      });
+                  },
+                  [] { return shown(QStringLiteral("fahrereingabe")); }});
+    stops.append({QStringLiteral("driver-entry-keyboard"),
+                  [] {
+                      if (Screen *e = live(QStringLiteral("fahrereingabe")))
+                          click(e->findChild<GradientButton *>(QStringLiteral("command1_3")));
+                  },
+                  [] { return shown(QStringLiteral("fahrereingabe")); }, 900});
+    for (int v = 1; v <= 3; ++v)
+        simple(QStringLiteral("race-options-%1").arg(v), QStringLiteral("raceoptions%1").arg(v));
+    simple(QStringLiteral("sound-setup"), QStringLiteral("soundsetup"));
+    simple(QStringLiteral("graphic-setup"), QStringLiteral("grafiksetup"));
+    simple(QStringLiteral("cu-setup"), QStringLiteral("cusetup"));
+    stops.append({QStringLiteral("cu-setup-searched"),
+                  [] {
+                      if (Screen *s = live(QStringLiteral("cusetup")))
+                          click(s->findChild<GradientButton *>(QStringLiteral("command1")));
+                  },
+                  [] { return shown(QStringLiteral("cusetup")) && !live(QStringLiteral("suchecu")); }, 1500});
+    simple(QStringLiteral("language"), QStringLiteral("sprachauswahl"));
+    stops.append({QStringLiteral("message"),
+                  [] {
+                      closeAll();
+                      tempform().temp21.caption = QStringLiteral("SETUP.DAT\tTHE SETTINGS COULD NOT BE SAVED TO ")
+                          + QDir::toNativeSeparators(settingsPath());
+                      screens().show(QStringLiteral("infoshow"));
+                  },
+                  [] { return shown(QStringLiteral("infoshow")); }});
+    stops.append({QStringLiteral("update"),
+                  [] {
+                      closeAll();
+                      tempform().tempupdate.caption = QStringLiteral("NEU");
+                      screens().show(QStringLiteral("updateform"));
+                  },
+                  [] { return shown(QStringLiteral("updateform")); }});
+    stops.append({QStringLiteral("race-setup-panel"),
+                  [] {
+                      closeAll();
+                      configform().setupdata[9].clear(); // no knock-out
+                      screens().show(QStringLiteral("RBS"));
+                  },
+                  [] { return shown(QStringLiteral("RBS_STATUS")); }});
+    stops.append({QStringLiteral("race-board"),
+                  [] {
+                      if (auto *p = qobject_cast<RaceSetupPanel *>(live(QStringLiteral("RBS_STATUS"))))
+                          click(p->menuEntry(1)); // TRAINING
+                  },
+                  [] { return shown(QStringLiteral("racing")) && racecontrol().engine().row(1).laps >= 2; }, 300});
+    stops.append({QStringLiteral("race-board-knockout"),
+                  [] {
+                      closeAll();
+                      configform().setupdata[9] = QStringLiteral("X");
+                      screens().show(QStringLiteral("RBS"));
+                      QTimer::singleShot(1500, [] {
+                          if (auto *p = qobject_cast<RaceSetupPanel *>(live(QStringLiteral("RBS_STATUS"))))
+                              click(p->menuEntry(3)); // SINGLE RACE
+                      });
+                  },
+                  [] { return shown(QStringLiteral("racing")) && racecontrol().engine().row(1).laps >= 1; }, 1200});
+    stops.append({QStringLiteral("result-ceremony"),
+                  [] {
+                      closeAll();
+                      configform().setupdata[9].clear();
+                      screens().show(QStringLiteral("RBS"));
+                      QTimer::singleShot(1500, [] {
+                          if (auto *p = qobject_cast<RaceSetupPanel *>(live(QStringLiteral("RBS_STATUS")))) {
+                              p->lapsBox()->setText(QStringLiteral("2"));
+                              click(p->menuEntry(3)); // SINGLE RACE, two laps
+                          }
+                      });
+                  },
+                  [] { return shown(QStringLiteral("siegerehrung")); }, 1500});
+    return stops;
+}
+
+class Tour : public QObject {
+public:
+    Tour(QWidget *window, QString out, QList<int> languages, QStringList only, bool check)
+        : m_window(window), m_out(std::move(out)), m_languages(std::move(languages)), m_only(std::move(only)),
+          m_check(check), m_stops(stopsFor())
+    {
+        m_tick.setInterval(50);
+        connect(&m_tick, &QTimer::timeout, this, [this] { tick(); });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_tick.start();
+    }
+    int failures() const { return m_failures; }
+
+private:
+    enum class Phase { WaitStartup, Enter, Wait, Settle };
+
+    void tick()
+    {
+        // One step at a time; modal screens run their own loops, in which
+        // these ticks go on.
+        if (m_busy)
+            return;
+        m_busy = true;
+        step();
+        m_busy = false;
+    }
+
+    void step()
+    {
+        switch (m_phase) {
+        case Phase::WaitStartup:
+            // The start-up chain (update check, CU search) ends in the main menu.
+            if (shown(QStringLiteral("menue")) && !live(QStringLiteral("suchecu"))) {
+                nextLanguage();
+                m_phase = Phase::Enter;
+            } else if (m_clock.elapsed() > 60000) {
+                fail(QStringLiteral("start-up"), QStringLiteral("-"), QStringLiteral("the main menu never opened"));
+                finish();
+            }
+            return;
+        case Phase::Enter: {
+            while (m_index < m_stops.size() && !m_only.isEmpty() && !m_only.contains(m_stops[m_index].name))
+                ++m_index;
+            if (m_index >= m_stops.size()) {
+                nextLanguage();
+                return;
+            }
+            m_stops[m_index].enter();
+            m_since.start();
+            m_phase = Phase::Wait;
+            return;
+        }
+        case Phase::Wait:
+            if (m_stops[m_index].ready()) {
+                m_since.start();
+                m_phase = Phase::Settle;
+            } else if (m_since.elapsed() > 30000) {
+                QStringList state;
+                for (const QString &n : screens().liveNames())
+                    if (Screen *x = screens().find(n))
+                        state << QStringLiteral("%1%2%3").arg(n, x->isVisible() ? QString() : QStringLiteral("(hidden)"),
+                                                             x->drawnLive() ? QString() : QStringLiteral("(veiled)"));
+                fail(m_stops[m_index].name, QStringLiteral("-"),
+                     QStringLiteral("the screen never opened; open: %1; race activities %2, laps of row 1: %3")
+                         .arg(state.join(QLatin1Char(' ')))
+                         .arg(racecontrol().activities())
+                         .arg(racecontrol().engine().row(1).laps));
+                ++m_lostStops;
+                ++m_index;
+                m_phase = Phase::Enter;
+            }
+            return;
+        case Phase::Settle:
+            if (m_since.elapsed() < m_stops[m_index].settleMs)
+                return;
+            capture(m_stops[m_index].name);
+            ++m_index;
+            m_phase = Phase::Enter;
+            return;
+        }
+    }
+
+    void nextLanguage()
+    {
+        if (m_languages.isEmpty()) {
+            finish();
+            return;
+        }
+        m_language = m_languages.takeFirst();
+        configform().setupdata[11] = QString::number(m_language);
+        loadlanguage();
+        if (auto *status = qobject_cast<StatusLine *>(screens().find(QStringLiteral("statuszeile"))))
+            status->refreshLanguageFlag();
+        m_index = 0;
+        m_phase = Phase::Enter;
+    }
+
+    void capture(const QString &name)
+    {
+        // Painted and handed to the X server now; no event runs between the
+        // two pictures, so both show the same state.
+        m_window->repaint();
+        QGuiApplication::sync();
+        const QImage seen = m_window->screen()
+                                ->grabWindow(0, m_window->x(), m_window->y(), m_window->width(), m_window->height())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+        const QImage own = m_window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QString lang = languageCode(m_language);
+        QDir().mkpath(m_out + QLatin1Char('/') + lang);
+        const QString file = m_out + QLatin1Char('/') + lang + QLatin1Char('/') + name + QStringLiteral(".png");
+        seen.save(file);
+        int found = 0;
+        if (m_check) {
+            for (const zvtscreens::Finding &f : zvtscreens::checkWindow(m_window, seen, own)) {
+                fail(name, f.control, f.what);
+                ++found;
+            }
+        }
+        ++(found ? m_failedStops : m_passedStops);
+        std::printf("%-24s %s  %s\n", qPrintable(name), qPrintable(lang), found ? "FAILED" : "ok");
+        std::fflush(stdout);
+    }
+
+    void fail(const QString &stop, const QString &control, const QString &what)
+    {
+        ++m_failures;
+        std::printf("FAIL %s [%s] %s: %s\n", qPrintable(stop), qPrintable(languageCode(m_language)),
+                    qPrintable(control), qPrintable(what));
+        std::fflush(stdout);
+    }
+
+    void finish()
+    {
+        m_tick.stop();
+        closeAll();
+        // Screens passed and failed; a stop that never opened counts as failed.
+        std::printf("%d passed, %d failed\n", m_passedStops, m_failedStops + m_lostStops);
+        QCoreApplication::exit(m_failures ? 1 : 0);
+    }
+
+    QWidget *m_window;
+    QString m_out;
+    QList<int> m_languages;
+    QStringList m_only;
+    bool m_check;
+    QVector<Stop> m_stops;
+    QTimer m_tick;
+    QElapsedTimer m_clock;
+    QElapsedTimer m_since;
+    Phase m_phase = Phase::WaitStartup;
+    int m_index = 0;
+    int m_language = 2;
+    int m_failures = 0;
+    int m_passedStops = 0;
+    int m_failedStops = 0;
+    int m_lostStops = 0;
+    bool m_busy = false;
+};
+}
+
+int main(int argc, char *argv[])
+{
+    QString out;
+    QList<int> languages{1, 2, 3};
+    QStringList only;
+    bool check = true;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QLatin1String("--out") && i + 1 < argc) {
+            out = QString::fromLocal8Bit(argv[++i]);
+        } else if (a == QLatin1String("--lang") && i + 1 < argc) {
+            languages.clear();
+            for (const QString &l : QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(',')))
+                languages << (l == QLatin1String("de") ? 1 : l == QLatin1String("es") ? 3 : 2);
+        } else if (a == QLatin1String("--only") && i + 1 < argc) {
+            only = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(','));
+        } else if (a == QLatin1String("--no-check")) {
+            check = false;
+        } else {
+            std::fprintf(stderr, "usage: zvt-screens --out DIR [--lang de,en,es] [--only NAME,...] [--no-check]\n");
+            return 2;
+        }
+    }
+    if (out.isEmpty()) {
+        std::fprintf(stderr, "zvt-screens: --out DIR is needed\n");
+        return 2;
+    }
+    // Try-it mode in a data folder of the tour's own: demo drivers, the
+    // simulated CU, no server.
+    QTemporaryDir data;
+    if (!data.isValid())
+        return 2;
+    qputenv("APPDATA", data.path().toLocal8Bit());
+    qputenv("ZVT_TRYIT", "1");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ZVT"));
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        std::fprintf(stderr, "zvt-screens: platform %s, not xcb: the pictures are not the X server's\n",
+                     qPrintable(QGuiApplication::platformName()));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    StartScreen *start = startProgram(QApplication::arguments(), screen.width(), screen.height());
+    // A banner of the club's own for the status line (no server in the tour).
+    QImage banner(468, 60, QImage::Format_RGB32);
+    banner.fill(QColor(0x10, 0x30, 0x60));
+    {
+        QPainter p(&banner);
+        p.setPen(Qt::white);
+        QFont f(QStringLiteral("Arial"));
+        f.setPixelSize(28);
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(banner.rect(), Qt::AlignCenter, QStringLiteral("CLUB NIGHT - FRIDAY 19:00"));
+    }
+    banner.save(data.path() + QStringLiteral("/ZVT/WERBUNG/club.jpg"), "JPG");
+    start->showFullScreen();
+    start->Timer0.start();
+    Tour tour(start, QDir(out).absolutePath(), languages, only, check);
+    tour.start();
+    const int rc = QApplication::exec();
+    delete start;
+    return rc;
+}
