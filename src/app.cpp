@@ -8,9 +8,11 @@
 #include "drivers/register.h"
 #include "menus/register.h"
 #include "online/register.h"
+#include "race/racecontrol.h"
 #include "race/register.h"
 #include "shell/commandline.h"
 #include "shell/datafolder.h"
+#include "shell/format.h"
 #include "shell/language.h"
 #include "shell/screenmanager.h"
 #include "shell/soundplayer.h"
@@ -28,6 +30,17 @@ void registerAllScreens()
     registerOnlineScreens();
 }
 
+bool mayCloseProgram()
+{
+    RaceController &race = racecontrol();
+    if (!race.running())
+        return true;
+    if (!askyesno(QStringLiteral("ZVT"), langtext(98)))
+        return false;
+    race.racecommand(8); // ABORT: the race ends before the program does
+    return true;
+}
+
 StartScreen *startProgram(const QStringList &arguments, int screenWidth, int screenHeight)
 {
     ScreenManager &sm = screens();
@@ -40,6 +53,7 @@ StartScreen *startProgram(const QStringList &arguments, int screenWidth, int scr
     start->loadLanguage = [] { loadlanguage(); };
     // The status line carries the start-up on: update check, banners, CU search, main menu.
     start->afterFadeIn = [] { screens().show(QStringLiteral("statuszeile")); };
+    start->mayClose = [] { return mayCloseProgram(); };
     createDataFolders();
     installShippedData();
     seedTryItData(); // try-it mode only: demo drivers in a fresh data folder

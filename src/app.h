@@ -7,4 +7,7 @@ class StartScreen;
 // the start screen. Returns the start screen, loaded and still transparent.
 void registerAllScreens();
 StartScreen *startProgram(const QStringList &arguments, int screenWidth, int screenHeight);
+// Whether the program window may close now (what Alt+F4 asks): during a race
+// only when the person says so, and then the race is aborted first.
+bool mayCloseProgram();
 }

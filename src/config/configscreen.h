@@ -18,6 +18,7 @@ class TextField;
 class ConfigScreen : public Screen {
     Q_OBJECT
 public:
+    bool escape() override { leaveScreen(); return true; }
     ConfigScreen(const QString &name, const QString &backTarget, QWidget *host);
 
     QString backTarget() const { return m_backTarget; }

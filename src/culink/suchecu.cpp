@@ -2,10 +2,13 @@
 #include "culink/commapping.h"
 #include "culink/searchcu.h"
 #include "shell/controls.h"
+#include "shell/format.h"
 #include "shell/holders.h"
 #include "shell/language.h"
 #include "shell/screenmanager.h"
 #include "shell/sound.h"
+
+#include <QTimer>
 
 namespace zvt {
 
@@ -80,5 +83,17 @@ void SearchScreen::afterFadeIn()
     tempform().temp1.tag.clear();
     screens().show(QStringLiteral("menue"));
     closeScreen();
+    // Nothing answered: say so over the main menu, with what to check.
+    if (!cuFound())
+        QTimer::singleShot(0, [] { showerror(langtext(100), langtext(101)); });
+}
+
+bool SearchScreen::cuFound()
+{
+    const ConfigForm &cf = configform();
+    for (int n = 1; n <= 8; ++n)
+        if (cf.cuslots[size_t(n)].custVisible)
+            return true;
+    return false;
 }
 }

@@ -16,6 +16,8 @@ public:
     GradientButton *title() const { return m_title; }
     HoverLabel *number() const { return m_number; }
     HoverLabel *simulatedCaption() const { return m_simulated; }
+    // Some port of the last search holds a CU.
+    static bool cuFound();
 
 protected:
     void fillCaptions() override;

@@ -16,6 +16,7 @@ class Picture;
 class DriverMenu : public Screen {
     Q_OBJECT
 public:
+    bool escape() override { leaveMenu(); return true; }
     explicit DriverMenu(QWidget *host);
 
     static constexpr int rows = 6;

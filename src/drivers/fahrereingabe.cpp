@@ -4,6 +4,7 @@
 #include "drivers/driverrecord.h"
 #include "drivers/keyboard.h"
 #include "shell/controls.h"
+#include "shell/format.h"
 #include "shell/holders.h"
 #include "shell/language.h"
 #include "shell/screenmanager.h"
@@ -421,7 +422,11 @@ void DriverEntry::save()
 
 void DriverEntry::deleteDriver()
 {
-    if (!m_buttons[2]->isEnabled())
+    if (!m_buttons[2]->isEnabled() || m_leaving)
+        return;
+    // A driver is gone for good once the list is saved: ask first.
+    const QString name = m_fields[0]->text().trimmed();
+    if (!askyesno(langtext(15, QStringLiteral("DELETE")), langtext(99).arg(name)))
         return;
     closeWith(QStringLiteral("DEL"));
 }

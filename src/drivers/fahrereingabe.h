@@ -22,6 +22,7 @@ class TextField;
 class DriverEntry : public Screen {
     Q_OBJECT
 public:
+    bool escape() override { cancel(); return true; }
     explicit DriverEntry(QWidget *host);
 
     static constexpr int flagPlaces = 192;

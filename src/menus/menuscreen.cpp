@@ -3,6 +3,7 @@
 #include "shell/screenmanager.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace zvt {
@@ -156,6 +157,37 @@ void MenuScreen::resetEntries()
     for (int i = 0; i < m_entries.size(); ++i)
         setEntryDark(i);
     m_hover = false;
+}
+
+void MenuScreen::keyPressEvent(QKeyEvent *e)
+{
+    const int n = int(m_entries.size());
+    int current = -1;
+    for (int i = 0; i < n && m_hover; ++i)
+        if (m_entries[i].bar->gradientStart() == kDarkRed)
+            current = i;
+    switch (e->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+    case Qt::Key_Tab:
+        if (n > 0)
+            highlight(current < 0 ? 0 : (current + 1) % n);
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Backtab:
+        if (n > 0)
+            highlight(current < 0 ? n - 1 : (current + n - 1) % n);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (current >= 0 && !isClosing())
+            entryChosen(current);
+        return;
+    default:
+        Screen::keyPressEvent(e);
+    }
 }
 
 void MenuScreen::mouseMoveEvent(QMouseEvent *e)

@@ -50,6 +50,8 @@ protected:
     void fillCaptions() override;
     void afterFadeIn() override;
     void mouseMoveEvent(QMouseEvent *e) override;
+    // Arrow keys move through the entries, Enter chooses, Esc goes back.
+    void keyPressEvent(QKeyEvent *e) override;
 
     // The entry at a position was chosen.
     virtual void entryChosen(int position) = 0;

@@ -42,4 +42,10 @@ void SubMenu::entryChosen(int position)
         return;
     go(QString::fromLatin1(m_design.items[position].target));
 }
+
+bool SubMenu::escape()
+{
+    go(QStringLiteral("menue"));
+    return true;
+}
 }

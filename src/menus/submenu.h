@@ -7,6 +7,7 @@ namespace zvt {
 class SubMenu : public MenuScreen {
     Q_OBJECT
 public:
+    bool escape() override;
     struct Item {
         int caption;          // language text of the entry
         int description;      // language text of its description

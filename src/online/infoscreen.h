@@ -13,6 +13,7 @@ class HoverLabel;
 class InfoScreen : public Screen {
     Q_OBJECT
 public:
+    bool escape() override { close(); return true; }
     explicit InfoScreen(QWidget *host);
     QFrame *frame() const { return m_frame; }
     GradientButton *titleBar() const { return m_title; }

@@ -9,6 +9,7 @@
 #include "shell/datafolder.h"
 #include "shell/format.h"
 #include "shell/holders.h"
+#include "shell/language.h"
 #include "shell/screenmanager.h"
 #include "shell/textfile.h"
 
@@ -136,6 +137,10 @@ StatusLine::StatusLine(QWidget *parent) : Screen(kName, parent)
     simPal.setColor(QPalette::WindowText, QColor(0xF8, 0xDA, 0x2E));
     m_simulated->setPalette(simPal);
     m_simulated->hide();
+    m_noCu = makeLabel(this, QStringLiteral("nocu"), QString(), 9, true);
+    place(m_noCu, 4200, 11160, 2700, 360);
+    m_noCu->setPalette(simPal);
+    m_noCu->hide();
 
     connect(m_logo, &Picture::entered, m_about, &QWidget::show);
     connect(m_logo, &Picture::left, m_about, &QWidget::hide);
@@ -280,6 +285,14 @@ void StatusLine::refreshCuIndicators()
         m_cudp[n]->setVisible(s.cudpVisible);
     }
     m_simulated->setVisible(anyComSimulated());
+    // A search ran (the first slot's mark) and found nothing: say so.
+    bool found = false;
+    for (int n = 1; n <= 8; ++n)
+        found = found || cuSlots.at(n).custVisible;
+    const bool none = !cuSlots.at(1).cul1.tag.isEmpty() && !found;
+    if (none && m_noCu->text() != langtext(103))
+        m_noCu->setText(langtext(103));
+    m_noCu->setVisible(none);
 }
 
 void StatusLine::refreshLanguageFlag()

@@ -37,6 +37,7 @@ public:
     QLabel *slotState(int n) const { return m_cust.at(n); }   // n = 1..8
     QLabel *slotName(int n) const { return m_cul1.at(n); }
     QLabel *slotSeparator(int n) const { return m_cudp.at(n); }
+    QLabel *noCuLabel() const { return m_noCu; }
 
     QTimer Timer2;  // clock and date, every 60 s
     QTimer Timer3;  // local banner rotation, every 60 s
@@ -69,6 +70,7 @@ private:
     std::array<QLabel *, 9> m_cudp{};
     std::array<QLabel *, 9> m_cust{};
     QLabel *m_simulated; // "SIMULATED CU" while a COM number is the built-in simulator
+    QLabel *m_noCu;      // "NO CU" from a search that found none until one is found
     QTimer m_indicatorRefresh;
 };
 

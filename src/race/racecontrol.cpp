@@ -126,6 +126,7 @@ void RaceController::startRace(int entry)
     showmenuitems(QStringLiteral("!01!03!04!06!08!10,AUS"));
     showmenuitems(QStringLiteral("!05,AN"));
     setActivities(AllActivities);
+    m_running = true;
     playsound(QStringLiteral("start.wav"), 104);
     emit raceStarted(entry);
 }
@@ -152,6 +153,7 @@ void RaceController::racecommand(int entry)
         playsound(QStringLiteral("start.wav"), 104);
         break;
     case 8: // ABORT
+        m_running = false;
         setActivities(m_activities & ~CuPoll);
         cupoller().abandonHold();
         emit startLightCloseRequested();
@@ -159,6 +161,7 @@ void RaceController::racecommand(int entry)
         showmenuitems(QStringLiteral("!05!06!08,AUS"));
         break;
     case 10: // RACE MENU, also while the CU link holds the race
+        m_running = false;
         setActivities(m_activities & ~CuPoll);
         cupoller().abandonHold();
         emit startLightCloseRequested();
@@ -201,6 +204,7 @@ void RaceController::processlaps()
     if (!over)
         return;
     setActivities(0);
+    m_running = false;
     showmenuitems(QStringLiteral("!05,AUS"));
     emit raceEnded();
     if (showResultCeremony)

@@ -37,6 +37,9 @@ public:
     RaceParameters &parameters() { return m_params; }
 
     int activities() const { return m_activities; }
+    // A race was started and has neither ended nor been left (running,
+    // paused or held by the CU link).
+    bool running() const { return m_running; }
     bool isActive(Activity a) const { return (m_activities & a) != 0; }
 
     // Starts the race the setup panel handed over in temp1 ("TRAINING",
@@ -98,6 +101,7 @@ private:
     RaceMenu m_menu;
     RaceParameters m_params;
     int m_activities = 0;
+    bool m_running = false;
     qint64 m_lfdzeit = 0;
     qint64 m_sollrennzeit = 0;
     QString m_akttime = QStringLiteral("00:00.00");

@@ -1,4 +1,5 @@
 #include "race/racesetuppanel.h"
+#include "culink/cupoll.h"
 #include "race/placenow.h"
 #include "race/raceboard.h"
 #include "race/racecontrol.h"
@@ -321,6 +322,9 @@ void RaceSetupPanel::chooseEntry(int n)
     markBad(m_time, !timeOk);
     markBad(m_laps, !lapsOk);
     if (!timeOk || !lapsOk)
+        return;
+    // No CU from the last search: nothing would be counted. Ask first.
+    if (cuPortCount() == 0 && !askyesno(langtext(100), langtext(102)))
         return;
     if (chooseRaceMode(n, m_time->text(), m_laps->text(), &racecontrol().parameters()) != RaceModeChoice::Started)
         return;

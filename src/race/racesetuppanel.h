@@ -18,6 +18,8 @@ class TextField;
 class RaceSetupPanel : public Screen {
     Q_OBJECT
 public:
+    // Esc is MAIN MENU.
+    bool escape() override { chooseEntry(0); return true; }
     explicit RaceSetupPanel(QWidget *parent = nullptr);
     ~RaceSetupPanel() override;
 

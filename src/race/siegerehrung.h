@@ -18,6 +18,7 @@ class Standings;
 class ResultScreen : public Screen {
     Q_OBJECT
 public:
+    bool escape() override { finish(); return true; }
     explicit ResultScreen(QWidget *parent = nullptr);
     ~ResultScreen() override;
 

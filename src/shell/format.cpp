@@ -17,6 +17,12 @@ std::function<bool()> &errorPresenter()
     return presenter;
 }
 
+std::function<bool(bool *)> &questionPresenter()
+{
+    static std::function<bool(bool *)> presenter;
+    return presenter;
+}
+
 // Seconds with an optional fraction ("12,345", "59.5", "-3") as whole
 // milliseconds, exactly: a fraction beyond three digits is rounded half up.
 bool secondsToMs(const QString &text, qint64 *ms)
@@ -134,5 +140,21 @@ void showerror(const QString &title, const QString &message)
         return;
     std::fprintf(stderr, "%s: %s\n", qPrintable(cleanTitle), qPrintable(message));
     std::fflush(stderr);
+}
+
+void setQuestionPresenter(std::function<bool(bool *answer)> presenter)
+{
+    questionPresenter() = std::move(presenter);
+}
+
+bool askyesno(const QString &title, const QString &question)
+{
+    QString cleanTitle = title;
+    cleanTitle.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    tempform().temp21.caption = cleanTitle + QLatin1Char('\t') + question;
+    bool answer = true;
+    if (questionPresenter() && questionPresenter()(&answer))
+        return answer;
+    return true;
 }
 }

@@ -31,4 +31,13 @@ void showerror(const QString &title, const QString &message);
 // widgets, no info screen), in which case showerror writes them to stderr.
 // Installed by the message screens at start-up; empty means stderr.
 void setErrorPresenter(std::function<bool()> presenter);
+
+// Asks a yes/no question on a message screen and returns the answer once
+// the person has given it. Without a screen to ask on (tests, tools) the
+// answer is yes: the program then does what it did before it asked.
+bool askyesno(const QString &title, const QString &question);
+// What shows the question: it finds title and question in
+// tempform().temp21 ("title TAB question"), sets *answer and returns true,
+// or returns false when it could not ask. Installed by the message screens.
+void setQuestionPresenter(std::function<bool(bool *answer)> presenter);
 }

@@ -3,6 +3,7 @@
 #include "shell/screenmanager.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 
 namespace zvt {
 
@@ -164,6 +165,15 @@ bool Screen::eventFilter(QObject *watched, QEvent *event)
         && watched->parent() == this)
         screens().clipform(this);
     return QWidget::eventFilter(watched, event);
+}
+
+void Screen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && !m_closing && escape()) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Screen::leaveTo(const QString &target)

@@ -56,6 +56,10 @@ public:
 
     QTimer Timer1;
 
+    // What Esc does here: the screen's way back or cancel, as its own button
+    // would do it. False (and nothing done) on screens without one.
+    virtual bool escape() { return false; }
+
 signals:
     void closed();
 
@@ -63,6 +67,7 @@ protected:
     // Keeps the mask on the controls when one moves or changes size while
     // the screen is open (step buttons that follow a box, a sliding sheet).
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
     // Menus, option and setup screens show themselves again when the input
     // focus leaves them for something that is not another screen, so the

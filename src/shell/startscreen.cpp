@@ -3,11 +3,14 @@
 #include "shell/controls.h"
 #include "shell/datafolder.h"
 #include "shell/holders.h"
+#include "shell/screen.h"
 #include "shell/screenmanager.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QKeyEvent>
 
 namespace zvt {
 
@@ -113,5 +116,31 @@ void StartScreen::endProgram()
     Timer1.stop();
     fade(fadeSequence(255, 0, 5, false));
     QCoreApplication::exit(0);
+}
+
+void StartScreen::closeEvent(QCloseEvent *event)
+{
+    if (mayClose && !mayClose()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void StartScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        const QObjectList layers = children();
+        for (auto it = layers.crbegin(); it != layers.crend(); ++it) {
+            auto *s = qobject_cast<Screen *>(*it);
+            if (!s || !s->isVisible() || s->isClosing() || s->name() == QLatin1String("statuszeile"))
+                continue;
+            // Only the screen in front: Esc never reaches one behind it.
+            if (s->escape())
+                event->accept();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 }

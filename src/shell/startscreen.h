@@ -24,6 +24,9 @@ public:
     std::function<void()> afterFadeIn;
     // Random number in [0, 1) for the first picture; seeded from the clock.
     std::function<double()> random01;
+    // Asked before the window closes (what Alt+F4 sends); false keeps it
+    // open. Unset: it closes.
+    std::function<bool()> mayClose;
 
     // The whole loading sequence; the window is still transparent after it.
     void load(int screenWidth, int screenHeight);
@@ -43,6 +46,12 @@ public:
     void rotateBackground();
     // Fade-out and program end (what Timer2 runs).
     void endProgram();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    // Esc that no screen took (the focus is on no screen): the topmost one
+    // gets it.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void setOpacity(int value);

@@ -3,7 +3,9 @@
 #include "culink/suchecu.h"
 #include "fakecombus.h"
 #include "shell/controls.h"
+#include "shell/format.h"
 #include "shell/holders.h"
+#include "shell/language.h"
 #include "shell/screen.h"
 #include "shell/screenmanager.h"
 #include "testsupport.h"
@@ -68,7 +70,17 @@ private slots:
         QCOMPARE(tempform().temp1.tag, QStringLiteral("X"));
         QVector<int> opacity;
         screen->onOpacity = [&](int v) { opacity.append(v); };
+        QStringList reports;
+        setErrorPresenter([&reports] {
+            reports << tempform().temp21.caption;
+            return true;
+        });
         QTRY_VERIFY(!screens().find(QStringLiteral("suchecu")));
+        // Said over the main menu, with what to check and how to try without a track.
+        QTRY_COMPARE(reports.size(), 1);
+        setErrorPresenter({});
+        QVERIFY2(reports[0].startsWith(langtext(100) + "\t"), qPrintable(reports[0]));
+        QVERIFY2(reports[0].contains("COM1") && reports[0].contains("ZVT_TRYIT"), qPrintable(reports[0]));
 
         QCOMPARE(shown.size(), 48);
         for (int i = 0; i < 48; ++i)

@@ -8,6 +8,7 @@
 #include "shell/datafolder.h"
 #include "shell/format.h"
 #include "shell/holders.h"
+#include "shell/language.h"
 #include "shell/screenmanager.h"
 #include "testsupport.h"
 
@@ -455,6 +456,11 @@ private slots:
         QVERIFY(!s->aboutText()->isVisible());
 
         CuSlot &slot = configform().cuslots[1];
+        // A search that found nothing: NO CU until one is found.
+        QVERIFY(!s->noCuLabel()->isVisible()); // no search yet
+        slot.cul1.tag = "X";
+        QTRY_VERIFY(s->noCuLabel()->isVisible());
+        QCOMPARE(s->noCuLabel()->text(), langtext(103));
         slot.cust.caption = "PORT 03  CU";
         slot.cul1Visible = slot.custVisible = slot.cudpVisible = true;
         QTRY_COMPARE(s->slotState(1)->text(), QString("PORT 03  CU")); // follows the holder by itself
@@ -462,6 +468,7 @@ private slots:
         QCOMPARE(s->slotName(1)->text(), QString("CU #1"));
         QCOMPARE(s->slotState(2)->text(), QString("N/A"));
         QVERIFY(!s->slotState(2)->isVisible());
+        QVERIFY(!s->noCuLabel()->isVisible());
     }
 
 private:

@@ -60,6 +60,36 @@ class TestScreens : public QObject {
     Q_OBJECT
     QWidget *host = nullptr;
 private slots:
+    void captionTooLong_drawnSmallerUntilItFits_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("shrinks");
+        QTest::newRow("fits") << "TRAINING" << false;
+        QTest::newRow("too long") << "ENTRENAMIENTO" << true;
+        QTest::newRow("too long for two lines") << "SIEGERPODEST SIEGERPODEST SIEGERPODEST" << true;
+    }
+    void captionTooLong_drawnSmallerUntilItFits()
+    {
+        QFETCH(QString, caption);
+        QFETCH(bool, shrinks);
+        for (QWidget *w : std::initializer_list<QWidget *>{new GradientButton, new HoverLabel}) {
+            std::unique_ptr<QWidget> owner(w);
+            w->resize(150, 40);
+            setDesignFont(w, QStringLiteral("Arial"), 18, true);
+            if (auto *b = qobject_cast<GradientButton *>(w))
+                b->setCaption(caption);
+            else
+                static_cast<HoverLabel *>(w)->setText(caption);
+            const QFont drawn = captionFont(w);
+            QCOMPARE(drawn.pixelSize() < w->font().pixelSize(), shrinks);
+            QString text;
+            int flags = 0;
+            QVERIFY(shownCaption(w, &text, &flags));
+            QVERIFY(textFits(drawn, text, w->rect(), flags));
+            QVERIFY(shrinks || textFits(w->font(), text, w->rect(), flags));
+        }
+    }
+
     void init()
     {
         host = new QWidget;

@@ -1,0 +1,253 @@
+// The program as a person drives it from the keyboard and through its
+// questions: Esc on every screen with a way back, the menus by arrow keys
+// and Enter, a question before a driver is deleted, before the window closes
+// during a race, and before a race starts without a CU.
+#include "app.h"
+#include "config/configscreen.h"
+#include "drivers/drivermenue.h"
+#include "drivers/driverlist.h"
+#include "drivers/fahrereingabe.h"
+#include "menus/menuscreen.h"
+#include "online/askscreen.h"
+#include "race/racecontrol.h"
+#include "race/racesetuppanel.h"
+#include "shell/controls.h"
+#include "shell/format.h"
+#include "shell/holders.h"
+#include "shell/language.h"
+#include "shell/screen.h"
+#include "shell/screenmanager.h"
+#include "testsupport.h"
+
+#include <QtTest>
+
+using namespace zvt;
+
+namespace {
+Screen *live(const QString &name)
+{
+    Screen *s = screens().find(name);
+    return (s && !s->isClosing()) ? s : nullptr;
+}
+
+// Answers every question with the given answer and counts them.
+struct Answering {
+    explicit Answering(bool yes)
+    {
+        setQuestionPresenter([this, yes](bool *answer) {
+            questions << tempform().temp21.caption;
+            *answer = yes;
+            return true;
+        });
+    }
+    ~Answering() { setQuestionPresenter({}); }
+    QStringList questions;
+};
+}
+
+class TestUserFlows : public QObject {
+    Q_OBJECT
+    QWidget *host = nullptr;
+    std::unique_ptr<zvttest::TempAppData> app;
+    std::unique_ptr<zvttest::ScopedManualClock> clock;
+
+    Screen *open(const QString &name)
+    {
+        Screen *s = screens().show(name);
+        [&] { QTRY_VERIFY(s && s->drawnLive()); }();
+        return s;
+    }
+
+private slots:
+    void init()
+    {
+        app = std::make_unique<zvttest::TempAppData>();
+        QDir().mkpath(app->zvt());
+        QFile::copy(qEnvironmentVariable("ZVT_SHIPPED_DATA") + "/english.lan", app->zvt("english.lan"));
+        configform().setupdata[11] = "2";
+        loadlanguage();
+        clock = std::make_unique<zvttest::ScopedManualClock>();
+        host = new QWidget;
+        host->resize(1024, 768);
+        host->show();
+        screens().setHost(host);
+        screens().setScreenSize(1024, 768);
+        registerAllScreens();
+        setQuestionPresenter({}); // no screen asks unless a test says so
+        setErrorPresenter({});
+    }
+    void cleanup()
+    {
+        resetRaceControl();
+        screens().reset();
+        setQuestionPresenter({});
+        setErrorPresenter({});
+        delete host;
+        clock.reset();
+        app.reset();
+    }
+
+    void escape_goesBackWhereItsButtonWould_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("back");
+        QTest::newRow("tech menu") << "setupmenue" << "menue";
+        QTest::newRow("race setup menu") << "racesetup" << "menue";
+        QTest::newRow("race options") << "raceoptions1" << "racesetup";
+        QTest::newRow("sound setup") << "soundsetup" << "setupmenue";
+        QTest::newRow("graphic setup") << "grafiksetup" << "setupmenue";
+        QTest::newRow("CU setup") << "cusetup" << "setupmenue";
+        QTest::newRow("language") << "sprachauswahl" << "menue";
+        QTest::newRow("driver menu") << "drivermenue" << "menue";
+        QTest::newRow("message") << "infoshow" << "";
+    }
+    void escape_goesBackWhereItsButtonWould()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, back);
+        Screen *s = open(screen);
+        QVERIFY(s);
+        QTest::keyClick(s, Qt::Key_Escape);
+        QTRY_VERIFY(!live(screen));
+        if (!back.isEmpty())
+            QVERIFY(live(back));
+    }
+
+    void escape_mainMenuHasNoWayBack_staysOpen()
+    {
+        Screen *s = open("menue");
+        QVERIFY(!s->escape());
+        QTest::keyClick(s, Qt::Key_Escape);
+        QVERIFY(live("menue"));
+    }
+
+    void menu_arrowKeysAndEnterChooseAnEntry()
+    {
+        auto *menu = qobject_cast<MenuScreen *>(open("menue"));
+        QVERIFY(menu);
+        QTest::keyClick(menu, Qt::Key_Right); // first entry: DRIVER
+        QVERIFY(menu->hoverFlag());
+        QTest::keyClick(menu, Qt::Key_Right);
+        QTest::keyClick(menu, Qt::Key_Left); // back to the first
+        QCOMPARE(menu->entry(0).description->foreground(), QColor(Qt::white));
+        QCOMPARE(menu->entry(1).description->foreground(), MenuScreen::dimmedText());
+        QTest::keyClick(menu, Qt::Key_Return);
+        QTRY_VERIFY(live("drivermenue"));
+        QVERIFY(!live("menue"));
+    }
+
+    void deleteDriver_asksFirst_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("no: the driver stays") << false;
+        QTest::newRow("yes: the driver goes") << true;
+    }
+    void deleteDriver_asksFirst()
+    {
+        QFETCH(bool, yes);
+        tempform().fahrerlist = QStringList(24, QString());
+        tempform().fahrerlist[0] = "Anna\tRed\t1\t";
+        tempform().fahrerlist[1] = "Ben\tBlue\t2\t";
+        auto *menu = qobject_cast<DriverMenu *>(open("drivermenue"));
+        QVERIFY(menu);
+        QMetaObject::invokeMethod(menu->roLabel1(0), "clicked");
+        auto *entry = qobject_cast<DriverEntry *>(screens().find("fahrereingabe"));
+        QVERIFY(entry);
+        QTRY_VERIFY(entry->drawnLive());
+        auto *remove = entry->findChild<GradientButton *>("command1_2"); // DELETE
+        QTRY_VERIFY(remove->isEnabled()); // once the flag sheet has loaded
+        Answering answer(yes);
+        QMetaObject::invokeMethod(remove, "clicked");
+        QCOMPARE(answer.questions.size(), 1);
+        QVERIFY2(answer.questions[0].contains("\"Anna\""), qPrintable(answer.questions[0]));
+        if (!yes) {
+            QVERIFY(live("fahrereingabe"));
+            QCOMPARE(driverSlot(0), QString("Anna\tRed\t1\t"));
+            return;
+        }
+        QTRY_VERIFY(!live("fahrereingabe"));
+        // The list closes up: Ben moves into the first slot.
+        QTRY_COMPARE(driverSlot(0), QString("Ben\tBlue\t2\t"));
+        QVERIFY(!tempform().fahrerlist.join(QString()).contains("Anna"));
+    }
+
+    void question_onItsScreen_noAndEscAnswerNo()
+    {
+        // The real question screen, answered by its buttons and by Esc.
+        QTimer answerer;
+        QString clicked;
+        int round = 0;
+        connect(&answerer, &QTimer::timeout, this, [&] {
+            auto *ask = qobject_cast<AskScreen *>(live("askshow"));
+            if (!ask || !ask->drawnLive())
+                return;
+            QCOMPARE(ask->yesButton()->caption(), QString("YES"));
+            QCOMPARE(ask->noButton()->caption(), QString("NO"));
+            QCOMPARE(ask->text()->text(), QString("SURE?"));
+            if (round == 0)
+                QMetaObject::invokeMethod(ask->yesButton(), "clicked");
+            else if (round == 1)
+                QMetaObject::invokeMethod(ask->noButton(), "clicked");
+            else
+                QTest::keyClick(ask, Qt::Key_Escape);
+        });
+        answerer.start(20);
+        // Installed with the screens, as in the program.
+        registerAllScreens();
+        QCOMPARE(askyesno("TITLE", "SURE?"), true);
+        round = 1;
+        QCOMPARE(askyesno("TITLE", "SURE?"), false);
+        round = 2;
+        QCOMPARE(askyesno("TITLE", "SURE?"), false);
+    }
+
+    void closingDuringARace_asksAndAbortsOnYes()
+    {
+        RaceController &race = racecontrol();
+        {
+            Answering answer(false);
+            QVERIFY(mayCloseProgram()); // no race: no question
+            QVERIFY(answer.questions.isEmpty());
+        }
+        QVERIFY(chooseRaceMode(1, "5", "50", &race.parameters()) == RaceModeChoice::Started);
+        QVERIFY(race.startFromHandover());
+        QVERIFY(race.running());
+        {
+            Answering answer(false);
+            QVERIFY(!mayCloseProgram());
+            QCOMPARE(answer.questions.size(), 1);
+            QVERIFY(race.running());
+            QCOMPARE(race.activities(), int(RaceController::AllActivities));
+        }
+        Answering answer(true);
+        QVERIFY(mayCloseProgram());
+        QVERIFY(!race.running());
+        QCOMPARE(race.activities() & RaceController::CuPoll, 0);
+    }
+
+    void raceWithoutACu_asksBeforeItStarts_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("no: no race") << false;
+        QTest::newRow("yes: the race starts") << true;
+    }
+    void raceWithoutACu_asksBeforeItStarts()
+    {
+        QFETCH(bool, yes);
+        configform().cuports = "0";
+        screens().show("RBS");
+        QTRY_VERIFY(live("RBS_STATUS") && live("RBS_STATUS")->drawnLive());
+        auto *panel = qobject_cast<RaceSetupPanel *>(live("RBS_STATUS"));
+        Answering answer(yes);
+        QMetaObject::invokeMethod(panel->menuEntry(1), "clicked"); // TRAINING
+        QCOMPARE(answer.questions.size(), 1);
+        QVERIFY(answer.questions[0].contains("NO CU"));
+        if (yes)
+            QTRY_VERIFY(live("racing"));
+        else
+            QVERIFY(!live("racing") && live("RBS_STATUS"));
+    }
+};
+
+QTEST_MAIN(TestUserFlows)
+#include "test_userflows.moc"
