@@ -3,6 +3,7 @@
 #include "config/register.h"
 #include "culink/ports.h"
 #include "culink/register.h"
+#include "culink/simulatedport.h"
 #include "culink/tryit.h"
 #include "drivers/driverlist.h"
 #include "drivers/register.h"
@@ -54,6 +55,14 @@ StartScreen *startProgram(const QStringList &arguments, int screenWidth, int scr
     // The status line carries the start-up on: update check, banners, CU search, main menu.
     start->afterFadeIn = [] { screens().show(QStringLiteral("statuszeile")); };
     start->mayClose = [] { return mayCloseProgram(); };
+    // Try-it mode: the simulated drivers go when a race runs, stop for a
+    // pause and go back to the grid when it is over.
+    QObject::connect(&racecontrol(), &RaceController::activitiesChanged, [](int activities) {
+        const RaceController &race = racecontrol();
+        setSimulatedDrivers(activities == RaceController::AllActivities ? SimulatedDrivers::Driving
+                            : race.running()                            ? SimulatedDrivers::Paused
+                                                                        : SimulatedDrivers::OnGrid);
+    });
     createDataFolders();
     installShippedData();
     seedTryItData(); // try-it mode only: demo drivers in a fresh data folder

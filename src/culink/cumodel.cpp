@@ -32,8 +32,10 @@ CuModel::CuModel(const CuScenario &scenario)
         CarState &st = m_cars[c.car];
         st.cfg = c;
         st.present = true;
-        st.nextCross = c.firstMs >= 0 ? c.firstMs : c.lapMs / 2 + 150 * c.car;
+        st.nextCross = gridDelay(c);
+        st.parkedLeft = st.nextCross;
     }
+    m_parked = m_s.startsOnGrid;
     if (m_s.endMs > 0)
         m_goneAt = m_s.endMs;
     for (const SimEvent &e : m_s.events) {
@@ -88,6 +90,43 @@ void CuModel::runNoise(qint64 until)
             if (!bytes.isEmpty())
                 send(from, bytes);
         }
+    }
+}
+
+qint64 CuModel::gridDelay(const SimCar &c)
+{
+    return c.firstMs >= 0 ? c.firstMs : c.lapMs / 2 + 150 * c.car;
+}
+
+void CuModel::park(qint64 nowMs, bool toGrid)
+{
+    advanceTo(nowMs);
+    if (!m_parked)
+        m_parkedAt = nowMs;
+    for (CarState &c : m_cars) {
+        if (!c.present)
+            continue;
+        if (toGrid)
+            c.parkedLeft = gridDelay(c.cfg);
+        else if (!m_parked)
+            c.parkedLeft = qMax<qint64>(0, c.nextCross - nowMs);
+    }
+    m_parked = true;
+}
+
+void CuModel::drive(qint64 nowMs)
+{
+    advanceTo(nowMs);
+    if (!m_parked)
+        return;
+    m_parked = false;
+    for (CarState &c : m_cars) {
+        if (!c.present)
+            continue;
+        c.nextCross = nowMs + c.parkedLeft;
+        c.pausedSinceLast += nowMs - m_parkedAt;
+        if (c.pitUntil >= 0)
+            c.pitUntil += nowMs - m_parkedAt;
     }
 }
 
@@ -258,7 +297,7 @@ void CuModel::advanceTo(qint64 nowMs)
             best = m_nextLightStep;
             kind = 1;
         }
-        if (m_light == 0) {
+        if (m_light == 0 && !m_parked) {
             for (CarState &c : m_cars) {
                 if (c.present && c.nextCross < best) {
                     best = c.nextCross;

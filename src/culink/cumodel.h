@@ -48,6 +48,13 @@ public:
 
     int startLight() const { return m_light; }
     qint32 cuClock(qint64 atMs) const;
+
+    // Drivers that stop and go: park() stops every car, on the grid (its
+    // first crossing comes shortly after the next drive(), as at a start)
+    // or where it is (a pause: it goes on with the rest of its lap).
+    void park(qint64 nowMs, bool toGrid);
+    void drive(qint64 nowMs);
+    bool parked() const { return m_parked; }
     int fuelLevel(int car) const; // 0..15; 15 for a car without a track slot
 
     // Called at every crossing (the simulator's crossing log).
@@ -66,12 +73,14 @@ private:
         qint64 pausedSinceLast = 0;
         int fuelMilli = 15000;
         qint64 pitUntil = -1;
+        qint64 parkedLeft = 0; // time to the next crossing once it drives again
     };
     struct Chunk {
         qint64 due;
         QByteArray bytes;
     };
 
+    static qint64 gridDelay(const SimCar &c);
     void applyEvent(const SimEvent &e);
     void stepLight(qint64 at);
     void cross(CarState &c, qint64 at);
@@ -84,6 +93,8 @@ private:
     std::array<CarState, 9> m_cars{};
     int m_nextEvent = 0;
     qint64 m_now = 0;
+    bool m_parked = false;
+    qint64 m_parkedAt = 0;
     qint64 m_goneAt = -1;
 
     int m_light = 0;

@@ -49,6 +49,9 @@ struct CuScenario {
     qint32 answerDelayMs = 10; // time from a poll to its answer
     QVector<SimCar> cars;
     QVector<SimEvent> events;  // ordered by time
+    // The cars stand on the grid until drive() (try-it mode inside the
+    // program, where the race tells the drivers when to go).
+    bool startsOnGrid = false;
 
     static std::optional<CuScenario> fromJson(const QByteArray &json, QString *error);
     static std::optional<CuScenario> load(const QString &path, QString *error);

@@ -14,7 +14,7 @@ QMap<QString, std::shared_ptr<SimulatedCu>> &registry()
 }
 }
 
-SimulatedCu::SimulatedCu(const CuScenario &s) : model(s), switchedOnMs(clock().nowMs())
+SimulatedCu::SimulatedCu(const CuScenario &s) : model(s), switchedOnMs(clock().nowMs()), startsOnGrid(s.startsOnGrid)
 {
 }
 
@@ -31,8 +31,9 @@ std::shared_ptr<SimulatedCu> simulatedCu(int com, const QString &scenarioFile, Q
         return *it;
     CuScenario scenario;
     if (scenarioFile.isEmpty()) {
-        // A new set of lap times every run.
+        // A new set of lap times every run; the drivers wait for a race.
         scenario = CuScenario::tryIt(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()));
+        scenario.startsOnGrid = true;
     } else {
         const auto loaded = CuScenario::load(scenarioFile, error);
         if (!loaded)
@@ -47,6 +48,18 @@ std::shared_ptr<SimulatedCu> simulatedCu(int com, const QString &scenarioFile, Q
 void forgetSimulatedCus()
 {
     registry().clear();
+}
+
+void setSimulatedDrivers(SimulatedDrivers drivers)
+{
+    for (const auto &cu : std::as_const(registry())) {
+        if (!cu->startsOnGrid)
+            continue;
+        if (drivers == SimulatedDrivers::Driving)
+            cu->model.drive(cu->now());
+        else
+            cu->model.park(cu->now(), drivers == SimulatedDrivers::OnGrid);
+    }
 }
 
 SimulatedPort::SimulatedPort(int com, const QString &scenarioFile) : m_com(com), m_scenario(scenarioFile)

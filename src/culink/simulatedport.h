@@ -14,6 +14,7 @@ struct SimulatedCu {
     CuModel model;
     qint64 switchedOnMs;
     bool inUse = false;
+    bool startsOnGrid = false; // its drivers follow the race (try-it mode)
 };
 
 // The simulated CU of a COM number, switched on at its first use and kept
@@ -23,6 +24,12 @@ struct SimulatedCu {
 std::shared_ptr<SimulatedCu> simulatedCu(int com, const QString &scenarioFile, QString *error);
 // Switches every simulated CU off (tests).
 void forgetSimulatedCus();
+
+// Try-it mode: the drivers of the built-in simulated CU follow the race, as
+// people would: on the grid until a race starts, driving while it runs,
+// stopping where they are for a pause, back to the grid when it is over.
+enum class SimulatedDrivers { OnGrid, Driving, Paused };
+void setSimulatedDrivers(SimulatedDrivers drivers);
 
 // The port object's view of a simulated CU: the in-process counterpart of a
 // serial device. Like a real port it is exclusive, and it closes itself

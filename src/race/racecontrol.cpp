@@ -203,8 +203,8 @@ void RaceController::processlaps()
     }
     if (!over)
         return;
+    m_running = false; // before the activities stop: listeners see the race over
     setActivities(0);
-    m_running = false;
     showmenuitems(QStringLiteral("!05,AUS"));
     emit raceEnded();
     if (showResultCeremony)

@@ -267,6 +267,49 @@ private slots:
         QVERIFY(pitLaps >= 1);
     }
 
+    void driversOnTheGrid_goWithTheRaceStopForAPauseAndReturnAfterIt()
+    {
+        CuScenario s = CuScenario::tryIt(7);
+        s.startsOnGrid = true;
+        CuModel m(s);
+        // Crossings of each car between two times, polled every 50 ms.
+        qint64 t = 0;
+        auto crossingsUntil = [&](qint64 until) {
+            QMap<int, QVector<qint32>> seen;
+            for (; t <= until; t += 50) {
+                m.receive(kPoll, t);
+                if (const auto lap = cu::decodeLap(QString::fromLatin1(m.takeOutput(t + 20))))
+                    seen[lap->car].append(lap->timerMs);
+            }
+            return seen;
+        };
+        QVERIFY(crossingsUntil(60000).isEmpty()); // nobody drives before a race
+        m.drive(t);
+        const qint64 start = t;
+        auto race = crossingsUntil(start + 20000);
+        QCOMPARE(race.keys(), QList<int>({1, 2, 3, 4, 5, 6}));
+        for (const QVector<qint32> &laps : race) {
+            // Off the grid across the line within the first lap, then lap after lap.
+            QVERIFY2(laps.first() - m.cuClock(start) < 4000, qPrintable(QString::number(laps.first())));
+            QVERIFY(laps.size() >= 4 && laps.size() <= 7);
+        }
+        // A pause: everyone stops; going on, each finishes the lap it was on.
+        m.park(t, false);
+        const qint64 pausedAt = t;
+        QVERIFY(crossingsUntil(pausedAt + 30000).isEmpty());
+        m.drive(t);
+        const auto after = crossingsUntil(t + 5000);
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            const qint32 lapAcrossThePause = it.value().first() - race.value(it.key()).last();
+            QVERIFY2(lapAcrossThePause > 30000, qPrintable(QString::number(lapAcrossThePause)));
+            QVERIFY2(lapAcrossThePause < 30000 + 4800 + 3500, qPrintable(QString::number(lapAcrossThePause)));
+        }
+        QCOMPARE(after.size(), 6);
+        // Race over: back to the grid, still until the next start.
+        m.park(t, true);
+        QVERIFY(crossingsUntil(t + 20000).isEmpty());
+    }
+
     void badScenarios_giveAClearError_data()
     {
         QTest::addColumn<QByteArray>("json");
