@@ -229,12 +229,7 @@ void CuModel::applyEvent(const SimEvent &e)
         m_silentUntil = qMax(m_silentUntil, e.atMs + e.durationMs);
         break;
     case T::StartLights:
-        if (m_light == 0)
-            m_stopStart = e.atMs;
-        m_light = 1;
-        m_holdMs = e.holdMs;
-        m_stepMs = e.stepMs;
-        m_nextLightStep = e.atMs + e.holdMs;
+        beginStartLights(e.atMs, e.holdMs, e.stepMs);
         break;
     case T::RestartClock:
         m_clockZero = e.atMs;
@@ -259,6 +254,22 @@ void CuModel::applyEvent(const SimEvent &e)
     case T::Unplug:
         break; // handled through goneAtMs() and isUnpluggedAt()
     }
+}
+
+void CuModel::beginStartLights(qint64 at, qint64 holdMs, qint64 stepMs)
+{
+    if (m_light == 0)
+        m_stopStart = at;
+    m_light = 1;
+    m_holdMs = holdMs;
+    m_stepMs = stepMs;
+    m_nextLightStep = at + holdMs;
+}
+
+void CuModel::pressStartButton(qint64 nowMs, qint64 holdMs, qint64 stepMs)
+{
+    advanceTo(nowMs);
+    beginStartLights(nowMs, holdMs, stepMs);
 }
 
 void CuModel::stepLight(qint64 at)

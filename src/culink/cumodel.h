@@ -55,6 +55,9 @@ public:
     void park(qint64 nowMs, bool toGrid);
     void drive(qint64 nowMs);
     bool parked() const { return m_parked; }
+    // The CU's start button during a race: the race stops, light 1 for
+    // holdMs, then the red pairs every stepMs, then it goes on.
+    void pressStartButton(qint64 nowMs, qint64 holdMs, qint64 stepMs);
     int fuelLevel(int car) const; // 0..15; 15 for a car without a track slot
 
     // Called at every crossing (the simulator's crossing log).
@@ -81,6 +84,7 @@ private:
     };
 
     static qint64 gridDelay(const SimCar &c);
+    void beginStartLights(qint64 at, qint64 holdMs, qint64 stepMs);
     void applyEvent(const SimEvent &e);
     void stepLight(qint64 at);
     void cross(CarState &c, qint64 at);

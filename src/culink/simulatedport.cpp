@@ -50,6 +50,13 @@ void forgetSimulatedCus()
     registry().clear();
 }
 
+void pressSimulatedStartButton(qint64 holdMs, qint64 stepMs)
+{
+    for (const auto &cu : std::as_const(registry()))
+        if (cu->startsOnGrid)
+            cu->model.pressStartButton(cu->now(), holdMs, stepMs);
+}
+
 void setSimulatedDrivers(SimulatedDrivers drivers)
 {
     for (const auto &cu : std::as_const(registry())) {

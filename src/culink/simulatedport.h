@@ -30,6 +30,9 @@ void forgetSimulatedCus();
 // stopping where they are for a pause, back to the grid when it is over.
 enum class SimulatedDrivers { OnGrid, Driving, Paused };
 void setSimulatedDrivers(SimulatedDrivers drivers);
+// Presses the start button of the built-in simulated CU (the screen tour
+// shows the start light sequence with it).
+void pressSimulatedStartButton(qint64 holdMs, qint64 stepMs);
 
 // The port object's view of a simulated CU: the in-process counterpart of a
 // serial device. Like a real port it is exclusive, and it closes itself

@@ -14,6 +14,8 @@
 #include "checks.h"
 
 #include "culink/cupoll.h"
+#include "culink/simulatedport.h"
+#include "culink/startlightcu.h"
 #include "drivers/driverlist.h"
 #include "online/statuszeile.h"
 #include "race/racecontrol.h"
@@ -159,6 +161,15 @@ QVector<Stop> stopsFor()
                           click(p->menuEntry(1)); // TRAINING
                   },
                   [] { return shown(QStringLiteral("racing")) && racecontrol().engine().row(1).laps >= 2; }, 300});
+    // The CU's start button during the training: the race stops and the
+    // start light screen counts down with the CU's lights (two red pairs lit).
+    stops.append({QStringLiteral("start-light"),
+                  [] { pressSimulatedStartButton(1500, 1200); },
+                  [] {
+                      auto *light = qobject_cast<StartLightScreen *>(live(QStringLiteral("startlightcu")));
+                      return light && light->drawnLive() && light->sequence().redPairsShown() >= 2;
+                  },
+                  100});
     stops.append({QStringLiteral("race-board-knockout"),
                   [] {
                       closeAll();
