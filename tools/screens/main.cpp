@@ -141,6 +141,13 @@ QVector<Stop> stopsFor()
                       screens().show(QStringLiteral("infoshow"));
                   },
                   [] { return shown(QStringLiteral("infoshow")); }});
+    stops.append({QStringLiteral("question"),
+                  [] {
+                      closeAll();
+                      tempform().temp21.caption = QStringLiteral("ZVT\t") + langtext(98);
+                      screens().show(QStringLiteral("askshow"));
+                  },
+                  [] { return shown(QStringLiteral("askshow")); }});
     stops.append({QStringLiteral("update"),
                   [] {
                       closeAll();
@@ -161,15 +168,6 @@ QVector<Stop> stopsFor()
                           click(p->menuEntry(1)); // TRAINING
                   },
                   [] { return shown(QStringLiteral("racing")) && racecontrol().engine().row(1).laps >= 2; }, 300});
-    // The CU's start button during the training: the race stops and the
-    // start light screen counts down with the CU's lights (two red pairs lit).
-    stops.append({QStringLiteral("start-light"),
-                  [] { pressSimulatedStartButton(1500, 1200); },
-                  [] {
-                      auto *light = qobject_cast<StartLightScreen *>(live(QStringLiteral("startlightcu")));
-                      return light && light->drawnLive() && light->sequence().redPairsShown() >= 2;
-                  },
-                  100});
     stops.append({QStringLiteral("race-board-knockout"),
                   [] {
                       closeAll();
@@ -194,6 +192,25 @@ QVector<Stop> stopsFor()
                       });
                   },
                   [] { return shown(QStringLiteral("siegerehrung")); }, 1500});
+    // The CU's start button during a training: the race stops and the start
+    // light screen counts down with the CU's lights (two red pairs lit).
+    // Last: the CU's own sequence holds the cars for a while after it.
+    stops.append({QStringLiteral("start-light"),
+                  [] {
+                      closeAll();
+                      configform().setupdata[9].clear();
+                      screens().show(QStringLiteral("RBS"));
+                      QTimer::singleShot(1500, [] {
+                          if (auto *p = qobject_cast<RaceSetupPanel *>(live(QStringLiteral("RBS_STATUS"))))
+                              click(p->menuEntry(1)); // TRAINING
+                      });
+                      QTimer::singleShot(6000, [] { pressSimulatedStartButton(1500, 1200); });
+                  },
+                  [] {
+                      auto *light = qobject_cast<StartLightScreen *>(live(QStringLiteral("startlightcu")));
+                      return light && light->drawnLive() && light->sequence().redPairsShown() >= 2;
+                  },
+                  100});
     return stops;
 }
 
