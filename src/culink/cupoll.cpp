@@ -162,8 +162,6 @@ void CuPoller::portFailed(int r)
 {
     Port &p = m_ports[size_t(r)];
     // Once per outage: the hold screen stays until the CU answers again.
-    if (p.failureHeld)
-        return;
     p.failureHeld = true;
     p.failcount = 0;
     configform().Dzeitgeberinfo.tag = kCuOut;
@@ -184,6 +182,10 @@ bool CuPoller::pollPort(int r)
     if (port && !port->write(cu::pollCommand()))
         worked = false;
     if (!worked) {
+        // A new outage holds the race; one already held (a second CU port
+        // still away after the hold ended) lets the other ports go on.
+        if (p.failureHeld)
+            return true;
         portFailed(r);
         return false;
     }

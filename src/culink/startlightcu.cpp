@@ -75,15 +75,18 @@ StartLightScreen::StartLightScreen(QWidget *parent) : Screen(QStringLiteral("sta
     m_label->setPalette(pal);
     m_label->setText(QStringLiteral("50"));
 
-    m_message = new QLabel(this);
-    m_message->setObjectName(QStringLiteral("message"));
-    place(m_message, 232 * kTwips, 250 * kTwips, 600 * kTwips, 250 * kTwips);
-    setDesignFont(m_message, QStringLiteral("Arial"), 18, true);
-    m_message->setAlignment(Qt::AlignCenter);
-    m_message->setWordWrap(true);
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setPalette(pal);
-    m_message->hide();
+    // Drawn smaller where a language's text would not fit.
+    auto *message = new HoverLabel(this);
+    message->setObjectName(QStringLiteral("message"));
+    place(message, 232 * kTwips, 250 * kTwips, 600 * kTwips, 250 * kTwips);
+    setDesignFont(message, QStringLiteral("Arial"), 18, true);
+    message->setTransparentBackground(true);
+    message->setForeground(Qt::white);
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    message->setTextFormat(Qt::PlainText);
+    message->hide();
+    m_message = message;
 
     Timer2.setInterval(StartLightSequence::stepIntervalMs());
     Timer2.setSingleShot(false);

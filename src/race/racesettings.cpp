@@ -89,11 +89,13 @@ int raceModeEntryOf(const QString &raceWord)
 
 bool raceSecondsOfBox(const QString &box, qint64 *seconds)
 {
-    // Minutes in thousandths, exactly; x 60 / 1000 rounded half up.
+    // Minutes in thousandths, exactly; x 60 / 1000 rounded up: the race
+    // clock counts whole seconds, and the limit may fall a little late but
+    // never before the time typed (0,34 min = 20,4 s ends after 21 s).
     const auto milliMinutes = secondsTextToMs(box);
     if (!milliMinutes || *milliMinutes <= 0 || *milliMinutes > qint64(1000) * 1000 * 1000)
         return false;
-    const qint64 s = (*milliMinutes * 60 + 500) / 1000;
+    const qint64 s = (*milliMinutes * 60 + 999) / 1000;
     if (s <= 0)
         return false;
     *seconds = s;

@@ -387,6 +387,27 @@ private slots:
         QCOMPARE(f.log.count("STARTLIGHT"), 2);
     }
 
+    void portStillAway_afterTheHold_otherPortsGoOn()
+    {
+        PollerFixture f(2);
+        f.port[1].failOpen = true;
+        f.port[1].close();
+        cupoll();
+        QCOMPARE(cupoller().hold(), CuPoller::Hold::LinkLost);
+        // The hold ended (the light got an answer); port 1 is still away:
+        // the same outage holds nothing again, and port 2 goes on counting.
+        configform().temp7.tag.clear();
+        QVERIFY(cupoller().releaseIfDone());
+        f.log.clear();
+        f.port[2].reads.append(lapMessage(3, 1000));
+        cupoll();
+        f.port[2].reads.append(lapMessage(3, 5000));
+        cupoll();
+        QVERIFY(!cupoller().holding());
+        QVERIFY(!f.log.contains("STARTLIGHT"));
+        QCOMPARE(f.dtime(3, 2), QString("4,000"));
+    }
+
     void keptRead_isTakenByTheNextCycle_data()
     {
         QTest::addColumn<QByteArray>("kept");

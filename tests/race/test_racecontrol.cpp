@@ -76,6 +76,26 @@ private slots:
         QCOMPARE(tempform().temp1.caption, QStringLiteral("SERIAL RACE\t0\t2,5"));
     }
 
+    void raceTime_withAFraction_neverEndsEarly_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("seconds");
+        QTest::newRow("whole minutes") << "5" << "300";
+        QTest::newRow("half a minute") << "0,5" << "30";
+        QTest::newRow("0,34 min is 20,4 s") << "0,34" << "21";
+        QTest::newRow("0,001 min is 0,06 s") << "0,001" << "1";
+        QTest::newRow("1,999 min is 119,94 s") << "1,999" << "120";
+    }
+    void raceTime_withAFraction_neverEndsEarly()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, seconds);
+        ControlFixture f;
+        RaceParameters p;
+        QCOMPARE(chooseRaceMode(1, box, QStringLiteral("50"), &p), RaceModeChoice::Started);
+        QCOMPARE(p.restzeit, seconds);
+    }
+
     void stepButtons_stayAboveZeroWithoutUpperLimit_data()
     {
         QTest::addColumn<QString>("box");
