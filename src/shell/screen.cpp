@@ -92,9 +92,14 @@ void Screen::beginFade()
     m_fading = true;
 }
 
-void Screen::endFade()
+void Screen::endFade(bool hidden)
 {
     m_fading = false;
+    if (hidden) {
+        dropCover();
+        veil();
+        return;
+    }
     // The last level decides: 0 stays hidden, anything else is drawn whole.
     applyLook();
 }

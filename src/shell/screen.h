@@ -27,9 +27,10 @@ public:
     // screen opaque, and a later fade-out starts from the level it reached.
     int opacity() const { return m_opacity; }
     void setOpacity(int value);
-    // A fade is beginFade(), setOpacity() for each step, endFade().
+    // A fade is beginFade(), setOpacity() for each step, endFade(). A
+    // fade-out ends hidden whatever its last step (it stops above 0).
     void beginFade();
-    void endFade();
+    void endFade(bool hidden = false);
     bool fading() const { return m_fading; }
     // Drawn at all: not hidden by a fade at 0 and not covered by a picture.
     bool drawnLive() const { return !m_veiled; }

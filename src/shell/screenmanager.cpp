@@ -40,7 +40,7 @@ void applyOpacity(QWidget *w, int value)
     }
 }
 
-void runFade(QWidget *w, const QVector<int> &steps)
+void runFade(QWidget *w, const QVector<int> &steps, bool out)
 {
     auto *screen = qobject_cast<Screen *>(w);
     if (screen)
@@ -50,18 +50,18 @@ void runFade(QWidget *w, const QVector<int> &steps)
         clock().sleepMs(10);
     }
     if (screen)
-        screen->endFade();
+        screen->endFade(out);
 }
 }
 
 void fadein(QWidget *w, int start, int limit, int step)
 {
-    runFade(w, fadeSequence(start, limit, step, true));
+    runFade(w, fadeSequence(start, limit, step, true), false);
 }
 
 void fadeout(QWidget *w, int start, int step)
 {
-    runFade(w, fadeSequence(start, 0, step, false));
+    runFade(w, fadeSequence(start, 0, step, false), true);
 }
 
 void layoutWidget(QWidget *root, double sx, double sy, bool scaleFonts)

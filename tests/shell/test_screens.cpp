@@ -210,7 +210,7 @@ private slots:
         s->leaveTo("boxed");
         QCOMPARE(seen.first(), 230);
         QCOMPARE(seen.last(), 5);
-        QVERIFY(!s->drawnLive() || s->isHidden());
+        QVERIFY(!s->drawnLive()); // a fade-out ends hidden, though it stops at 5
         QVERIFY(screens().find("boxed"));
         QVERIFY(!screens().find("demo"));
     }
