@@ -4,6 +4,7 @@
 #include "shell/holders.h"
 #include "shell/sound.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPair>
 #include <QTemporaryDir>
@@ -23,6 +24,12 @@ public:
     QString zvt(const QString &rel = QString()) const
     {
         return m_dir.path() + QStringLiteral("/ZVT") + (rel.isEmpty() ? QString() : QStringLiteral("/") + rel);
+    }
+    // The shipped language file in the data folder, ready for loadlanguage().
+    bool installShippedLanguage(const QString &file = QStringLiteral("english.lan")) const
+    {
+        QDir().mkpath(zvt());
+        return QFile::copy(qEnvironmentVariable("ZVT_SHIPPED_DATA") + QLatin1Char('/') + file, zvt(file));
     }
 private:
     QTemporaryDir m_dir;

@@ -3,6 +3,8 @@
 // platform under a virtual X server (Xvfb, 1024 x 768): these helpers read
 // back the pixels the X server shows and compare them with Qt's own
 // rendering of the same widgets, which is all an offscreen test can see.
+#include "screens/checks.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -42,22 +44,10 @@ inline QImage ownRendering(const QWidget *w)
 }
 
 // Share of the pixels (0..1) whose colour differs by more than tolerance in
-// any channel; 1 when the sizes differ.
+// any channel; 1 when the sizes differ. The screen tour's own measure.
 inline double differingShare(const QImage &a, const QImage &b, int tolerance = 32)
 {
-    if (a.size() != b.size() || a.isNull())
-        return 1.0;
-    qint64 differing = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto *pa = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-        const auto *pb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            if (qAbs(qRed(pa[x]) - qRed(pb[x])) > tolerance || qAbs(qGreen(pa[x]) - qGreen(pb[x])) > tolerance
-                || qAbs(qBlue(pa[x]) - qBlue(pb[x])) > tolerance)
-                ++differing;
-        }
-    }
-    return double(differing) / (qint64(a.width()) * a.height());
+    return zvtscreens::differingShare(a, b, tolerance);
 }
 
 // Share of the pixels (0..1) within tolerance of the colour.

@@ -1,4 +1,5 @@
 #include "online/infoscreen.h"
+#include "online/messagedialog.h"
 #include "shell/controls.h"
 #include "shell/holders.h"
 #include "shell/language.h"
@@ -16,36 +17,11 @@ constexpr int kHeight = 2880;
 
 InfoScreen::InfoScreen(QWidget *host) : Screen(QStringLiteral("infoshow"), host)
 {
-    m_frame = new QFrame(this);
-    m_frame->setObjectName(QStringLiteral("Frame1"));
-    place(m_frame, (15360 - kWidth) / 2, (11520 - kHeight) / 2, kWidth, kHeight);
-    QPalette pal = m_frame->palette();
-    pal.setColor(QPalette::Window, QColor(0x40, 0x40, 0x40));
-    m_frame->setPalette(pal);
-    m_frame->setAutoFillBackground(true);
-
-    m_title = new GradientButton(m_frame);
-    m_title->setObjectName(QStringLiteral("roLabel1"));
-    place(m_title, 0, 0, 7695, 615);
-    setDesignFont(m_title, QStringLiteral("Arial"), 9.75, true);
-    m_title->setGradient(QColor(0, 0, 0), QColor(128, 0, 0));
-    m_title->setCursor(Qt::ArrowCursor);
-
-    m_text = new HoverLabel(m_frame);
-    m_text->setObjectName(QStringLiteral("sevLabel1"));
-    place(m_text, 120, 720, 7455, 975);
-    setDesignFont(m_text, QStringLiteral("Arial"), 9.75);
-    m_text->setTransparentBackground(true);
-    m_text->setForeground(Qt::white);
-    m_text->setAlignment(Qt::AlignCenter);
-    m_text->setWordWrap(true);
-    m_text->setTextFormat(Qt::PlainText);
-
-    m_button = new GradientButton(m_frame);
-    m_button->setObjectName(QStringLiteral("command10"));
-    place(m_button, 2880, 1920, 2055, 735);
-    setDesignFont(m_button, QStringLiteral("Arial"), 12);
-    m_button->setGradient(QColor(0, 0, 0), QColor(128, 0, 0));
+    const MessageDialog d = makeMessageDialog(this, kWidth, kHeight, 975, 9.75, false);
+    m_frame = d.frame;
+    m_title = d.title;
+    m_text = d.text;
+    m_button = makeDialogButton(m_frame, "command10", 2880, 1920);
     connect(m_button, &GradientButton::clicked, this, &InfoScreen::close);
 }
 

@@ -89,16 +89,31 @@ bool shownCaption(const QWidget *w, QString *text, int *flags)
     return false;
 }
 
+const QFont &CaptionFit::font(const QFont &base, const QString &text, const QRect &box, int flags) const
+{
+    if (flags != m_flags || box != m_box || text != m_text || base != m_base) {
+        m_base = base;
+        m_text = text;
+        m_box = box;
+        m_flags = flags;
+        m_fitted = fittedFont(base, text, box, flags);
+    }
+    return m_fitted;
+}
+
 QFont captionFont(const QWidget *w)
 {
     QString text;
     int flags = 0;
     // Only the program's own control kinds draw by the rule.
-    const bool ownKind = qobject_cast<const GradientButton *>(w) || qobject_cast<const HoverLabel *>(w);
-    if (!ownKind || !shownCaption(w, &text, &flags))
+    if (const auto *b = qobject_cast<const GradientButton *>(w)) {
+        shownCaption(w, &text, &flags);
+        return b->m_fit.font(w->font(), text, w->rect(), flags);
+    }
+    const auto *l = qobject_cast<const HoverLabel *>(w);
+    if (!l || !shownCaption(w, &text, &flags))
         return w->font();
-    const QRect box = qobject_cast<const QLabel *>(w) ? labelTextBox(static_cast<const QLabel *>(w)) : w->rect();
-    return fittedFont(w->font(), text, box, flags);
+    return l->m_fit.font(w->font(), text, labelTextBox(l), flags);
 }
 
 void place(QWidget *w, int left, int top, int width, int height)

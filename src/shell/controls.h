@@ -31,6 +31,19 @@ bool shownCaption(const QWidget *w, QString *text, int *flags);
 // program's own kinds (GradientButton, HoverLabel), the control's font else.
 QFont captionFont(const QWidget *w);
 
+// The fitted font of the last caption drawn, so a repaint of an unchanged
+// caption (a board cell every 40 ms) measures nothing.
+class CaptionFit {
+public:
+    const QFont &font(const QFont &base, const QString &text, const QRect &box, int flags) const;
+private:
+    mutable QFont m_base;
+    mutable QString m_text;
+    mutable QRect m_box;
+    mutable int m_flags = -1;
+    mutable QFont m_fitted;
+};
+
 // Gradient button: a centred caption on a two-colour gradient.
 class GradientButton : public QWidget {
     Q_OBJECT
@@ -65,6 +78,8 @@ private:
     QColor m_border;
     bool m_transparent = false;
     bool m_hover = false;
+    CaptionFit m_fit;
+    friend QFont captionFont(const QWidget *w);
 };
 
 // Hover label: a label that reports the pointer entering, leaving and
@@ -98,6 +113,8 @@ private:
     bool m_transparent = true;
     QColor m_border;
     int m_borderWidth = 0;
+    CaptionFit m_fit;
+    friend QFont captionFont(const QWidget *w);
 };
 
 // Picture: loads JPEG, BMP, GIF or PNG and stretches it to the control.

@@ -185,8 +185,12 @@ void ScreenManager::clipform(Screen *screen)
     if (!screen || screen->isMinimized())
         return;
     // The top-left pixel keeps the mask from being empty, which would mean
-    // "no mask"; nothing is painted there, so it stays invisible.
-    screen->setMask(visibleRegion(screen) + QRect(0, 0, 1, 1));
+    // "no mask"; nothing is painted there, so it stays invisible. Only the
+    // part on the screen counts: a control moving outside it (the result
+    // screen's ticker, every 50 ms) changes nothing and costs no repaint.
+    const QRegion region = (visibleRegion(screen) & screen->rect()) + QRect(0, 0, 1, 1);
+    if (screen->mask() != region)
+        screen->setMask(region);
 }
 
 void ScreenManager::settopmost(Screen *screen, bool on)

@@ -62,8 +62,7 @@ private slots:
     void init()
     {
         app = std::make_unique<zvttest::TempAppData>();
-        QDir().mkpath(app->zvt());
-        QFile::copy(qEnvironmentVariable("ZVT_SHIPPED_DATA") + "/english.lan", app->zvt("english.lan"));
+        app->installShippedLanguage();
         configform().setupdata[11] = "2";
         loadlanguage();
         clock = std::make_unique<zvttest::ScopedManualClock>();

@@ -106,8 +106,7 @@ private slots:
 
         zvttest::TempAppData appdata;
         zvttest::RecordingSound sound;
-        QDir().mkpath(appdata.zvt());
-        QFile::copy(qEnvironmentVariable("ZVT_SHIPPED_DATA") + "/english.lan", appdata.zvt("english.lan"));
+        appdata.installShippedLanguage();
         loadlanguage();
         tempform().fahrerlist[0] = QStringLiteral("Anna\tRed\t1\t");
         tempform().fahrerlist[1] = QStringLiteral("Ben\tBlue\t2\t");

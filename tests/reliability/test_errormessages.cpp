@@ -64,8 +64,7 @@ private slots:
     void init()
     {
         app = std::make_unique<zvttest::TempAppData>();
-        QDir().mkpath(app->zvt());
-        QFile::copy(qEnvironmentVariable("ZVT_SHIPPED_DATA") + "/english.lan", app->zvt("english.lan"));
+        app->installShippedLanguage();
         configform().setupdata[11] = "2";
         loadlanguage();
         host = new QWidget(nullptr, Qt::FramelessWindowHint);
