@@ -2,14 +2,18 @@
 
 #include "config/register.h"
 #include "culink/ports.h"
+#include "culink/searchcu.h"
 #include "culink/register.h"
 #include "culink/simulatedport.h"
 #include "culink/tryit.h"
 #include "drivers/driverlist.h"
 #include "drivers/register.h"
+#include "menus/menuhooks.h"
 #include "menus/register.h"
 #include "online/register.h"
+#include "online/statuszeile.h"
 #include "race/racecontrol.h"
+#include "race/racescreenhooks.h"
 #include "race/register.h"
 #include "shell/commandline.h"
 #include "shell/datafolder.h"
@@ -29,6 +33,16 @@ void registerAllScreens()
     registerDriversScreens();
     registerConfigScreens();
     registerOnlineScreens();
+    wireScreens();
+}
+
+void wireScreens()
+{
+    // The main menu searches for the CU when no search has left its mark.
+    menuHooks().searchCu = [] { searchcu(); };
+    // The status line's clock rests while the race board is open.
+    menuHooks().stopStatusLineClock = [] { stopStatusClock(); };
+    raceScreenHooks().boardLeft = [] { startStatusClock(); };
 }
 
 bool mayCloseProgram()

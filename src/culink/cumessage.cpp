@@ -11,6 +11,54 @@ bool isNibbleChar(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('?');
 }
+
+char nibbleChar(int v)
+{
+    return static_cast<char>('0' + (v & 15));
+}
+
+// The characters before the "$" that the program does not read hold a check
+// value in the CU's messages; the encoder writes one too.
+char checkChar(const QByteArray &body)
+{
+    int sum = 0;
+    for (int i = 1; i < body.size(); ++i)
+        sum += static_cast<unsigned char>(body.at(i)) - '0';
+    return nibbleChar(sum);
+}
+}
+
+QByteArray encodeLap(int car, qint32 timerMs)
+{
+    // Four bytes, most significant first, each sent low nibble first.
+    const quint32 v = static_cast<quint32>(timerMs);
+    QByteArray m;
+    m.append('?');
+    m.append(static_cast<char>('0' + car));
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const int byte = static_cast<int>((v >> shift) & 0xFF);
+        m.append(nibbleChar(byte & 15));
+        m.append(nibbleChar(byte >> 4));
+    }
+    m.append('0');
+    m.append(checkChar(m));
+    m.append('$');
+    return m;
+}
+
+QByteArray encodeStatus(const std::array<int, 8> &fuel, int light, int flagBits)
+{
+    QByteArray m("?:");
+    for (int f : fuel)
+        m.append(nibbleChar(qBound(0, f, 15)));
+    m.append(static_cast<char>('0' + qBound(0, light, 9)));
+    m.append('0');
+    m.append(nibbleChar(flagBits & 15));
+    m.append(nibbleChar((flagBits >> 4) & 3));
+    m.append('0');
+    m.append(checkChar(m));
+    m.append('$');
+    return m;
 }
 
 QByteArray pollCommand()

@@ -39,6 +39,12 @@ std::optional<StatusMessage> decodeStatus(const QString &message);
 // shorter or the character is not a digit.
 int startLightOf(const QString &answer);
 
+// The CU's messages as it sends them (the simulated CU, tests): a lap of a
+// car at a timer value (13 characters, "$" last) and a full status with
+// eight fuel levels, the start light state and two flag nibbles (17).
+QByteArray encodeLap(int car, qint32 timerMs);
+QByteArray encodeStatus(const std::array<int, 8> &fuel, int light, int flagBits = 0);
+
 // True when a read counts as no answer: empty, or holding a NUL character.
 bool isNoAnswer(const QByteArray &read);
 

@@ -1,4 +1,5 @@
 #include "culink/cumodel.h"
+#include "culink/cumessage.h"
 
 #include <limits>
 
@@ -6,20 +7,6 @@ namespace zvt {
 namespace {
 const qint64 kNever = std::numeric_limits<qint64>::max();
 
-char nibbleChar(int v)
-{
-    return static_cast<char>('0' + (v & 15));
-}
-
-// Positions 12 and 16 are not read by the program; the CU fills them with
-// a check value, and so do we.
-char checkChar(const QByteArray &body)
-{
-    int sum = 0;
-    for (int i = 1; i < body.size(); ++i)
-        sum += static_cast<unsigned char>(body.at(i)) - '0';
-    return nibbleChar(sum);
-}
 }
 
 CuModel::CuModel(const CuScenario &scenario)
@@ -146,35 +133,12 @@ int CuModel::fuelLevel(int car) const
 
 QByteArray CuModel::lapMessage(int car, qint32 timerMs)
 {
-    // Four bytes, most significant first, each sent low nibble first.
-    const quint32 v = static_cast<quint32>(timerMs);
-    QByteArray m;
-    m.append('?');
-    m.append(static_cast<char>('0' + car));
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        const int byte = static_cast<int>((v >> shift) & 0xFF);
-        m.append(nibbleChar(byte & 15));
-        m.append(nibbleChar(byte >> 4));
-    }
-    m.append('0');
-    m.append(checkChar(m));
-    m.append('$');
-    return m;
+    return cu::encodeLap(car, timerMs);
 }
 
 QByteArray CuModel::statusMessage(const std::array<int, 8> &fuel, int light, int flagBits)
 {
-    QByteArray m("?:");
-    for (int f : fuel)
-        m.append(nibbleChar(qBound(0, f, 15)));
-    m.append(static_cast<char>('0' + qBound(0, light, 9)));
-    m.append('0');
-    m.append(nibbleChar(flagBits & 15));
-    m.append(nibbleChar((flagBits >> 4) & 3));
-    m.append('0');
-    m.append(checkChar(m));
-    m.append('$');
-    return m;
+    return cu::encodeStatus(fuel, light, flagBits);
 }
 
 qint32 CuModel::nextLapMs(const SimCar &c)

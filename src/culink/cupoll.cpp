@@ -1,4 +1,5 @@
 #include "culink/cupoll.h"
+#include "culink/cuframer.h"
 #include "culink/cumessage.h"
 #include "culink/cutables.h"
 #include "culink/laptime.h"
@@ -41,10 +42,9 @@ bool ensureOpen(PortService *port, int r)
     return port->open();
 }
 
-QString readText(PortService *port)
+bool isLapCounter(int r)
 {
-    const QByteArray raw = port ? port->readAll() : QByteArray();
-    return cu::isNoAnswer(raw) ? QString() : cu::fromBytes(raw);
+    return configform().cuslots[size_t(r)].kind == CuSlot::Kind::LapCounter;
 }
 }
 
@@ -101,7 +101,7 @@ int CuPoller::failcount(int port) const
 
 int CuPoller::backlogSize(int port) const
 {
-    return (port >= 1 && port <= 8) ? int(m_ports[size_t(port)].curest.size()) : 0;
+    return (port >= 1 && port <= 8) ? m_ports[size_t(port)].framer.backlogSize() : 0;
 }
 
 void CuPoller::menu(const QString &command)
@@ -144,17 +144,22 @@ void CuPoller::flush()
         // which reports it.
         if (!port || !ensureOpen(port, r))
             continue;
-        Port &p = m_ports[size_t(r)];
+        // The answers of a flush are thrown away: whatever the CU kept from
+        // before the race start is not a lap of this race.
+        QByteArray answer;
         for (int burst = 0; burst < kFlushMaxBursts; ++burst) {
+            QByteArray previous;
             for (int i = 0; i < kFlushBurst; ++i) {
-                p.lastRead = p.cuanswer;
+                previous = answer;
                 port->write(cu::pollCommand());
-                p.cuanswer = readText(port);
+                answer = port->readAll();
+                if (cu::isNoAnswer(answer))
+                    answer.clear();
             }
-            if (p.cuanswer == p.lastRead)
+            if (answer == previous)
                 break;
         }
-        p.lastRead = p.cuanswer;
+        m_ports[size_t(r)].framer.discard(answer);
     }
 }
 
@@ -191,17 +196,14 @@ bool CuPoller::pollPort(int r)
     }
     p.failureHeld = false;
 
-    // 2./3. Read the answer to the previous poll.
+    // The answer to the previous cycle's poll.
     const QByteArray raw = port ? port->readAll() : QByteArray();
-    if (cu::isNoAnswer(raw)) {
+    const bool answered = !cu::isNoAnswer(raw);
+    if (!answered)
         ++p.failcount;
-        p.cuanswer.clear();
-    } else {
-        p.cuanswer = cu::fromBytes(raw);
-    }
 
     ConfigForm &cf = configform();
-    // 4. CU out.
+    // The CU fell silent.
     if (p.failcount > kFailLimit) {
         cf.Dzeitgeberinfo.tag = kCuOut;
         p.failcount = 0;
@@ -209,136 +211,58 @@ bool CuPoller::pollPort(int r)
         return false;
     }
 
-    // 5. CU back.
-    if (!p.cuanswer.isEmpty() && p.cuanswer != p.lastRead && cf.Dzeitgeberinfo.tag == kCuOut) {
+    p.framer.setLapsOnly(isLapCounter(r));
+    const cu::Framer::Cycle cycle = p.framer.next(raw);
+    // A new answer after the CU was away: it is back.
+    if (answered && cycle.fresh && cf.Dzeitgeberinfo.tag == kCuOut) {
         cf.Dzeitgeberinfo.tag.clear();
         p.failcount = 0;
     }
 
-    // 6. The CU stopped the race: start light state 1 in a full status.
-    const bool chaos = p.cuanswer.size() == 17 && p.cuanswer.at(10) == QLatin1Char('1');
+    // The CU stopped the race: start light state 1 in a full status.
+    const bool chaos = answered && raw.size() == 17 && raw.at(10) == '1';
     if (chaos) {
         cf.Dzeitgeberinfo.tag = kChaos;
         beginHold(Hold::Chaos);
     }
 
-    // 7. A read equal to the previous one as it arrived is the same answer
-    // read again; it is processed once. Messages still waiting from earlier
-    // reads go on being taken, one per cycle, also in such a cycle: after a
-    // flush burst the CU repeats its status for seconds, and laps held back
-    // that long would come out late and behind newer ones.
-    const bool fresh = p.cuanswer != p.lastRead;
-    if (fresh || hasWaitingMessage(p)) {
-        QString m;
-        if (fresh) {
-            p.lastRead = p.cuanswer;
-            m = p.cuanswer;
-            // 8. Trim.
-            if (m.endsWith(QLatin1String("J$")))
-                m.chop(2);
-            if (m.endsWith(QLatin1Char('J')))
-                m.chop(1);
-            p.failcount = 0;
-        }
-        // 9.-11.
-        if (reassemble(r, m))
-            processLap(r, m);
-        processFuel(r, m);
-    }
+    if (cycle.fresh)
+        p.failcount = 0;
+    if (cycle.lap)
+        processLap(r, cycle.message);
+    processFuel(r, cycle.message);
     return !chaos;
-}
-
-bool CuPoller::hasWaitingMessage(const Port &p)
-{
-    return p.curest.contains(QLatin1Char('$'));
-}
-
-bool CuPoller::isRzPort(int r) const
-{
-    return configform().cuslots[size_t(r)].cust.caption.endsWith(QLatin1String("RZ"));
-}
-
-bool CuPoller::reassemble(int r, QString &m)
-{
-    Port &p = m_ports[size_t(r)];
-    if (isRzPort(r)) {
-        m = m.left(12);
-        if (cu::isLapShaped(m))
-            return true;
-        m.clear(); // neither lap nor fuel
-        return false;
-    }
-    // A lap read whole is taken at once, unless complete messages from
-    // earlier reads still wait: it queues behind them, or a car's newer lap
-    // would be taken before its older one (the older one then looks like a
-    // restart of the CU's clock, and both laps come out wrong).
-    if (hasWaitingMessage(p)) {
-        if (cu::isLapShaped(m) && !m.endsWith(QLatin1Char('$')))
-            m += QLatin1Char('$'); // the short form: keep it apart from what follows
-        m = p.curest + m;
-        p.curest.clear();
-    }
-    for (;;) {
-        for (;;) {
-            if (cu::isLapShaped(m))
-                return true;
-            if (p.curest.isEmpty())
-                break;
-            m = p.curest + m;
-            p.curest.clear();
-        }
-        const int pos = m.indexOf(QLatin1Char('$')) + 1; // 0 when there is none
-        if (m.size() <= pos)
-            return false;
-        p.curest = m.mid(pos);
-        m.truncate(pos);
-        if (p.curest.size() > maxBacklog) {
-            // Keep the newest text from a message boundary on; without any "$"
-            // in it, it is noise and goes too.
-            p.curest = p.curest.right(maxBacklog);
-            const qsizetype boundary = p.curest.indexOf(QLatin1Char('$'));
-            p.curest = boundary < 0 ? QString() : p.curest.mid(boundary + 1);
-        }
-        if (cu::isLapShaped(m))
-            return true;
-        if (p.curest == m) {
-            p.curest.clear();
-            return false;
-        }
-        if (m.startsWith(QLatin1String("?:")) || !hasWaitingMessage(p))
-            return false;
-        // Neither a lap nor a status message: noise costs no cycle, the next
-        // waiting message is taken now.
-        m.clear();
-    }
 }
 
 void CuPoller::processLap(int r, const QString &m)
 {
-    const auto lap = cu::decodeLap(m);
-    if (!lap)
+    const auto decoded = cu::decodeLap(m);
+    if (!decoded)
         return;
-    const int c = lap->car;
-    ConfigForm &cf = configform();
-    qint64 &last = m_ports[size_t(r)].lasttimer[size_t(c)];
-    const qint64 t = lap->timerMs;
-    qint64 lapMs = t - last;
-    if (lapMs > kLapCapMs) {
-        lapMs = kLapCapMs;
-    } else if (t < last) {
-        // The CU's clock went back (a restart): the lap is its new reading.
-        bool ok = false;
-        const qint64 carry = cf.unterwegszeit.text(r, c).trimmed().toLongLong(&ok);
-        // Capped like any other lap: the table shows at most 9999,999.
-        lapMs = qMin((ok ? carry : 0) + t, kLapCapMs);
+    CuLap lap;
+    lap.port = r;
+    lap.car = decoded->car;
+    lap.cuTimerMs = decoded->timerMs;
+    qint64 &last = m_ports[size_t(r)].lasttimer[size_t(lap.car)];
+    if (lap.cuTimerMs < last) {
+        // The CU's clock went back (a restart): all the lap can carry is the
+        // clock's new reading.
+        lap.afterClockRestart = true;
+        lap.lapMs = lap.cuTimerMs;
+    } else {
+        lap.lapMs = lap.cuTimerMs - last;
     }
-    if (r <= kPausePorts && m_pausesum[size_t(r)][size_t(c)] > 0) {
-        lapMs -= m_pausesum[size_t(r)][size_t(c)];
-        m_pausesum[size_t(r)][size_t(c)] = 0;
+    // Capped: the board shows at most 9999,999.
+    lap.lapMs = qMin(lap.lapMs, kLapCapMs);
+    qint64 &pause = m_pausesum[size_t(r)][size_t(lap.car)];
+    if (r <= kPausePorts && pause > 0) {
+        lap.lapMs -= pause;
+        lap.afterPause = true;
+        pause = 0;
     }
-    last = t;
-    setCuCell(cf.Dtime, r, c, lapTimeText(lapMs));
-    setCuCell(cf.unterwegszeit, r, c, QStringLiteral("0"));
+    last = lap.cuTimerMs;
+    m_feed.putLap(lap);
+    setCuCell(configform().Dtime, r, lap.car, lapTimeText(lap.lapMs));
 }
 
 void CuPoller::processFuel(int r, const QString &m)
@@ -351,6 +275,7 @@ void CuPoller::processFuel(int r, const QString &m)
     ConfigForm &cf = configform();
     for (int c = 1; c <= 6; ++c) {
         const int v = (*status->fuel)[size_t(c - 1)];
+        m_feed.putFuel(r, c, v);
         const QString old = cf.Dtank.text(r, c);
         setCuCell(cf.Dtankalt, r, c, old);
         bool ok = false;
@@ -393,30 +318,8 @@ bool CuPoller::releaseIfDone()
 
 void CuPoller::keepRead(int port, const QByteArray &raw)
 {
-    if (port < 1 || port > 8 || cu::isNoAnswer(raw))
-        return;
-    Port &p = m_ports[size_t(port)];
-    // Trimmed as the cycle trims a read; a whole lap in the short form gets
-    // its "$", so it stays apart from what follows and counts as waiting.
-    QString text = cu::fromBytes(raw);
-    // The same text read again by the next cycle is that answer, not a new one.
-    p.lastRead = text;
-    if (text.endsWith(QLatin1String("J$")))
-        text.chop(2);
-    if (text.endsWith(QLatin1Char('J')))
-        text.chop(1);
-    if (cu::isLapShaped(text) && !text.endsWith(QLatin1Char('$')))
-        text += QLatin1Char('$');
-    // Whole messages without a lap (the status) carry nothing the next
-    // answer will not bring again: only laps and unfinished text wait.
-    bool lap = !text.endsWith(QLatin1Char('$'));
-    for (const QString &piece : text.split(QLatin1Char('$'), Qt::SkipEmptyParts))
-        lap = lap || cu::isLapShaped(piece) || cu::isLapShaped(piece + QLatin1Char('$'));
-    if (!lap)
-        return;
-    p.curest += text;
-    if (p.curest.size() > maxBacklog)
-        p.curest = p.curest.right(maxBacklog);
+    if (port >= 1 && port <= 8)
+        m_ports[size_t(port)].framer.keep(raw);
 }
 
 void CuPoller::abandonHold()

@@ -1,4 +1,7 @@
 #pragma once
+#include "culink/cufeed.h"
+#include "culink/cuframer.h"
+
 #include <QString>
 #include <array>
 #include <functional>
@@ -6,8 +9,8 @@
 namespace zvt {
 
 // Polls the CU ports of the last search during a race and turns their
-// answers into lap times (`Dtime`) and fuel levels (`Dtank`, `Dtankalt`) on
-// configform(). It also watches the link: a CU that falls silent or a port
+// answers into laps and fuel levels in whole values (feed()), shown also as
+// the texts of `Dtime`, `Dtank` and `Dtankalt` on configform(). It also watches the link: a CU that falls silent or a port
 // that fails (both "CUAUS"), or a CU that stops the race itself ("CHAOS"),
 // puts the poller into a hold, in which the race activities are off and the
 // start light screen has the CU, until that screen releases the race (temp7
@@ -56,17 +59,16 @@ public:
     // CU timer value of the car's previous crossing on a port; 0 for none.
     qint64 lasttimer(int port, int car) const;
     int failcount(int port) const;
-    // Characters held back for later cycles (`curest`). A line that chatters
-    // faster than the poll takes messages, or never sends "$", would
-    // otherwise grow it without end; past this bound the oldest text goes.
-    static constexpr int maxBacklog = 1024;
+    // Characters of a port held back for later cycles.
+    static constexpr int maxBacklog = cu::Framer::maxBacklog;
     int backlogSize(int port) const;
+
+    // The laps and fuel levels for the race engine.
+    CuFeed &feed() { return m_feed; }
 
 private:
     struct Port {
-        QString cuanswer;
-        QString lastRead;      // the previous cycle's read as it arrived
-        QString curest;
+        cu::Framer framer;
         int failcount = 0;
         bool failureHeld = false; // this outage already holds the race
         std::array<qint64, 9> lasttimer{};
@@ -75,17 +77,13 @@ private:
     bool pollPort(int r);
     void portFailed(int r);
     void beginHold(Hold why);
-    bool isRzPort(int r) const;
-    // A complete message from an earlier read waits in curest.
-    static bool hasWaitingMessage(const Port &p);
-    // Splits the trimmed read into one message; true when it is a lap message.
-    bool reassemble(int r, QString &m);
     void processLap(int r, const QString &m);
     void processFuel(int r, const QString &m);
     void menu(const QString &command);
     void activities(bool on);
 
     Hooks m_hooks;
+    CuFeed m_feed;
     std::array<Port, 9> m_ports{};
     std::array<std::array<qint64, 9>, 5> m_pausesum{};
     qint64 m_pausestart = 0;

@@ -24,6 +24,8 @@ public:
 
     // Time of the last recorded read of this port; -1 when there is none.
     qint64 lastReadMs() const;
+    // Some recorded read has not been returned yet.
+    bool readsLeft() const { return m_next < m_reads.size(); }
 
 private:
     struct Read {

@@ -16,6 +16,7 @@ void reportDevice(int count, int com, const QString &type)
 {
     ConfigForm &cf = configform();
     CuSlot &slot = cf.cuslots[count];
+    slot.kind = type == QLatin1String("RZ") ? CuSlot::Kind::LapCounter : CuSlot::Kind::ControlUnit;
     slot.cust.caption = QStringLiteral("PORT ") + QStringLiteral("%1").arg(com, 2, 10, QLatin1Char('0'))
         + QStringLiteral("  ") + type;
     cf.portlist.append(QString::number(com));
@@ -62,6 +63,7 @@ void searchcu()
         slot.cudpVisible = false;
         slot.custVisible = false;
         slot.cust.caption = QStringLiteral("?");
+        slot.kind = CuSlot::Kind::None;
         PortService *race = cf.MSComm[j];
         wasOpen[j] = race && race->isOpen();
         if (wasOpen[j])

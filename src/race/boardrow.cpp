@@ -10,7 +10,9 @@ QString BoardRow::lapsText() const
 
 QString BoardRow::lasttimeText() const
 {
-    return started ? msToSecondsText(lastMs) : QString();
+    if (!started)
+        return QString();
+    return msToSecondsText(lastMs) + (lastAfterClockRestart ? QStringLiteral("*") : QString());
 }
 
 QString BoardRow::geszeitText() const
@@ -33,11 +35,6 @@ QString BoardRow::ftimeText() const
 QString BoardRow::flapText() const
 {
     return best == Best::Set ? QString::number(flap) : QString();
-}
-
-QString BoardRow::lfdzeitText() const
-{
-    return lapClockSet ? msToSecondsText(lapClockMs) : QString();
 }
 
 QString fuelPercentText(int level)

@@ -24,6 +24,7 @@ struct BoardRow {
     bool started = false; // crossed the line once: laps "0"
     int laps = 0;
     qint64 lastMs = 0;
+    bool lastAfterClockRestart = false; // the last lap spans a restart of the CU's clock
     bool totalSet = false; // "0" at race start for a row with a driver
     qint64 totalMs = 0;
     Best best = Best::None;
@@ -32,9 +33,7 @@ struct BoardRow {
     QStringList legende;   // every counted lap, "0003,456"; newest last
 
     bool lapStampSet = false;
-    qint64 lapStartMs = 0;       // monotonic time of the last crossing
-    bool lapClockSet = false;
-    qint64 lapClockMs = 0;       // running lap clock as last refreshed
+    qint64 lapStartMs = 0;       // monotonic time of the last crossing: the lap clock's start
     bool lapClockVisible = false;
 
     QString pos;
@@ -44,12 +43,13 @@ struct BoardRow {
     bool hasDriver() const { return occupied; }
 
     QString lapsText() const;      // "" before the first crossing
-    QString lasttimeText() const;  // "" / "0,000" / "3,456"
+    // "" / "0,000" / "3,456"; "3,456*" for a lap across a restart of the
+    // CU's clock, whose time is only the clock's new reading.
+    QString lasttimeText() const;
     QString geszeitText() const;   // total time, "57,456"; "" for no driver
     QString ftimeText() const;     // "" / "99999,999" / "3,456"
     bool ftimeVisible() const { return best == Best::Set; }
     QString flapText() const;
-    QString lfdzeitText() const;   // running lap clock, "" when not set
     // The board's best-lap text, empty while there is none.
     QString shownBestText() const { return ftimeVisible() ? ftimeText() : QString(); }
 };

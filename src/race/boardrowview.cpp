@@ -29,9 +29,20 @@ LapListView::LapListView(QWidget *parent) : QWidget(parent)
 
 void LapListView::setLaps(const QStringList &laps)
 {
-    if (laps.size() == m_laps.size() && (laps.isEmpty() || laps.last() == m_laps.last()))
-        return; // entries are only ever appended, or all cleared
-    m_laps = laps;
+    const int n = int(laps.size());
+    if (n == m_count)
+        return;
+    if (n < m_count) {
+        m_tail.clear(); // a new race
+        m_count = 0;
+    }
+    // Copies of single entries only: sharing the car's list would make the
+    // race's next append copy all of it.
+    for (int i = qMax(m_count, n - keptEntries); i < n; ++i)
+        m_tail.append(QString(laps.at(i)));
+    while (m_tail.size() > keptEntries)
+        m_tail.removeFirst();
+    m_count = n;
     update();
 }
 
@@ -43,15 +54,15 @@ void LapListView::paintEvent(QPaintEvent *)
     const int lineHeight = qMax(1, fontMetrics().height());
     // Newest at the bottom, older ones above as far as they fit.
     int y = height() - lineHeight;
-    for (int i = int(m_laps.size()) - 1; i >= 0 && y > -lineHeight; --i, y -= lineHeight) {
+    for (int i = int(m_tail.size()) - 1; i >= 0 && y > -lineHeight; --i, y -= lineHeight) {
         const QRect line(0, y, width(), lineHeight);
-        if (i == m_laps.size() - 1) {
+        if (i == m_tail.size() - 1) {
             p.fillRect(line, QColor(0, 0, 0x80));
             p.setPen(Qt::white);
         } else {
             p.setPen(Qt::black);
         }
-        p.drawText(line.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, m_laps.at(i));
+        p.drawText(line.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, m_tail.at(i));
     }
 }
 
@@ -134,7 +145,7 @@ void BoardRowView::showDefaults()
     setStruck(false);
 }
 
-void BoardRowView::showRow(const BoardRow &row)
+void BoardRowView::showRow(const BoardRow &row, const QString &clockText)
 {
     setTextIfChanged(m_drivername, row.drivername);
     setStruck(row.out);
@@ -156,13 +167,13 @@ void BoardRowView::showRow(const BoardRow &row)
     setTextIfChanged(m_gaspercent, row.gaspercent);
     if (m_lfdzeit->isVisibleTo(this) != row.lapClockVisible)
         m_lfdzeit->setVisible(row.lapClockVisible);
-    showLapClock(row);
+    showLapClock(row, clockText);
 }
 
-void BoardRowView::showLapClock(const BoardRow &row)
+void BoardRowView::showLapClock(const BoardRow &row, const QString &clockText)
 {
     if (row.lapClockVisible)
-        setTextIfChanged(m_lfdzeit, row.lfdzeitText());
+        setTextIfChanged(m_lfdzeit, clockText);
 }
 
 void BoardRowView::showfuel(int level)

@@ -10,19 +10,25 @@ struct BoardRow;
 
 // The lap list `legende` of a board row: every counted lap of the car,
 // newest last and selected. It shows the newest entries that fit; the board
-// takes no input, so there is nothing to scroll.
+// takes no input, so there is nothing to scroll. It keeps only the entries
+// it can show, so a new lap costs the same at lap 10 and at lap 10,000.
 class LapListView : public QWidget {
     Q_OBJECT
 public:
+    // More than the tallest row shows.
+    static constexpr int keptEntries = 40;
+
     explicit LapListView(QWidget *parent = nullptr);
+    // The car's whole lap list; entries are only ever appended, or all cleared.
     void setLaps(const QStringList &laps);
-    const QStringList &laps() const { return m_laps; }
+    int count() const { return m_count; }
     // The selected (newest) entry; empty for an empty list.
-    QString selected() const { return m_laps.isEmpty() ? QString() : m_laps.last(); }
+    QString selected() const { return m_tail.isEmpty() ? QString() : m_tail.last(); }
 protected:
     void paintEvent(QPaintEvent *) override;
 private:
-    QStringList m_laps;
+    QStringList m_tail; // the newest entries, at most keptEntries
+    int m_count = 0;    // entries of the whole list
 };
 
 // One row of the race board (row r shows driver slot r - 1): controller ID
@@ -42,9 +48,9 @@ public:
     // The row as the board shows it before any race: "DRIVER r", ID r.
     void showDefaults();
     // Every cell from the engine's row; unchanged cells are not touched.
-    void showRow(const BoardRow &row);
+    void showRow(const BoardRow &row, const QString &clockText);
     // Only the running lap clock (the board refreshes it at display rate).
-    void showLapClock(const BoardRow &row);
+    void showLapClock(const BoardRow &row, const QString &clockText);
     // The fuel gauge: the bar stands level/15 of the row high.
     void showfuel(int level);
 

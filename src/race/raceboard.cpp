@@ -1,8 +1,8 @@
 #include "race/raceboard.h"
-#include "online/statuszeile.h"
 #include "race/boardrowview.h"
 #include "race/lapdisplayprobe.h"
 #include "race/racecontrol.h"
+#include "race/racescreenhooks.h"
 #include "shell/controls.h"
 #include "shell/holders.h"
 #include "shell/language.h"
@@ -106,13 +106,14 @@ QLabel *RaceBoard::title(const QString &text, int left, int top, int width, int 
 void RaceBoard::connectRace()
 {
     RaceController &rc = racecontrol();
-    connect(&rc, &RaceController::rowChanged, this, &RaceBoard::rowChanged);
-    connect(&rc, &RaceController::raceClockChanged, this, &RaceBoard::headerChanged);
-    connect(&rc, &RaceController::lapCounterChanged, this, &RaceBoard::headerChanged);
-    connect(&rc, &RaceController::raceStarted, this, &RaceBoard::raceStarted);
-    // The lap clocks change every millisecond: the refresh timer picks them
-    // up while they run instead of following each tick. A pause or a restart
-    // of the activities starts or stops it at the next draw.
+    RaceEvents &events = rc.events();
+    connect(&events, &RaceEvents::rowChanged, this, &RaceBoard::rowChanged);
+    connect(&events, &RaceEvents::raceClockChanged, this, &RaceBoard::headerChanged);
+    connect(&events, &RaceEvents::lapCounterChanged, this, &RaceBoard::headerChanged);
+    connect(&events, &RaceEvents::raceStarted, this, &RaceBoard::raceStarted);
+    // The lap clocks run on the clock, not on ticks: the refresh timer draws
+    // them while they run. A pause or a restart of the activities starts or
+    // stops it at the next draw.
     connect(&rc, &RaceController::activitiesChanged, this, &RaceBoard::schedule);
 }
 
@@ -183,11 +184,12 @@ void RaceBoard::refreshNow()
     }
     const RaceController &rc = racecontrol();
     const bool clocks = lapClocksRunning();
+    const RaceEngine &engine = rc.engine();
     for (int r = 1; r <= 6; ++r) {
         if (m_dirtyRows & (1 << r))
-            m_rows[size_t(r)]->showRow(rc.engine().row(r));
+            m_rows[size_t(r)]->showRow(engine.row(r), engine.lapClockText(r));
         else if (clocks)
-            m_rows[size_t(r)]->showLapClock(rc.engine().row(r));
+            m_rows[size_t(r)]->showLapClock(engine.row(r), engine.lapClockText(r));
     }
     if (m_headerDirty) {
         setTextIfChanged(m_aktlap, rc.engine().state().aktlap);
@@ -214,7 +216,8 @@ void RaceBoard::returnToMenu()
         if (auto *start = qobject_cast<StartScreen *>(screens().host()))
             start->Timer1.start();
     }
-    startStatusClock();
+    if (raceScreenHooks().boardLeft)
+        raceScreenHooks().boardLeft();
     closeScreen();
     screens().show(QStringLiteral("menue"));
 }

@@ -8,17 +8,6 @@
 
 namespace zvt {
 
-class RaceController::EngineEvents : public RaceEngine::Listener {
-public:
-    explicit EngineEvents(RaceController *c) : m_c(c) {}
-    void rowChanged(int row) override { emit m_c->rowChanged(row); }
-    void lapCounted(int row, int car) override { emit m_c->lapCounted(row, car); }
-    void fuelShown(int row, int level) override { emit m_c->fuelChanged(row, level); }
-    void standingsChanged() override { emit m_c->standingsChanged(); }
-private:
-    RaceController *m_c;
-};
-
 namespace {
 std::unique_ptr<RaceController> g_race;
 }
@@ -40,7 +29,7 @@ int RaceController::intervalMs(Activity a)
 {
     switch (a) {
     case RaceClock: return 1000;
-    case LapClocks: return 1;
+    case LapClocks: return 0; // no step: worked out when shown
     case CuPoll: return 50;
     case Engine: return 10;
     default: return 0;
@@ -48,9 +37,8 @@ int RaceController::intervalMs(Activity a)
 }
 
 RaceController::RaceController()
-    : m_events(new EngineEvents(this))
 {
-    m_engine.setListener(m_events);
+    m_engine.setEvents(&m_raceEvents);
     attachPoller();
 }
 
@@ -60,16 +48,25 @@ RaceController::~RaceController()
     h.showmenuitems = nullptr;
     h.setRaceActivities = nullptr;
     h.openStartLight = nullptr;
-    m_engine.setListener(nullptr);
-    delete m_events;
+    m_engine.setEvents(nullptr);
 }
 
 void RaceController::attachPoller()
 {
     auto &h = cupoller().hooks();
     h.showmenuitems = [this](const QString &c) { showmenuitems(c); };
-    h.setRaceActivities = [this](bool on) { setActivities(on ? AllActivities : 0); };
-    h.openStartLight = [this] { emit startLightNeeded(); };
+    h.setRaceActivities = [this](bool on) {
+        setActivities(on ? AllActivities : 0);
+        if (on)
+            emit m_raceEvents.holdEnded();
+    };
+    h.openStartLight = [this] {
+        const auto hold = cupoller().hold();
+        emit m_raceEvents.holdBegan(hold == CuPoller::Hold::Chaos      ? RaceEvents::Hold::CuStopped
+                                    : hold == CuPoller::Hold::LinkLost ? RaceEvents::Hold::LinkLost
+                                                                       : RaceEvents::Hold::CuOut);
+        emit startLightNeeded();
+    };
 }
 
 void RaceController::setActivities(int activities)
@@ -77,6 +74,7 @@ void RaceController::setActivities(int activities)
     if (activities == m_activities)
         return;
     m_activities = activities;
+    m_engine.setClocksRunning(isActive(LapClocks));
     emit activitiesChanged(m_activities);
 }
 
@@ -117,18 +115,36 @@ void RaceController::startRace(int entry)
     if (!ok)
         m_sollrennzeit = 0;
     m_engine.state().restzeit = m_sollrennzeit;
+    m_engine.state().raceTimeMs = m_params.raceTimeMs;
     m_params.restzeit = QString::number(m_sollrennzeit);
     m_engine.startRace(m_params.arcemode, m_params.sollrunden, RaceSettings::fromSettings(configform().setupdata));
     m_lastLeaderLaps = 0;
-    emit lapCounterChanged();
+    emit m_raceEvents.lapCounterChanged();
     updateraceclock();
-    updatelapclocks();
     showmenuitems(QStringLiteral("!01!03!04!06!08!10,AUS"));
     showmenuitems(QStringLiteral("!05,AN"));
     setActivities(AllActivities);
     m_running = true;
     playsound(QStringLiteral("start.wav"), 104);
-    emit raceStarted(entry);
+    RaceStart start;
+    start.modeEntry = entry;
+    start.modeWord = m_params.arcemode;
+    start.targetLaps = qMax(0, m_engine.state().targetLaps);
+    start.raceTimeMs = m_params.raceTimeMs > 0 ? m_params.raceTimeMs : qMax<qint64>(0, m_sollrennzeit - 1) * 1000;
+    start.settings = m_engine.settings();
+    start.entries = m_engine.entries();
+    emit m_raceEvents.raceStarted(start);
+}
+
+void RaceController::leaveRace()
+{
+    const bool wasRunning = m_running;
+    m_running = false;
+    setActivities(m_activities & ~CuPoll);
+    cupoller().abandonHold();
+    emit startLightCloseRequested();
+    if (wasRunning)
+        emit m_raceEvents.raceAbandoned();
 }
 
 void RaceController::racecommand(int entry)
@@ -144,6 +160,7 @@ void RaceController::racecommand(int entry)
         showmenuitems(QStringLiteral("!05,AUS"));
         showmenuitems(QStringLiteral("!06!08,AN"));
         playsound(QStringLiteral("bremse.wav"), 104);
+        emit m_raceEvents.paused();
         break;
     case 6: // CONTINUE: the clocks go on from where they stopped
         flushcu();
@@ -151,20 +168,15 @@ void RaceController::racecommand(int entry)
         showmenuitems(QStringLiteral("!05,AN"));
         setActivities(AllActivities);
         playsound(QStringLiteral("start.wav"), 104);
+        emit m_raceEvents.resumed();
         break;
     case 8: // ABORT
-        m_running = false;
-        setActivities(m_activities & ~CuPoll);
-        cupoller().abandonHold();
-        emit startLightCloseRequested();
+        leaveRace();
         showmenuitems(QStringLiteral("!01!03!06!10,AN"));
         showmenuitems(QStringLiteral("!05!06!08,AUS"));
         break;
     case 10: // RACE MENU, also while the CU link holds the race
-        m_running = false;
-        setActivities(m_activities & ~CuPoll);
-        cupoller().abandonHold();
-        emit startLightCloseRequested();
+        leaveRace();
         emit raceMenuRequested();
         break;
     default:
@@ -180,13 +192,7 @@ void RaceController::updateraceclock()
     m_params.restzeit = QString::number(rest);
     if (rest >= 0)
         m_akttime = raceClockText(rest);
-    emit raceClockChanged();
-}
-
-void RaceController::updatelapclocks()
-{
-    m_engine.updatelapclocks();
-    emit lapClocksChanged();
+    emit m_raceEvents.raceClockChanged();
 }
 
 void RaceController::cupoll()
@@ -199,14 +205,14 @@ void RaceController::processlaps()
     const bool over = m_engine.processlaps();
     if (m_engine.state().leaderLaps != m_lastLeaderLaps) {
         m_lastLeaderLaps = m_engine.state().leaderLaps;
-        emit lapCounterChanged();
+        emit m_raceEvents.lapCounterChanged();
     }
     if (!over)
         return;
     m_running = false; // before the activities stop: listeners see the race over
     setActivities(0);
     showmenuitems(QStringLiteral("!05,AUS"));
-    emit raceEnded();
+    emit m_raceEvents.raceEnded(m_engine.standings());
     if (showResultCeremony)
         showResultCeremony();
     racecommand(8);

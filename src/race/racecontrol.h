@@ -10,11 +10,13 @@ namespace zvt {
 
 // The logic of the race control screen `racing`: starts races, runs the
 // race menu (`racecommand`, function keys, `showmenuitems`), keeps the race
-// clock, and switches the four race activities on and off: the race clock
-// (every second), the running lap clocks (every millisecond), the CU poll
-// (every 50 ms) and the engine (every 10 ms). Whoever drives time (the
+// clock, and switches the race activities on and off: the race clock (every
+// second), the CU poll (every 50 ms), the engine (every 10 ms), and the
+// running lap clocks, which have no step of their own (the engine works
+// them out from the clock when they are shown). Whoever drives time (the
 // screen through RaceTimers, the replay tool through simulated time) runs
-// an activity's step while it is on. The screens are views over this object.
+// an activity's step while it is on. What happens in the race is told by
+// events(); the screens are views over this object and those events.
 class RaceController : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +34,7 @@ public:
 
     RaceEngine &engine() { return m_engine; }
     const RaceEngine &engine() const { return m_engine; }
+    RaceEvents &events() { return m_raceEvents; }
     const RaceMenu &menu() const { return m_menu; }
     // Set by the setup panel when a race mode is chosen.
     RaceParameters &parameters() { return m_params; }
@@ -56,7 +59,6 @@ public:
 
     // The activities' steps.
     void updateraceclock();
-    void updatelapclocks();
     void cupoll();
     void processlaps();
 
@@ -74,17 +76,8 @@ public:
     void attachPoller();
 
 signals:
-    void rowChanged(int row);
-    void lapCounted(int row, int car);
-    void fuelChanged(int row, int level);
-    void standingsChanged();
-    void raceClockChanged();
-    void lapCounterChanged();
-    void lapClocksChanged();
     void menuItemsChanged();
     void activitiesChanged(int activities);
-    void raceStarted(int entry);
-    void raceEnded();
     // The CU link holds the race: show the start light screen.
     void startLightNeeded();
     // ABORT or RACE MENU: close the start light screen if it is open.
@@ -93,8 +86,8 @@ signals:
     void raceMenuRequested();
 
 private:
-    class EngineEvents;
     void setActivities(int activities);
+    void leaveRace();
     void startRace(int entry);
 
     RaceEngine m_engine;
@@ -107,7 +100,7 @@ private:
     QString m_akttime = QStringLiteral("00:00.00");
     int m_modeTextNumber = 0;
     int m_lastLeaderLaps = 0;
-    EngineEvents *m_events = nullptr;
+    RaceEvents m_raceEvents;
 };
 
 // The program's race control (created on first use).

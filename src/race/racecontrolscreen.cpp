@@ -84,7 +84,7 @@ RaceControlScreen::RaceControlScreen(QWidget *parent) : Screen(QStringLiteral("r
 
     RaceController &rc = racecontrol();
     connect(&rc, &RaceController::menuItemsChanged, this, &RaceControlScreen::showMenu);
-    connect(&rc, &RaceController::raceClockChanged, this, &RaceControlScreen::refocus);
+    connect(&rc.events(), &RaceEvents::raceClockChanged, this, &RaceControlScreen::refocus);
     connect(&rc, &RaceController::startLightNeeded, this, &RaceControlScreen::openStartLight);
     connect(&rc, &RaceController::startLightCloseRequested, this, &RaceControlScreen::closeStartLight);
     connect(&rc, &RaceController::raceMenuRequested, this, &RaceControlScreen::toRaceMenu);

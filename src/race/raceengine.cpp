@@ -1,4 +1,5 @@
 #include "race/raceengine.h"
+#include "culink/cupoll.h"
 #include "culink/cutables.h"
 #include "culink/laptime.h"
 #include "drivers/driverlist.h"
@@ -6,13 +7,12 @@
 #include "shell/holders.h"
 #include "shell/sound.h"
 
-
 namespace zvt {
 namespace {
-constexpr int kCuRow = 1; // the engine reads the first CU's row only
+constexpr int kCuPort = 1; // the engine counts the first CU port's laps only
 
 // Car number of a controller label: its leading whole number ("A" gives 0,
-// a column the poller never fills).
+// a car the CU never reports).
 int carOfLabel(const QString &label)
 {
     int v = 0;
@@ -45,10 +45,15 @@ RaceEngine::RaceEngine()
     m_posgrid.reset();
 }
 
+qint64 RaceEngine::now() const
+{
+    return clock().nowMs();
+}
+
 void RaceEngine::changed(int r)
 {
-    if (m_listener)
-        m_listener->rowChanged(r);
+    if (m_events)
+        emit m_events->rowChanged(r);
 }
 
 void RaceEngine::resetRow(int r)
@@ -64,7 +69,8 @@ void RaceEngine::loadDriver(int r, const QString &line)
     QStringList fields = line.split(QLatin1Char('\t'));
     while (fields.size() < 4)
         fields.append(QString()); // a hand-edited short line: missing fields empty
-    // An empty line and a record of four empty fields are both free slots.
+    // An empty line and a record of four empty fields are both free slots:
+    // no driver, not in the race.
     bool allEmpty = true;
     for (const QString &f : fields)
         allEmpty = allEmpty && f.isEmpty();
@@ -81,7 +87,7 @@ void RaceEngine::loadDriver(int r, const QString &line)
     row.flagPath = existingFlagPath(fields.at(3));
     m_posgrid.addDriver(r, row.drivername, row.carname);
     row.lapStampSet = true;
-    row.lapStartMs = clock().nowMs();
+    row.lapStartMs = now();
     row.totalSet = true;
     row.lapClockVisible = m_settings.knockout;
 }
@@ -89,7 +95,9 @@ void RaceEngine::loadDriver(int r, const QString &line)
 void RaceEngine::startRace(const QString &modeWord, const QString &sollrunden, const RaceSettings &settings)
 {
     ensureCuTables();
-    cuTablesChanged(); // the first pass reads every cell
+    if (!m_feed)
+        m_feed = &cupoller().feed();
+    m_seenRevision = ~quint64(0); // the first pass looks at everything
     m_settings = settings;
     m_state.modeWord = modeWord;
     m_state.sollrunden = sollrunden;
@@ -100,6 +108,11 @@ void RaceEngine::startRace(const QString &modeWord, const QString &sollrunden, c
     m_state.aktlap = sollrunden;
     m_state.aktlapValue = m_state.targetLaps;
     m_state.leaderLaps = 0;
+    m_clocksRunning = true;
+    m_startMs = now();
+    m_stoppedTotal = 0;
+    m_leaderRow = 0;
+    m_fastestMs = 0;
 
     m_posgrid.reset();
     const QStringList &drivers = tempform().fahrerlist;
@@ -108,20 +121,48 @@ void RaceEngine::startRace(const QString &modeWord, const QString &sollrunden, c
         loadDriver(r, drivers.value(r - 1));
         changed(r);
     }
-    if (m_listener)
-        m_listener->standingsChanged();
 }
 
-void RaceEngine::updatelapclocks()
+QVector<RaceEntry> RaceEngine::entries() const
 {
-    const qint64 now = clock().nowMs();
+    QVector<RaceEntry> out;
     for (int r = 1; r <= rowCount; ++r) {
-        BoardRow &row = m_rows[size_t(r)];
-        if (!row.lapStampSet)
-            continue;
-        row.lapClockSet = true;
-        row.lapClockMs = now - row.lapStartMs;
+        const BoardRow &row = m_rows[size_t(r)];
+        if (row.hasDriver())
+            out.append({r, row.car, row.drivername, row.carname, row.id, row.flagPath});
     }
+    return out;
+}
+
+void RaceEngine::setClocksRunning(bool running)
+{
+    if (running == m_clocksRunning)
+        return;
+    m_clocksRunning = running;
+    if (!running)
+        m_stoppedAt = now();
+    else
+        m_stoppedTotal += now() - m_stoppedAt;
+}
+
+qint64 RaceEngine::lapClockMs(int r) const
+{
+    if (r < 1 || r > rowCount || !m_rows[size_t(r)].lapStampSet)
+        return -1;
+    // A lap clock that stood during a pause goes on from the real time after
+    // it, like the lap the CU measures.
+    return (m_clocksRunning ? now() : m_stoppedAt) - m_rows[size_t(r)].lapStartMs;
+}
+
+QString RaceEngine::lapClockText(int r) const
+{
+    const qint64 ms = lapClockMs(r);
+    return ms < 0 ? QString() : msToSecondsText(ms);
+}
+
+qint64 RaceEngine::raceMs() const
+{
+    return (m_clocksRunning ? now() : m_stoppedAt) - m_startMs - m_stoppedTotal;
 }
 
 void RaceEngine::showfuel(int r, int level)
@@ -133,15 +174,23 @@ void RaceEngine::showfuel(int r, int level)
         return;
     row.fuel = level;
     row.gaspercent = percent;
-    if (m_listener)
-        m_listener->fuelShown(r, level);
     changed(r);
+}
+
+void RaceEngine::setOut(int r, RaceEvents::OutReason why)
+{
+    BoardRow &row = m_rows[size_t(r)];
+    if (row.out)
+        return;
+    row.out = true;
+    if (m_events && row.hasDriver())
+        emit m_events->carOut(r, why);
 }
 
 void RaceEngine::firstCrossing(int r)
 {
     BoardRow &row = m_rows[size_t(r)];
-    // The first crossing only starts the car; the time in the cell is not used.
+    // The first crossing only starts the car; its time is not a lap.
     row.started = true;
     row.laps = 0;
     row.lastMs = 0;
@@ -152,15 +201,19 @@ void RaceEngine::firstCrossing(int r)
     rankcars();
 }
 
-void RaceEngine::countedLap(int r, qint64 lapMs)
+void RaceEngine::countedLap(int r, const CuLap &lap)
 {
     BoardRow &row = m_rows[size_t(r)];
-    if (m_settings.knockout && (lapMs < m_settings.knockoutMinMs || lapMs > m_settings.knockoutMaxMs))
-        row.out = true; // eliminated; the lap still counts
+    const qint64 lapMs = lap.lapMs;
+    if (m_settings.knockout && lapMs < m_settings.knockoutMinMs)
+        setOut(r, RaceEvents::OutReason::TooFast); // eliminated; the lap still counts
+    else if (m_settings.knockout && lapMs > m_settings.knockoutMaxMs)
+        setOut(r, RaceEvents::OutReason::TooSlow);
     row.lastMs = lapMs;
+    row.lastAfterClockRestart = lap.afterClockRestart;
     row.totalMs += lapMs;
     playsound(QStringLiteral("passing.wav"), 200 + row.car);
-    row.legende.append(msToSecondsText(lapMs, 4));
+    row.legende.append(msToSecondsText(lapMs, 4) + (lap.afterClockRestart ? QStringLiteral("*") : QString()));
     ++row.laps;
     if (row.laps > m_state.leaderLaps)
         m_state.leaderLaps = row.laps;
@@ -170,8 +223,9 @@ void RaceEngine::countedLap(int r, qint64 lapMs)
         row.best = BoardRow::Best::Sentinel;
         row.bestMs = noLapSentinelMs;
     }
-    // An eliminated car's laps never become best laps.
-    if (row.bestMs > lapMs && !row.out) {
+    // An eliminated car's laps never become best laps, nor does a lap that
+    // spans a restart of the CU's clock: its time is shorter than the lap.
+    if (row.bestMs > lapMs && !row.out && !lap.afterClockRestart) {
         row.best = BoardRow::Best::Set;
         row.bestMs = lapMs;
         row.flap = row.laps;
@@ -190,21 +244,43 @@ bool RaceEngine::anyStartedCarRunning() const
     return false;
 }
 
+bool RaceEngine::everyDriverOut() const
+{
+    bool anyDriver = false;
+    for (int r = 1; r <= rowCount; ++r) {
+        const BoardRow &row = m_rows[size_t(r)];
+        if (!row.hasDriver())
+            continue;
+        if (!row.out)
+            return false;
+        anyDriver = true;
+    }
+    return anyDriver;
+}
+
+bool RaceEngine::timeIsUp() const
+{
+    if (m_state.restzeit <= 0)
+        return true;
+    // The time typed, to the millisecond: the race clock shows whole seconds.
+    return m_state.raceTimeMs > 0 && raceMs() >= m_state.raceTimeMs;
+}
+
 int RaceEngine::endStateAfterCrossing(int r)
 {
     int endState = 0;
-    if (m_state.restzeit <= 0)
+    if (timeIsUp())
         endState = 1;
     if (m_state.targetLaps > 0 && m_state.aktlapValue <= 0)
         endState = 1;
     if (endState == 1) {
         if (m_settings.endMode == 1) {
-            m_rows[size_t(r)].out = true; // finished
+            setOut(r, RaceEvents::OutReason::Finished);
             endState = anyStartedCarRunning() ? 0 : 3;
         } else if (m_settings.endMode == 2) {
             for (int k = 1; k <= rowCount; ++k) {
                 if (!m_rows[size_t(k)].out) {
-                    m_rows[size_t(k)].out = true;
+                    setOut(k, RaceEvents::OutReason::Finished);
                     if (k != r)
                         changed(k);
                 }
@@ -212,26 +288,25 @@ int RaceEngine::endStateAfterCrossing(int r)
             endState = 3;
         }
     }
-    // A knock-out race is over when every car that has started is out.
+    // A knock-out race is over when every driver in it is out.
     if (m_settings.knockout && endState != 3)
-        endState = anyStartedCarRunning() ? 0 : 3;
+        endState = everyDriverOut() ? 3 : 0;
     return endState;
 }
 
 bool RaceEngine::processlaps()
 {
-    ConfigForm &cf = configform();
-    // Nothing written to the tables since the last pass: its cells are all
-    // taken and its gauges drawn, so only the clocks need looking at.
-    const bool tablesNew = cuTablesRevision() != m_seenRevision;
+    CuFeed &feed = m_feed ? *m_feed : cupoller().feed();
+    // Nothing new from the CU since the last pass: every lap is taken and
+    // every gauge drawn, so only the lap clocks need looking at.
+    const bool feedNew = feed.revision() != m_seenRevision;
+    m_seenRevision = feed.revision();
     int endState = 0;
     for (int r = 1; r <= rowCount; ++r) {
         BoardRow &row = m_rows[size_t(r)];
         const int c = row.car;
-        if (c >= 1 && tablesNew) {
-            const QString cell = cf.Dtime.text(kCuRow, c);
-            if (!cell.isEmpty()) {
-                setCuCell(cf.Dtime, kCuRow, c, QString());
+        if (c >= 1 && feedNew) {
+            if (const auto lap = feed.takeLap(kCuPort, c)) {
                 bool crossed = false;
                 bool counted = false;
                 if (row.out) {
@@ -239,39 +314,66 @@ bool RaceEngine::processlaps()
                 } else if (!row.started) {
                     firstCrossing(r);
                     crossed = true;
-                } else if (const auto lapMs = secondsTextToMs(cell)) {
-                    countedLap(r, *lapMs);
+                } else {
+                    countedLap(r, *lap);
                     crossed = counted = true;
-                } // a cell that is not a time is dropped
+                }
                 if (crossed) {
                     row.lapStampSet = true;
-                    row.lapStartMs = clock().nowMs();
+                    row.lapStartMs = now();
                     endState = endStateAfterCrossing(r);
                     changed(r);
                     // Told once the crossing is complete, finish included.
-                    if (counted && m_listener)
-                        m_listener->lapCounted(r, c);
+                    if (counted && m_events) {
+                        LapCount e;
+                        e.row = r;
+                        e.car = c;
+                        e.lap = row.laps;
+                        e.lapMs = lap->lapMs;
+                        e.cuTimerMs = lap->cuTimerMs;
+                        e.raceMs = raceMs();
+                        e.totalMs = row.totalMs;
+                        e.fuel = feed.fuel(kCuPort, c);
+                        e.place = row.pos.toInt();
+                        e.afterPause = lap->afterPause;
+                        e.afterClockRestart = lap->afterClockRestart;
+                        e.personalBest = row.best == BoardRow::Best::Set && row.flap == row.laps;
+                        e.out = row.out;
+                        emit m_events->lapCounted(e);
+                        tellLeaderAndFastest();
+                    }
                 }
             }
-            // Fuel gauge.
-            const QString tank = cf.Dtank.text(kCuRow, c);
-            if (tank != cf.Dtankalt.text(kCuRow, c))
-                showfuel(r, tank.toInt());
+            const int level = feed.fuel(kCuPort, c);
+            if (level >= 0)
+                showfuel(r, level);
         }
         // A car that has not crossed the line within the knock-out maximum
         // is out without waiting for its next crossing.
-        if (m_settings.knockout && row.lapClockSet && !row.out && row.lapClockMs > m_settings.knockoutMaxMs) {
-            row.out = true;
+        if (m_settings.knockout && !row.out && row.lapStampSet && lapClockMs(r) > m_settings.knockoutMaxMs) {
+            setOut(r, RaceEvents::OutReason::NoCrossing);
             changed(r);
         }
     }
-    m_seenRevision = cuTablesRevision();
-    bool allOut = true;
-    for (int r = 1; r <= rowCount && allOut; ++r)
-        allOut = m_rows[size_t(r)].out;
-    if (allOut)
+    if (everyDriverOut())
         endState = 3;
     return endState == 3;
+}
+
+void RaceEngine::tellLeaderAndFastest()
+{
+    const int leader = m_posgrid.rowCount() > 0 ? m_posgrid.row(0).boardRow : 0;
+    if (leader >= 1 && leader != m_leaderRow && m_rows[size_t(leader)].laps > 0) {
+        m_leaderRow = leader;
+        emit m_events->leaderChanged(leader);
+    }
+    for (int r = 1; r <= rowCount; ++r) {
+        const BoardRow &row = m_rows[size_t(r)];
+        if (row.best == BoardRow::Best::Set && (m_fastestMs == 0 || row.bestMs < m_fastestMs)) {
+            m_fastestMs = row.bestMs;
+            emit m_events->fastestLap(r, row.bestMs, row.flap);
+        }
+    }
 }
 
 void RaceEngine::rankcars()
@@ -290,7 +392,28 @@ void RaceEngine::rankcars()
             changed(r);
         }
     }
-    if (m_listener)
-        m_listener->standingsChanged();
+}
+
+QVector<StandingLine> RaceEngine::standings() const
+{
+    QVector<StandingLine> out;
+    for (int j = 0; j < m_posgrid.rowCount(); ++j) {
+        const int r = m_posgrid.row(j).boardRow;
+        if (r < 1 || r > rowCount || !m_rows[size_t(r)].hasDriver())
+            continue;
+        const BoardRow &row = m_rows[size_t(r)];
+        StandingLine l;
+        l.place = int(out.size()) + 1;
+        l.row = r;
+        l.driver = row.drivername;
+        l.carName = row.carname;
+        l.laps = row.laps;
+        l.totalMs = row.totalMs;
+        l.bestMs = row.best == BoardRow::Best::Set ? row.bestMs : 0;
+        l.bestLap = row.best == BoardRow::Best::Set ? row.flap : 0;
+        l.out = row.out;
+        out.append(l);
+    }
+    return out;
 }
 }

@@ -1,5 +1,7 @@
 #pragma once
+#include "culink/cufeed.h"
 #include "race/boardrow.h"
+#include "race/raceevents.h"
 #include "race/racesettings.h"
 #include "race/standings.h"
 
@@ -8,35 +10,30 @@
 
 namespace zvt {
 
-// The race engine: turns the lap times the CU poller leaves in `Dtime`
-// (row 1) into counted laps, totals, best laps and standings, applies the
-// knock-out rules and the end modes, and redraws fuel gauges from `Dtank`.
-// It holds the six board rows and the standings table; views read them
-// and hear of changes through the listener.
+// The race engine: turns the laps the CU poller hands over (the first CU
+// port's, in whole values) into counted laps, totals, best laps and
+// standings, applies the knock-out rules and the end modes, and sets the
+// fuel gauges. It holds the six board rows and the standings table; views
+// read them and hear of changes through the race events.
 class RaceEngine {
 public:
-    class Listener {
-    public:
-        virtual ~Listener() = default;
-        virtual void rowChanged(int row) = 0;          // any cell of the row
-        virtual void lapCounted(int row, int car) = 0; // a counted lap (not the first crossing)
-        virtual void fuelShown(int row, int level) = 0;
-        virtual void standingsChanged() = 0;
-    };
-
     // Race state held with the board.
     struct State {
         QString modeWord;       // "TRAINING", "SINGLE RACE", "SERIAL RACE"
         QString sollrunden;     // target laps as handed over
         int targetLaps = 0;     // its number; 0 or less (or not a number): no limit
-        qint64 restzeit = 0;    // remaining race seconds
+        qint64 restzeit = 0;    // remaining race seconds as the race clock shows them
+        qint64 raceTimeMs = 0;  // the race time as typed; 0: only restzeit counts
         int leaderLaps = 0;
         QString aktlap;         // the lap counter shown
         int aktlapValue = 0;    // its number
     };
 
     RaceEngine();
-    void setListener(Listener *l) { m_listener = l; }
+    // Where the engine tells what happens; none: nobody hears.
+    void setEvents(RaceEvents *events) { m_events = events; }
+    // Where the laps come from; default: the program's CU poller.
+    void setFeed(CuFeed *feed) { m_feed = feed; }
 
     State &state() { return m_state; }
     const State &state() const { return m_state; }
@@ -45,16 +42,29 @@ public:
     // Race start, board part: lap counter from the target laps, leader laps
     // 0, rows and standings reset from driver slots 0-5 of the driver list.
     void startRace(const QString &modeWord, const QString &sollrunden, const RaceSettings &settings);
+    // The drivers of the race just started.
+    QVector<RaceEntry> entries() const;
 
     // One engine pass (`processlaps`). True when the race is over.
     bool processlaps();
     // Sorts the standings and writes every row's position.
     void rankcars();
-    // Running lap clocks := now - lap start stamp.
-    void updatelapclocks();
+
+    // The running lap clocks and the race time run (the race runs) or stand
+    // (a pause, a hold). They are worked out from the clock when asked.
+    void setClocksRunning(bool running);
+    bool clocksRunning() const { return m_clocksRunning; }
+    // A row's running lap clock; -1 when it has none.
+    qint64 lapClockMs(int r) const;
+    // The row's lap clock as the board shows it, "" when it has none.
+    QString lapClockText(int r) const;
+    // Race time since the start, pauses and holds excluded.
+    qint64 raceMs() const;
 
     const BoardRow &row(int r) const { return m_rows.at(size_t(r)); } // 1..6
     const Standings &posgrid() const { return m_posgrid; }
+    // The standings in place order.
+    QVector<StandingLine> standings() const;
 
     static constexpr int rowCount = 6;
 
@@ -62,17 +72,29 @@ private:
     void resetRow(int r);
     void loadDriver(int r, const QString &line);
     void firstCrossing(int r);
-    void countedLap(int r, qint64 lapMs);
+    void countedLap(int r, const CuLap &lap);
     int endStateAfterCrossing(int r);
+    bool timeIsUp() const;
     bool anyStartedCarRunning() const;
+    bool everyDriverOut() const;
+    void setOut(int r, RaceEvents::OutReason why);
     void showfuel(int r, int level);
     void changed(int r);
+    qint64 now() const;
+    void tellLeaderAndFastest();
 
     std::array<BoardRow, rowCount + 1> m_rows{};
     Standings m_posgrid;
     State m_state;
     RaceSettings m_settings;
-    Listener *m_listener = nullptr;
-    quint64 m_seenRevision = 0;
+    RaceEvents *m_events = nullptr;
+    CuFeed *m_feed = nullptr;
+    quint64 m_seenRevision = ~quint64(0);
+    bool m_clocksRunning = true;
+    qint64 m_stoppedAt = 0;     // when the clocks stood still
+    qint64 m_startMs = 0;
+    qint64 m_stoppedTotal = 0;  // race time spent standing
+    int m_leaderRow = 0;
+    qint64 m_fastestMs = 0;
 };
 }

@@ -87,18 +87,24 @@ int raceModeEntryOf(const QString &raceWord)
     return 0;
 }
 
-bool raceSecondsOfBox(const QString &box, qint64 *seconds)
+bool raceMsOfBox(const QString &box, qint64 *ms)
 {
-    // Minutes in thousandths, exactly; x 60 / 1000 rounded up: the race
-    // clock counts whole seconds, and the limit may fall a little late but
-    // never before the time typed (0,34 min = 20,4 s ends after 21 s).
+    // Minutes in thousandths, exactly: x 60 gives milliseconds.
     const auto milliMinutes = secondsTextToMs(box);
     if (!milliMinutes || *milliMinutes <= 0 || *milliMinutes > qint64(1000) * 1000 * 1000)
         return false;
-    const qint64 s = (*milliMinutes * 60 + 999) / 1000;
-    if (s <= 0)
+    *ms = *milliMinutes * 60;
+    return true;
+}
+
+bool raceSecondsOfBox(const QString &box, qint64 *seconds)
+{
+    // Rounded up: the race clock counts whole seconds, and it may show the
+    // time a little late but never before the time typed.
+    qint64 ms = 0;
+    if (!raceMsOfBox(box, &ms))
         return false;
-    *seconds = s;
+    *seconds = (ms + 999) / 1000;
     return true;
 }
 
@@ -119,9 +125,10 @@ RaceModeChoice chooseRaceMode(int entry, const QString &timeBox, const QString &
 {
     if (!isRaceModeEntry(entry))
         return RaceModeChoice::NotAMode;
-    qint64 seconds = 0;
-    if (!raceSecondsOfBox(timeBox, &seconds))
+    qint64 ms = 0;
+    if (!raceMsOfBox(timeBox, &ms))
         return RaceModeChoice::BadRaceTime;
+    const qint64 seconds = (ms + 999) / 1000;
     if (!isValidLapsBox(lapsBox))
         return RaceModeChoice::BadLaps;
     tempform().temp1.caption = raceHandover(entry, lapsBox, timeBox);
@@ -129,6 +136,7 @@ RaceModeChoice chooseRaceMode(int entry, const QString &timeBox, const QString &
     params->sollrunden = lapsBox;
     params->restzeit = QString::number(seconds);
     params->sollrennzeit = QString::number(seconds + 1);
+    params->raceTimeMs = ms;
     return RaceModeChoice::Started;
 }
 

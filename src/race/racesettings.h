@@ -23,6 +23,7 @@ struct RaceParameters {
     QString sollrunden;    // target laps as typed; a number <= 0 means no limit
     QString restzeit;      // race minutes x 60
     QString sollrennzeit;  // race minutes x 60 + 1
+    qint64 raceTimeMs = 0; // the race time as typed, to the millisecond
 };
 
 // The race menu entries that start a race, and their words and texts.
@@ -33,8 +34,10 @@ int raceModeTextNumber(int entry);         // 61, 62, 63
 // Entry of a mode word as used during the race; 0 for anything else.
 int raceModeEntryOf(const QString &raceWord);
 
-// Race seconds of a race-time box ("5", "2,5" minutes): minutes x 60,
-// rounded to whole seconds. False when the box is not a number above 0.
+// The race time of a race-time box ("5", "2,5" minutes) in milliseconds,
+// exactly, and in whole seconds rounded up (the race clock's). False when
+// the box is not a number above 0.
+bool raceMsOfBox(const QString &box, qint64 *ms);
 bool raceSecondsOfBox(const QString &box, qint64 *seconds);
 // The laps box must hold a whole number of 0 or more (0: no lap limit).
 bool isValidLapsBox(const QString &box);

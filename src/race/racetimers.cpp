@@ -12,7 +12,6 @@ RaceTimers::RaceTimers(RaceController &race, QObject *parent)
     };
     const Binding bindings[] = {
         {&m_clock, RaceController::RaceClock},
-        {&m_lapClocks, RaceController::LapClocks},
         {&m_poll, RaceController::CuPoll},
         {&m_engine, RaceController::Engine},
     };
@@ -47,9 +46,6 @@ void RaceTimers::runStep(RaceController::Activity a)
     case RaceController::RaceClock:
         m_race.updateraceclock();
         break;
-    case RaceController::LapClocks:
-        m_race.updatelapclocks();
-        break;
     case RaceController::CuPoll:
         m_race.cupoll();
         break;
@@ -71,7 +67,6 @@ void RaceTimers::follow(int activities)
             t.stop();
     };
     set(m_clock, RaceController::RaceClock);
-    set(m_lapClocks, RaceController::LapClocks);
     set(m_poll, RaceController::CuPoll);
     set(m_engine, RaceController::Engine);
 }

@@ -8,8 +8,8 @@
 namespace zvt {
 
 // Real-time driver of a race controller's activities for the race control
-// screen: one timer per activity, running while the activity is on (race
-// clock 1 s, lap clocks 1 ms, CU poll 50 ms, engine 10 ms).
+// screen: one timer per activity with a step, running while the activity
+// is on (race clock 1 s, CU poll 50 ms, engine 10 ms).
 class RaceTimers : public QObject {
     Q_OBJECT
 public:
@@ -23,7 +23,6 @@ private:
     // Gone with this object: a step that closed the screen can tell.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     QTimer m_clock;
-    QTimer m_lapClocks;
     QTimer m_poll;
     QTimer m_engine;
 };

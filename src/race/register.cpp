@@ -1,6 +1,4 @@
 #include "race/register.h"
-#include "menus/menuhooks.h"
-#include "online/statuszeile.h"
 #include "race/raceboard.h"
 #include "race/racecontrolscreen.h"
 #include "race/racesetuppanel.h"
@@ -15,8 +13,5 @@ void registerRaceScreens()
     sm.registerScreen(QStringLiteral("RBS_STATUS"), [](QWidget *host) { return new RaceSetupPanel(host); });
     sm.registerScreen(QStringLiteral("racing"), [](QWidget *host) { return new RaceControlScreen(host); });
     sm.registerScreen(QStringLiteral("siegerehrung"), [](QWidget *host) { return new ResultScreen(host); });
-
-    // The status line's clock rests while the race board is open.
-    menuHooks().stopStatusLineClock = [] { stopStatusClock(); };
 }
 }

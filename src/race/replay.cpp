@@ -33,6 +33,8 @@ public:
     ~ClockGuard() { setClock(nullptr); }
 };
 
+constexpr qint64 kDrainLimitMs = 60000;
+
 QString tabbed(const QStringList &fields)
 {
     return fields.join(QLatin1Char('\t'));
@@ -228,16 +230,16 @@ ReplayOutcome runReplay(const CuTrace &trace, const ReplayOptions &options)
     });
 
     const RaceEngine &engine = race.engine();
-    QObject::connect(&race, &RaceController::lapCounted, [&](int r, int) {
+    QObject::connect(&race.events(), &RaceEvents::lapCounted, [&](const LapCount &lap) {
         ++out.countedLaps;
         if (!options.events)
             return;
-        const BoardRow &row = engine.row(r);
-        out.lines << tabbed({QStringLiteral("LAP"), QString::number(simClock.nowMs()), QString::number(r),
+        const BoardRow &row = engine.row(lap.row);
+        out.lines << tabbed({QStringLiteral("LAP"), QString::number(simClock.nowMs()), QString::number(lap.row),
                              row.lapsText(), row.lasttimeText(), msToSecondsText(row.totalMs),
                              row.shownBestText(), row.out ? QStringLiteral("1") : QStringLiteral("0")});
     });
-    QObject::connect(&race, &RaceController::raceEnded, [&] {
+    QObject::connect(&race.events(), &RaceEvents::raceEnded, [&] {
         out.ended = true;
         out.endMs = simClock.nowMs();
     });
@@ -246,11 +248,21 @@ ReplayOutcome runReplay(const CuTrace &trace, const ReplayOptions &options)
     race.startFromHandover();
     schedule.follow(race.activities(), simClock.nowMs());
 
+    // A read is taken by the first poll after it: the replay runs until
+    // every read of the trace is taken, not only to the trace's last time.
+    auto readsLeft = [&] {
+        for (int r = 1; r <= ports; ++r)
+            if (replayPorts[size_t(r)]->readsLeft())
+                return true;
+        return false;
+    };
     while (!out.ended) {
         qint64 next = schedule.nextDueMs();
         if (startLightDue >= 0 && (next < 0 || startLightDue < next))
             next = startLightDue;
-        if (next < 0 || next > traceEnd)
+        // A race held for good (the CU stopped it at the trace's end) never
+        // polls again: what it left untaken stays so.
+        if (next < 0 || (next > traceEnd && (!readsLeft() || next > traceEnd + kDrainLimitMs)))
             break;
         simClock.set(next);
         if (startLightDue == next) {
@@ -267,8 +279,6 @@ ReplayOutcome runReplay(const CuTrace &trace, const ReplayOptions &options)
                     race.cupoll();
                     break;
                 case RaceController::Engine:
-                    if (race.isActive(RaceController::LapClocks))
-                        race.engine().updatelapclocks();
                     race.processlaps();
                     break;
                 default:

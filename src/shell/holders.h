@@ -19,7 +19,11 @@ struct TextSlot {
 // The eight CU port indicators of the status line: the caption strip
 // (`cust`), the indicator label (`cul1`) and its picture (`cudp`).
 struct CuSlot {
-    TextSlot cust;     // caption: device name shown; tag: kind found
+    // What the port search found on the port: a control unit (laps and
+    // status) or a lap counter that sends laps only.
+    enum class Kind { None, ControlUnit, LapCounter };
+    Kind kind = Kind::None;
+    TextSlot cust;     // caption: device name shown
     TextSlot cul1;     // caption: COM number; tag: search mark
     bool cul1Visible = false;
     bool custVisible = false;

@@ -1,5 +1,6 @@
 #pragma once
 // A scripted race port and the CU message texts the tests feed through it.
+#include "culink/cumessage.h"
 #include "culink/portservice.h"
 
 #include <QByteArray>
@@ -44,30 +45,14 @@ private:
 };
 
 // A 13-character lap message of a car with a CU timer value.
-inline QByteArray lapMessage(int car, qint32 timerMs, const char *pos11and12 = "00")
+inline QByteArray lapMessage(int car, qint32 timerMs)
 {
-    const quint32 v = static_cast<quint32>(timerMs);
-    QByteArray m("?");
-    m.append(char('0' + car));
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        const quint32 byte = (v >> shift) & 0xFF;
-        m.append(char('0' + (byte & 0xF)));
-        m.append(char('0' + (byte >> 4)));
-    }
-    m.append(pos11and12);
-    m.append('$');
-    return m;
+    return zvt::cu::encodeLap(car, timerMs);
 }
 
 // A 17-character status message: six fuel levels and the start light state.
 inline QByteArray statusMessage(std::array<int, 6> fuel = {15, 15, 15, 15, 15, 15}, int light = 0)
 {
-    QByteArray m("?:");
-    for (int f : fuel)
-        m.append(char('0' + f));
-    m.append("00");
-    m.append(char('0' + light));
-    m.append("00000$");
-    return m;
+    return zvt::cu::encodeStatus({fuel[0], fuel[1], fuel[2], fuel[3], fuel[4], fuel[5], 0, 0}, light);
 }
 }

@@ -134,7 +134,14 @@ private slots:
         QCOMPARE(f.takeDtime(3), firstLap);
         f.cycle(lapMessage(3, second));
         QCOMPARE(f.takeDtime(3), secondLap);
-        QCOMPARE(configform().unterwegszeit.text(1, 3), QStringLiteral("0"));
+        // The engine gets the same lap in whole values, and whether it spans
+        // a restart of the CU's clock.
+        const auto lap = cupoller().feed().takeLap(1, 3);
+        QVERIFY(lap);
+        QCOMPARE(lapTimeText(lap->lapMs), secondLap);
+        QCOMPARE(lap->cuTimerMs, qint64(second));
+        QCOMPARE(lap->afterClockRestart, second < first);
+        QVERIFY(!lap->afterPause);
     }
 
     void lap_unconsumedValueIsOverwritten()

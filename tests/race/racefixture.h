@@ -1,7 +1,8 @@
 #pragma once
-// A race on the engine alone: drivers in driverLines, settings, the first CU's
-// timing table and a manual clock.
-#include "culink/cutables.h"
+// A race on the engine alone: drivers in driverLines, settings, a lap feed
+// of its own and a manual clock.
+#include "culink/cufeed.h"
+#include "culink/laptime.h"
 #include "race/raceengine.h"
 #include "shell/holders.h"
 #include "testsupport.h"
@@ -15,7 +16,8 @@ public:
     {
         for (int i = 0; i < driverLines.size(); ++i)
             zvt::tempform().fahrerlist[i] = driverLines.at(i);
-        zvt::ensureCuTables();
+        engine.setFeed(&feed);
+        engine.setEvents(&events);
         settings.knockout = false;
         settings.endMode = 1;
     }
@@ -25,13 +27,18 @@ public:
         engine.state().restzeit = restSeconds;
         engine.startRace(mode, laps, settings);
     }
-    // Puts a lap text in the car's timing cell; the next pass takes it.
-    void put(int car, const QString &lap) { zvt::setCuCell(zvt::configform().Dtime, 1, car, lap); }
-    bool pass()
+    // Hands the engine a lap of the first CU port, "3,456" seconds; the
+    // next pass takes it.
+    void put(int car, const QString &lap, bool afterClockRestart = false)
     {
-        engine.updatelapclocks();
-        return engine.processlaps();
+        zvt::CuLap l;
+        l.port = 1;
+        l.car = car;
+        l.lapMs = zvt::secondsTextToMs(lap).value_or(0);
+        l.afterClockRestart = afterClockRestart;
+        feed.putLap(l);
     }
+    bool pass() { return engine.processlaps(); }
     bool cross(int car, const QString &lap)
     {
         put(car, lap);
@@ -43,6 +50,8 @@ public:
     ScopedManualClock clock;
     RecordingSound sound;
     zvt::RaceSettings settings;
+    zvt::CuFeed feed;
+    zvt::RaceEvents events;
     zvt::RaceEngine engine;
 };
 }

@@ -112,8 +112,6 @@ public:
     {
         clock.advance(advanceMs);
         zvt::RaceController &rc = zvt::racecontrol();
-        if (rc.isActive(zvt::RaceController::LapClocks))
-            rc.updatelapclocks();
         if (rc.isActive(zvt::RaceController::CuPoll))
             rc.cupoll();
         if (rc.isActive(zvt::RaceController::Engine))

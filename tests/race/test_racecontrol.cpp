@@ -269,12 +269,24 @@ private slots:
             offeredAtCeremony = f.offered();
             activitiesAtCeremony = f.race().activities();
         };
-        QSignalSpy ended(&f.race(), &RaceController::raceEnded);
-        setCuCell(configform().Dtime, 1, 1, QStringLiteral("1,000"));
+        int ended = 0;
+        QVector<StandingLine> standings;
+        connect(&f.race().events(), &RaceEvents::raceEnded, this, [&](const QVector<StandingLine> &s) {
+            ++ended;
+            standings = s;
+        });
+        CuLap lap;
+        lap.port = 1;
+        lap.car = 1;
+        cupoller().feed().putLap(lap);
         f.race().processlaps();
-        setCuCell(configform().Dtime, 1, 1, QStringLiteral("4,000"));
+        lap.lapMs = 4000;
+        cupoller().feed().putLap(lap);
         f.race().processlaps();
-        QCOMPARE(ended.count(), 1);
+        QCOMPARE(ended, 1);
+        QVERIFY(!standings.isEmpty());
+        QCOMPARE(standings.at(0).laps, 1);
+        QCOMPARE(standings.at(0).totalMs, qint64(4000));
         QCOMPARE(offeredAtCeremony, QString()); // PAUSE withdrawn first
         QCOMPARE(activitiesAtCeremony, 0);
         QCOMPARE(f.offered(), QStringLiteral("1,3,10"));

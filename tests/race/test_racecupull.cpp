@@ -178,8 +178,8 @@ private slots:
             qint64 lapMs;
         };
         QVector<Counted> counted;
-        connect(&rc, &RaceController::lapCounted, this, [&](int row, int car) {
-            counted.append({nowUs(), car, qint32(cupoller().lasttimer(1, car)), rc.engine().row(row).lastMs});
+        connect(&rc.events(), &RaceEvents::lapCounted, this, [&](const LapCount &l) {
+            counted.append({nowUs(), l.car, qint32(l.cuTimerMs), l.lapMs});
         });
 
         screens().show(QStringLiteral("RBS"));

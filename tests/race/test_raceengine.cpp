@@ -54,7 +54,7 @@ private slots:
         QVERIFY(f.row(2).legende.isEmpty());
         QCOMPARE(f.row(2).geszeitText(), QStringLiteral("0"));
         QCOMPARE(f.engine.posgrid().text(1, 0), QStringLiteral("000000/99999,999"));
-        QCOMPARE(configform().Dtime.text(1, 2), QString());
+        QVERIFY(!f.feed.hasLap(1, 2));
         QCOMPARE(f.sound.calls.size(), 1);
         QVERIFY(f.sound.calls.at(0).first.endsWith(QLatin1String("passing.wav")));
         QCOMPARE(f.sound.calls.at(0).second, channelName(202));
@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(g.text(0, 4), QStringLiteral("3"));
         QCOMPARE(g.text(0, 5), QStringLiteral("10,457"));
         QCOMPARE(f.row(1).pos, QStringLiteral("1"));
-        QCOMPARE(f.row(1).lfdzeitText(), QStringLiteral("0,000")); // stamp moved at the crossing
+        QCOMPARE(f.engine.lapClockText(1), QStringLiteral("0,000")); // stamp moved at the crossing
     }
 
     // Laps of each car after their first crossing; expected board order.
@@ -136,7 +136,7 @@ private slots:
         f.pass();
         QCOMPARE(f.row(1).lapsText(), QString());
         QCOMPARE(f.row(1).pos, QString());
-        QCOMPARE(configform().Dtime.text(1, 1), QStringLiteral("4,000")); // no row takes car 1
+        QVERIFY(f.feed.hasLap(1, 1)); // no row takes car 1
     }
 
     // Knock-out 3,20 .. 4,80: laps outside eliminate, still counted.
@@ -179,7 +179,7 @@ private slots:
         f.clock.advance(4800);
         f.pass();
         QVERIFY(!f.row(1).out);
-        QCOMPARE(f.row(1).lfdzeitText(), QStringLiteral("4,800"));
+        QCOMPARE(f.engine.lapClockText(1), QStringLiteral("4,800"));
         f.clock.advance(1);
         f.pass(); // before its first crossing too
         QVERIFY(f.row(1).out);
@@ -193,16 +193,123 @@ private slots:
         QVERIFY(!g.row(1).out);
     }
 
-    void knockout_overWhenEveryStartedCarIsOut()
+    // A knock-out race ends when every driver in it is out; free slots (an
+    // empty line, four empty fields) hold no driver and never wait.
+    void knockout_overWhenEveryDriverIsOut()
     {
-        EngineFixture f({"Anna\tRed\t1\t", "Ben\tBlue\t2\t", "Cleo\tGold\t3\t"});
+        EngineFixture f({"Anna\tRed\t1\t", "Ben\tBlue\t2\t", "Cleo\tGold\t3\t", "\t\t\t"});
         f.settings.knockout = true;
         f.start();
         f.cross(1, QStringLiteral("1,000"));
         f.cross(2, QStringLiteral("1,000"));
         QVERIFY(!f.cross(1, QStringLiteral("3,100")));
-        // The last started car out: over, though car 3 never started.
-        QVERIFY(f.cross(2, QStringLiteral("9,000")));
+        // Cleo never crossed the line, but she is in the race until her
+        // clock passes the maximum.
+        QVERIFY(!f.cross(2, QStringLiteral("9,000")));
+        f.clock.advance(4801);
+        QVERIFY(f.pass());
+        QVERIFY(f.row(3).out);
+        QVERIFY(!f.row(4).out); // a free slot is never struck through
+    }
+
+    void knockout_fewerDriversThanRowsAllTimedOut_raceEnds()
+    {
+        EngineFixture f({"Anna\tRed\t1\t", QString(), "Ben\tBlue\t2\t"});
+        f.settings.knockout = true;
+        f.start();
+        f.cross(1, QStringLiteral("1,000"));
+        f.cross(2, QStringLiteral("1,000"));
+        f.clock.advance(4801);
+        QVERIFY(f.pass()); // both out by their clocks: nobody left to wait for
+    }
+
+    // A lap across a restart of the CU's clock carries only the clock's new
+    // reading: it counts, is marked, and never becomes a best lap.
+    void lapAfterClockRestart_countsMarkedNeverBest()
+    {
+        EngineFixture f;
+        int restartLapsAsBest = 0;
+        QObject::connect(&f.events, &RaceEvents::lapCounted, [&](const LapCount &l) {
+            restartLapsAsBest += l.afterClockRestart && l.personalBest;
+        });
+        f.start();
+        f.cross(1, QStringLiteral("1,000"));
+        f.cross(1, QStringLiteral("4,000"));
+        f.put(1, QStringLiteral("1,500"), true);
+        f.pass();
+        QCOMPARE(f.row(1).lapsText(), QStringLiteral("2"));
+        QCOMPARE(f.row(1).lasttimeText(), QStringLiteral("1,500*"));
+        QCOMPARE(f.row(1).legende.last(), QStringLiteral("0001,500*"));
+        QCOMPARE(f.row(1).ftimeText(), QStringLiteral("4,000"));
+        QCOMPARE(f.row(1).flapText(), QStringLiteral("1"));
+        QCOMPARE(f.row(1).geszeitText(), QStringLiteral("5,500"));
+        QCOMPARE(f.engine.posgrid().text(0, 3), QStringLiteral("00004,000"));
+        // The first lap after the restart is a lap like any other.
+        f.cross(1, QStringLiteral("3,900"));
+        QCOMPARE(f.row(1).lasttimeText(), QStringLiteral("3,900"));
+        QCOMPARE(f.row(1).ftimeText(), QStringLiteral("3,900"));
+        QCOMPARE(restartLapsAsBest, 0);
+    }
+
+    // A race time typed with a fraction of a second ends at that time, to
+    // the millisecond, pauses excluded; never earlier.
+    void raceTime_endsAtTheTimeTypedPausesExcluded()
+    {
+        EngineFixture f;
+        f.settings.endMode = 2;
+        f.engine.state().raceTimeMs = 20400; // 0,34 min
+        f.start(QStringLiteral("SINGLE RACE"), QStringLiteral("0"), 21);
+        f.cross(1, QStringLiteral("1,000"));
+        f.clock.advance(10000);
+        f.engine.setClocksRunning(false); // a pause of a minute
+        f.clock.advance(60000);
+        f.engine.setClocksRunning(true);
+        f.clock.advance(10399);
+        QCOMPARE(f.engine.raceMs(), qint64(20399));
+        QVERIFY(!f.cross(1, QStringLiteral("4,000")));
+        f.clock.advance(1);
+        QVERIFY(f.cross(1, QStringLiteral("4,000")));
+    }
+
+    // What the race tells its listeners, in order, with whole values.
+    void events_lapsLeaderFastestAndOuts()
+    {
+        EngineFixture f;
+        f.settings.knockout = true;
+        QStringList told;
+        QObject::connect(&f.events, &RaceEvents::lapCounted, [&](const LapCount &l) {
+            told << QStringLiteral("lap row%1 #%2 %3ms place%4 total%5%6")
+                        .arg(l.row).arg(l.lap).arg(l.lapMs).arg(l.place).arg(l.totalMs)
+                        .arg(l.personalBest ? QStringLiteral(" best") : QString());
+        });
+        QObject::connect(&f.events, &RaceEvents::leaderChanged, [&](int r) { told << QStringLiteral("leader row%1").arg(r); });
+        QObject::connect(&f.events, &RaceEvents::fastestLap, [&](int r, qint64 ms, int lap) {
+            told << QStringLiteral("fastest row%1 %2ms lap%3").arg(r).arg(ms).arg(lap);
+        });
+        QObject::connect(&f.events, &RaceEvents::carOut, [&](int r, RaceEvents::OutReason why) {
+            told << QStringLiteral("out row%1 %2").arg(r).arg(int(why));
+        });
+        f.start();
+        f.cross(1, QStringLiteral("1,000"));
+        f.cross(2, QStringLiteral("1,000"));
+        f.cross(1, QStringLiteral("4,000"));
+        f.cross(2, QStringLiteral("3,500"));
+        f.cross(2, QStringLiteral("3,900"));
+        f.cross(1, QStringLiteral("3,100")); // too fast: out
+        const QStringList expected{
+            "lap row1 #1 4000ms place1 total4000 best", "leader row1", "fastest row1 4000ms lap1",
+            "lap row2 #1 3500ms place1 total3500 best", "leader row2", "fastest row2 3500ms lap1",
+            "lap row2 #2 3900ms place1 total7400",
+            QStringLiteral("out row1 %1").arg(int(RaceEvents::OutReason::TooFast)),
+            "lap row1 #2 3100ms place1 total7100", "leader row1"}; // out, yet ahead on time
+        QCOMPARE(told, expected);
+        QCOMPARE(f.engine.standings().size(), 2);
+        const StandingLine ben = f.engine.standings().at(1);
+        QCOMPARE(ben.driver, QStringLiteral("Ben"));
+        QCOMPARE(ben.place, 2);
+        QCOMPARE(ben.bestMs, qint64(3500));
+        QCOMPARE(ben.bestLap, 1);
+        QVERIFY(f.engine.standings().at(0).out);
     }
 
     // The end state of a pass is the one left by the last row that crossed.
@@ -281,13 +388,11 @@ private slots:
         QVERIFY(!f.row(1).out);
     }
 
-    void fuel_gaugeRedrawnWhenTankDiffers()
+    void fuel_gaugeFollowsTheReportedLevel()
     {
         EngineFixture f;
         f.start();
-        ConfigForm &cf = configform();
-        setCuCell(cf.Dtank, 1, 1, QStringLiteral("7"));
-        setCuCell(cf.Dtankalt, 1, 1, QStringLiteral("8"));
+        f.feed.putFuel(1, 1, 7);
         f.pass();
         QCOMPARE(f.row(1).fuel, 7);
         QCOMPARE(f.row(1).gaspercent, QStringLiteral("47%"));

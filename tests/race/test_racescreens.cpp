@@ -189,15 +189,13 @@ private slots:
         QVERIFY(board->row(4)->lfdzeit()->isHidden());
         board->refreshNow();
         const QString before = clock->text();
-        // A millisecond tick changes the engine's clock, not the label.
-        for (int i = 0; i < 25; ++i) {
-            w.clock.advance(1);
-            racecontrol().updatelapclocks();
-        }
+        // Time passing changes the engine's clock, not the label, until the
+        // board draws.
+        w.clock.advance(25);
         QCOMPARE(clock->text(), before);
         QVERIFY(board->refreshPending());
         board->refreshNow();
-        QCOMPARE(clock->text(), racecontrol().engine().row(1).lfdzeitText());
+        QCOMPARE(clock->text(), racecontrol().engine().lapClockText(1));
         QVERIFY(clock->text() != before);
         QCOMPARE(RaceBoard::refreshIntervalMs, 40);
         // Paused: the refresh stops once the board is up to date.

@@ -1,5 +1,6 @@
 // The result ceremony: places, flags, the ticker and CONTINUE.
-#include "culink/cutables.h"
+#include "culink/cupoll.h"
+#include "culink/laptime.h"
 #include "race/siegerehrung.h"
 #include "racescreenfixture.h"
 #include "shell/controls.h"
@@ -11,10 +12,14 @@ using namespace zvt;
 using zvttest::RaceWorld;
 
 namespace {
-// Drives a race on the engine alone: every lap goes through the timing table.
+// Drives a race on the engine alone: every lap goes through the poller's feed.
 void lap(int car, const QString &time)
 {
-    setCuCell(configform().Dtime, 1, car, time);
+    CuLap l;
+    l.port = 1;
+    l.car = car;
+    l.lapMs = secondsTextToMs(time).value_or(0);
+    cupoller().feed().putLap(l);
     racecontrol().engine().processlaps();
 }
 

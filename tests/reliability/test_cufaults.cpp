@@ -226,8 +226,8 @@ private slots:
                  RaceModeChoice::Started);
 
         QMap<int, QVector<qint64>> counted; // car -> lap times counted, in order
-        QObject::connect(&race, &RaceController::lapCounted,
-                         [&](int row, int car) { counted[car].append(race.engine().row(row).lastMs); });
+        QObject::connect(&race.events(), &RaceEvents::lapCounted,
+                         [&](const LapCount &l) { counted[l.car].append(l.lapMs); });
         QStringList holds;
         std::optional<StartLightSequence> light;
         qint64 lightDue = -1;
@@ -269,22 +269,20 @@ private slots:
             }
             schedule.runDue(now, race, [&](RaceController::Activity a) {
                 if (a == RaceController::CuPoll) {
-                    // What the poller accepted: a lap time newly in the table
-                    // (the engine empties it every 10 ms) and the CU timer
-                    // value it came from.
-                    std::array<QString, 9> before;
+                    // What the poller accepted: the CU timer value of each
+                    // lap it handed the engine this cycle.
+                    const quint64 before = cupoller().feed().revision();
+                    std::array<qint64, 9> timers{};
                     for (int c = 1; c <= 8; ++c)
-                        before[size_t(c)] = configform().Dtime.text(1, c);
+                        timers[size_t(c)] = cupoller().lasttimer(1, c);
                     g_reader = Reader::Poll;
                     race.cupoll();
                     g_reader = Reader::Other;
-                    for (int c = 1; c <= 8; ++c) {
-                        const QString lap = configform().Dtime.text(1, c);
-                        if (!lap.isEmpty() && lap != before[size_t(c)])
+                    for (int c = 1; before != cupoller().feed().revision() && c <= 8; ++c) {
+                        if (cupoller().feed().hasLap(1, c) && cupoller().lasttimer(1, c) != timers[size_t(c)])
                             accepted.append({c, qint32(cupoller().lasttimer(1, c))});
                     }
                 } else if (a == RaceController::Engine) {
-                    race.updatelapclocks();
                     race.processlaps();
                 } else {
                     race.updateraceclock();

@@ -1,0 +1,9 @@
+#include "race/racescreenhooks.h"
+
+namespace zvt {
+RaceScreenHooks &raceScreenHooks()
+{
+    static RaceScreenHooks hooks;
+    return hooks;
+}
+}

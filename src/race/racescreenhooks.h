@@ -1,0 +1,13 @@
+#pragma once
+#include <functional>
+
+namespace zvt {
+// Work the race screens start but other folders own, set where the program
+// is wired together. Each hook may stay empty; the screens then skip it.
+struct RaceScreenHooks {
+    // The race board went back to the main menu (the status line's clock
+    // runs again).
+    std::function<void()> boardLeft;
+};
+RaceScreenHooks &raceScreenHooks();
+}
