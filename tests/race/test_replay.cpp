@@ -108,6 +108,27 @@ private slots:
             QVERIFY2(r.err.contains(firstLine), qPrintable(r.err));
     }
 
+    // A read between two polls is taken by the next poll, also when it is
+    // the trace's last: the race ends on it instead of replaying as open.
+    void lastReadOffThePollGrid_isTakenAndDecides()
+    {
+        CuTrace t = makeTrace({{1000, 1}, {5000, 1}}, 9000);
+        CuTraceEvent last;
+        last.ms = 9020;
+        last.port = 1;
+        last.isRead = true;
+        last.bytes = zvttest::lapMessage(1, 9020);
+        t.events.append(last);
+        ReplayOptions o;
+        o.laps = QStringLiteral("2");
+        o.drivers = QStringList{QStringLiteral("Anna\tRed\t1\t")};
+        const ReplayOutcome out = runReplay(t, o);
+        QCOMPARE(out.countedLaps, 2);
+        QVERIFY(out.ended);
+        QVERIFY2(out.endMs >= 9050 && out.endMs <= 9070, qPrintable(QString::number(out.endMs)));
+        QCOMPARE(out.lines.value(1), QStringLiteral("POS\t1\tAnna\tRed\t2\t8,020\t4,000"));
+    }
+
     void tool_badTrace_namesTheLine()
     {
         QTemporaryDir dir;
