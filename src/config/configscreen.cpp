@@ -1,4 +1,5 @@
 #include "config/configscreen.h"
+#include "shell/palette.h"
 #include "config/optionbar.h"
 #include "shell/controls.h"
 #include "shell/format.h"
@@ -71,9 +72,9 @@ GradientButton *ConfigScreen::makeBackButton(int left, int top)
     button->setObjectName(QStringLiteral("command10"));
     place(button, left, top, 2055, 740);
     setDesignFont(button, kFont, 9.75, true);
-    button->setGradient(Qt::black, QColor(64, 64, 64));
-    button->setBorderColor(QColor(96, 96, 96));
-    button->setHoverTextColor(QColor(0xF8, 0xDA, 0x2E));
+    button->setGradient(Qt::black, palette::darkGrey);
+    button->setBorderColor(palette::midGrey);
+    button->setHoverTextColor(palette::yellow);
     connect(button, &GradientButton::clicked, this, &ConfigScreen::leaveScreen);
     return button;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "shell/palette.h"
 #include "shell/screen.h"
 
 #include <QColor>
@@ -27,7 +28,7 @@ public:
     void leaveScreen();
 
     // Row colours of the design.
-    static QColor darkRed() { return QColor(128, 0, 0); }
+    static QColor darkRed() { return palette::darkRed; }
     static QColor red() { return QColor(255, 0, 0); }
 
 protected:

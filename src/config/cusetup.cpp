@@ -1,4 +1,5 @@
 #include "config/cusetup.h"
+#include "shell/palette.h"
 #include "culink/searchcu.h"
 #include "shell/clock.h"
 #include "shell/controls.h"
@@ -36,7 +37,7 @@ QPixmap devicePicture()
     p.setBrush(QColor(20, 60, 20));
     p.drawRect(QRectF(28, 42, 97, 30));
     p.setPen(Qt::NoPen);
-    const QColor keys[4] = {QColor(200, 0, 0), QColor(0xF8, 0xDA, 0x2E), QColor(0, 160, 0), QColor(200, 200, 200)};
+    const QColor keys[4] = {QColor(200, 0, 0), palette::yellow, QColor(0, 160, 0), QColor(200, 200, 200)};
     for (int i = 0; i < 4; ++i) {
         p.setBrush(keys[i]);
         p.drawEllipse(QRectF(32 + i * 24, 84, 14, 14));
@@ -59,7 +60,7 @@ QPixmap questionMarkPicture()
     const QRectF box = path.boundingRect();
     path.translate(QPointF(76, 68) - box.center());
     p.setPen(QPen(Qt::black, 4));
-    p.setBrush(QColor(0xF8, 0xDA, 0x2E));
+    p.setBrush(palette::yellow);
     p.drawPath(path);
     return pm;
 }
@@ -84,7 +85,7 @@ CuSetupScreen::CuSetupScreen(QWidget *host) : ConfigScreen(kName, QStringLiteral
         frame->setAutoFillBackground(true);
         QPalette pal = frame->palette();
         pal.setColor(QPalette::Window, QColor(16, 16, 16));
-        pal.setColor(QPalette::WindowText, QColor(96, 96, 96));
+        pal.setColor(QPalette::WindowText, palette::midGrey);
         frame->setPalette(pal);
 
         auto *pic = new Picture(frame);
@@ -119,9 +120,9 @@ CuSetupScreen::CuSetupScreen(QWidget *host) : ConfigScreen(kName, QStringLiteral
     m_search->setObjectName(QStringLiteral("command1"));
     place(m_search, 10680, 10320, 2055, 740);
     setDesignFont(m_search, QStringLiteral("Arial"), 9.75, true);
-    m_search->setGradient(Qt::black, QColor(64, 64, 64));
-    m_search->setBorderColor(QColor(96, 96, 96));
-    m_search->setHoverTextColor(QColor(0xF8, 0xDA, 0x2E));
+    m_search->setGradient(Qt::black, palette::darkGrey);
+    m_search->setBorderColor(palette::midGrey);
+    m_search->setHoverTextColor(palette::yellow);
     connect(m_search, &GradientButton::clicked, this, &CuSetupScreen::searchAgain);
 
     m_back = makeBackButton(12960, 10320);

@@ -1,4 +1,5 @@
 #pragma once
+#include "shell/palette.h"
 #include "config/configscreen.h"
 
 #include <array>
@@ -26,7 +27,7 @@ public:
     // Search feedback: the device for CU port index r was found.
     void hideQuestionMark(int r);
 
-    static QColor foundColour() { return QColor(96, 96, 96); } // white text reads on it
+    static QColor foundColour() { return palette::midGrey; } // white text reads on it
     static QColor missingColour() { return QColor(225, 225, 225); }
 
 protected:

@@ -20,14 +20,14 @@ GrafikSetupScreen::GrafikSetupScreen(QWidget *host)
 {
     m_title = makeTitle(2640, 2400);
 
-    OptionRow *autoChange = addChoiceRow(0, 7, 4080, 3240, 0);
-    autoChange->chosenFor = [](const QString &) { return onOffChoice(7); };
+    OptionRow *autoChange = addChoiceRow(0, setting::PictureChangeOff, 4080, 3240, 0);
+    autoChange->chosenFor = [](const QString &) { return onOffChoice(setting::PictureChangeOff); };
 
-    addValueRow(1, 8, 4080, 4205, 6615, 10680, 12480, Qt::AlignLeft);
+    addValueRow(1, setting::PictureInterval, 4080, 4205, 6615, 10680, 12480, Qt::AlignLeft);
     valueField(1)->setMaxLength(6);
 
-    OptionRow *transparent = addChoiceRow(2, 13, 4080, 5160, 2);
-    transparent->chosenFor = [](const QString &) { return onOffChoice(13); };
+    OptionRow *transparent = addChoiceRow(2, setting::StartLightTransparent, 4080, 5160, 2);
+    transparent->chosenFor = [](const QString &) { return onOffChoice(setting::StartLightTransparent); };
 
     m_back = makeBackButton(12840, 10320);
 }

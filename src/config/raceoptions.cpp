@@ -21,13 +21,13 @@ RaceOptionsScreen::RaceOptionsScreen(int variant, QWidget *host)
 {
     if (variant == 3) {
         m_title = makeTitle(2760, 2400);
-        OptionRow *row = addChoiceRow(0, 5, 4200, 3240, 0);
-        row->chosenFor = [](const QString &) { return configform().setupdata.intValue(5); };
+        OptionRow *row = addChoiceRow(0, setting::ResultLayout, 4200, 3240, 0);
+        row->chosenFor = [](const QString &) { return configform().setupdata.intValue(setting::ResultLayout); };
     } else {
         m_title = makeTitle(2640, 2400);
         const int top0 = variant == 1 ? 3240 : 2880;
         const int top1 = variant == 1 ? 4200 : 3840;
-        const int firstSetting = variant == 1 ? 1 : 3;
+        const int firstSetting = variant == 1 ? setting::RaceMinutes : setting::KnockoutMinSeconds;
         const int tops[2] = {top0, top1};
         for (int r = 0; r < 2; ++r) {
             OptionRow *row = addValueRow(r, firstSetting + r, kBarLeft, tops[r], kBarWidth,

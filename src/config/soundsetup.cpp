@@ -13,8 +13,8 @@ SoundSetupScreen::SoundSetupScreen(QWidget *host)
     m_title = makeTitle(2760, 2400);
     // The row's setting is written before the click sound is asked for, so
     // switching sound off is silent and switching it on is heard.
-    OptionRow *row = addChoiceRow(0, 6, 4200, 3240, 0);
-    row->chosenFor = [](const QString &) { return configform().setupdata.intValue(6); };
+    OptionRow *row = addChoiceRow(0, setting::SoundOff, 4200, 3240, 0);
+    row->chosenFor = [](const QString &) { return configform().setupdata.intValue(setting::SoundOff); };
     m_back = makeBackButton(12960, 10320);
 }
 

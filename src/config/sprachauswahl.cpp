@@ -1,4 +1,5 @@
 #include "config/sprachauswahl.h"
+#include "shell/palette.h"
 #include "shell/controls.h"
 #include "shell/datafolder.h"
 #include "shell/format.h"
@@ -13,8 +14,6 @@
 namespace zvt {
 
 namespace {
-const QColor kPanel(64, 64, 64);
-const QColor kGold(0xF8, 0xDA, 0x2E);
 
 QLabel *makeCaption(QWidget *parent, const QString &name, int top)
 {
@@ -34,7 +33,7 @@ ShapeControl *makePanel(QWidget *parent, const QString &name, int top, int heigh
     auto *panel = new ShapeControl(parent);
     panel->setObjectName(name);
     place(panel, 1320, top, 8415, height);
-    panel->setFill(kPanel);
+    panel->setFill(palette::darkGrey);
     return panel;
 }
 
@@ -68,7 +67,7 @@ LanguageScreen::LanguageScreen(QWidget *host)
     m_highlight = new ShapeControl(m_frame);
     m_highlight->setObjectName(QStringLiteral("Shape2"));
     place(m_highlight, 2280 - 120, 1560 - 120, 1935, 1095);
-    m_highlight->setOutline(kGold, 4);
+    m_highlight->setOutline(palette::yellow, 4);
     m_highlight->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     const int flagLeft[4] = {0, 2280, 4680, 7080};
@@ -129,7 +128,7 @@ void LanguageScreen::fillTexts()
     const double sy = screens().scaley();
     setScaledFont(m_instruction, 10 * sy);
     setScaledFont(m_current, 10 * sy);
-    const int language = configform().setupdata.intValue(11);
+    const int language = configform().setupdata.intValue(setting::Language);
     showLanguage(language);
     pointAtFlag(language);
 }
@@ -160,7 +159,7 @@ void LanguageScreen::pointAtFlag(int language)
 void LanguageScreen::clickFlag(int language)
 {
     playsound(QStringLiteral("hover_b1.wav"), 101);
-    configform().setupdata[11] = QString::number(language);
+    configform().setupdata[setting::Language] = QString::number(language);
     showLanguage(language);
     // The status line's date follows the language at once.
     formatdate();

@@ -1,6 +1,5 @@
 #include "culink/laptime.h"
-
-#include <limits>
+#include "shell/numbertext.h"
 
 namespace zvt {
 
@@ -18,39 +17,6 @@ QString msToSecondsText(qint64 ms, int minIntDigits)
 
 std::optional<qint64> secondsTextToMs(const QString &text)
 {
-    const QString t = text.trimmed();
-    int i = 0;
-    bool negative = false;
-    if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+'))) {
-        negative = t.at(i) == QLatin1Char('-');
-        ++i;
-    }
-    constexpr qint64 kLimit = std::numeric_limits<qint64>::max() / 20;
-    qint64 whole = 0;
-    int digits = 0;
-    for (; i < t.size() && t.at(i).isDigit() && t.at(i).unicode() < 128; ++i, ++digits) {
-        whole = whole * 10 + (t.at(i).unicode() - '0');
-        if (whole > kLimit)
-            return std::nullopt;
-    }
-    qint64 frac = 0;
-    int fracDigits = 0;
-    bool roundUp = false;
-    if (i < t.size() && (t.at(i) == QLatin1Char(',') || t.at(i) == QLatin1Char('.'))) {
-        ++i;
-        for (; i < t.size() && t.at(i).isDigit() && t.at(i).unicode() < 128; ++i, ++fracDigits) {
-            const int d = t.at(i).unicode() - '0';
-            if (fracDigits < 3)
-                frac = frac * 10 + d;
-            else if (fracDigits == 3)
-                roundUp = d >= 5;
-        }
-    }
-    if (i != t.size() || digits + fracDigits == 0)
-        return std::nullopt;
-    for (int k = qMin(fracDigits, 3); k < 3; ++k)
-        frac *= 10;
-    const qint64 ms = whole * 1000 + frac + (roundUp ? 1 : 0);
-    return negative ? -ms : ms;
+    return thousandthsOf(text);
 }
 }

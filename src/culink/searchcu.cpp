@@ -74,7 +74,7 @@ void searchcu()
     PortService *search = cf.MSComm1;
     int count = 0;
     for (int k = 1; k <= kHighestCom; ++k) {
-        if (tempform().temp1.tag == QLatin1String("X") && searchHooks().showProgress)
+        if (tempform().searchShowsProgress && searchHooks().showProgress)
             searchHooks().showProgress(k);
         if (search->isOpen())
             search->close();

@@ -8,7 +8,7 @@ namespace zvt {
 // What the screens that watch a search hang in here.
 struct SearchHooks {
     // The search screen's progress display: shows the COM number being tried
-    // and redraws at once. Called while tempform().temp1's tag is "X".
+    // and redraws at once. Called while tempform().searchShowsProgress is set.
     std::function<void(int com)> showProgress;
     // The CU setup screen: a device was found for CU port index r (hide its
     // question mark). Called while tempform().cusetupactive reads "JA".

@@ -38,7 +38,7 @@ int StartLightSequence::redPairsShown() const
 
 int StartLightSequence::fadeInMs()
 {
-    const int limit = configform().setupdata[13] == QLatin1String("0") ? 200 : 255;
+    const int limit = configform().setupdata[setting::StartLightTransparent] == QLatin1String("0") ? 200 : 255;
     int steps = 0;
     for (int opacity = 0; opacity <= limit; opacity += 15)
         ++steps;
@@ -51,7 +51,7 @@ void StartLightSequence::step()
         return;
     ConfigForm &cf = configform();
 
-    // 1. Poll port 1 and read the answer to the previous step's poll;
+    // Poll port 1 and read the answer to the previous step's poll;
     // a missing or failing port reads as nothing.
     QByteArray raw;
     if (PortService *port = cf.MSComm[1]) {
@@ -69,7 +69,8 @@ void StartLightSequence::step()
     }
     const QString answer = cu::fromBytes(raw);
 
-    // 2. The new state.
+    // The state to show: after the CU stopped the race, 9 (the countdown
+    // again); when the CU is back, 7; otherwise the CU's start light.
     int s = 0;
     if (cf.Dzeitgeberinfo.tag == QLatin1String("CHAOS")) {
         m_label = QStringLiteral("36");
@@ -90,7 +91,7 @@ void StartLightSequence::step()
         s = cu::startLightOf(answer);
     }
 
-    // 3. Unchanged state: nothing to do.
+    // An unchanged state needs nothing.
     if (s == cf.temp3.tag.trimmed().toInt())
         return;
     show(s);

@@ -1,4 +1,5 @@
 #include "culink/startlightcu.h"
+#include "shell/palette.h"
 #include "culink/cupoll.h"
 #include "shell/controls.h"
 #include "shell/holders.h"
@@ -55,7 +56,7 @@ StartLightScreen::StartLightScreen(QWidget *parent) : Screen(QStringLiteral("sta
     background->setOutline(QColor(0x80, 0x80, 0x80), 3);
     place(background, 200 * kTwips, 136 * kTwips, 664 * kTwips, 479 * kTwips);
 
-    const QPixmap yellow = lampPixmap(QColor(0xF8, 0xDA, 0x2E));
+    const QPixmap yellow = lampPixmap(palette::yellow);
     const QPixmap green = lampPixmap(QColor(0x00, 0xC0, 0x00));
     const QPixmap red = lampPixmap(QColor(0xFF, 0x00, 0x00));
     for (int i = 0; i < 5; ++i) {
@@ -110,7 +111,7 @@ void StartLightScreen::fillCaptions()
 void StartLightScreen::runFadeIn()
 {
     // Setting 13 "0": slightly transparent (the last step not above 200).
-    const int limit = configform().setupdata[13] == QLatin1String("0") ? 200 : 255;
+    const int limit = configform().setupdata[setting::StartLightTransparent] == QLatin1String("0") ? 200 : 255;
     fadein(this, 0, limit, 15);
 }
 

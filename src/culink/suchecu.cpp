@@ -1,4 +1,5 @@
 #include "culink/suchecu.h"
+#include "shell/palette.h"
 #include "culink/commapping.h"
 #include "culink/searchcu.h"
 #include "shell/controls.h"
@@ -21,7 +22,7 @@ SearchScreen::SearchScreen(QWidget *parent)
     m_title->setObjectName(QStringLiteral("roLabel4"));
     place(m_title, 2760, 2400, 9735, 735);
     setDesignFont(m_title, QStringLiteral("Arial"), 9.75);
-    m_title->setGradient(Qt::black, QColor(0x80, 0, 0));
+    m_title->setGradient(Qt::black, palette::darkRed);
     m_title->setCursor(Qt::ArrowCursor);
 
     m_number->setObjectName(QStringLiteral("Label1"));
@@ -37,7 +38,7 @@ SearchScreen::SearchScreen(QWidget *parent)
     setDesignFont(m_simulated, QStringLiteral("Arial"), 9.75, true);
     m_simulated->setAlignment(Qt::AlignCenter);
     m_simulated->setBackground(Qt::black);
-    m_simulated->setForeground(QColor(0xF8, 0xDA, 0x2E));
+    m_simulated->setForeground(palette::yellow);
     m_simulated->setText(QStringLiteral("SIMULATED CU"));
     m_simulated->hide();
 
@@ -60,7 +61,7 @@ void SearchScreen::fillCaptions()
     f.setPixelSize(qMax(1, qRound(48.0 * screens().scaley() * 96.0 / 72.0)));
     m_number->setFont(f);
     m_simulated->setVisible(anyComSimulated());
-    tempform().temp1.tag = QStringLiteral("X");
+    tempform().searchShowsProgress = true;
     if (configform().cuslots[1].cul1.tag.isEmpty())
         playsound(QStringLiteral("welcome.wav"), 101);
 }
@@ -80,7 +81,7 @@ void SearchScreen::afterFadeIn()
         cf.cuslots[1].cul1.tag = QStringLiteral("X");
     }
     fadeout(this, fadeOutStart, 15);
-    tempform().temp1.tag.clear();
+    tempform().searchShowsProgress = false;
     screens().show(QStringLiteral("menue"));
     closeScreen();
     // Nothing answered: say so over the main menu, with what to check.

@@ -1,4 +1,5 @@
 #include "drivers/drivermenue.h"
+#include "shell/palette.h"
 #include "drivers/driverlist.h"
 #include "drivers/driverrecord.h"
 #include "shell/controls.h"
@@ -12,7 +13,6 @@
 
 namespace zvt {
 namespace {
-const QColor kDarkRed(128, 0, 0);
 const QColor kTeal(15, 112, 132);
 const QString kBlanks(15, QLatin1Char(' '));
 // The line break inside a name text. The in-use placeholder is a line feed,
@@ -32,7 +32,7 @@ GradientButton *makeBar(QWidget *parent, const char *name, int l, int t, int w, 
     b->setObjectName(QLatin1String(name));
     place(b, l, t, w, h);
     setDesignFont(b, QStringLiteral("Arial"), 12, true);
-    b->setGradient(Qt::black, kDarkRed);
+    b->setGradient(Qt::black, palette::darkRed);
     b->setTextColor(Qt::white);
     return b;
 }
@@ -43,7 +43,7 @@ DriverMenu::DriverMenu(QWidget *host) : Screen(QStringLiteral("drivermenue"), ho
     m_title = makeBar(this, "roLabel4", kSlotLeft, 2160, kSlotWidth, 495);
     m_title->setCursor(Qt::ArrowCursor);
     m_add = makeBar(this, "roLabel3", kSlotLeft, 2160, 495, 495);
-    m_add->setGradient(kDarkRed, Qt::black);
+    m_add->setGradient(palette::darkRed, Qt::black);
     m_add->setCaption(QStringLiteral("+"));
     m_add->setCursor(Qt::PointingHandCursor);
     m_group = makeBar(this, "roLabel2", kSlotLeft, 2760, kSlotWidth, 375);
@@ -192,7 +192,7 @@ void DriverMenu::setSlotColours(int slot, bool hover)
     if (hover)
         b->setGradient(Qt::black, picked ? kTeal : Qt::black);
     else
-        b->setGradient(picked ? kTeal : kDarkRed, Qt::black);
+        b->setGradient(picked ? kTeal : palette::darkRed, Qt::black);
 }
 
 void DriverMenu::editdriver(int slot)
@@ -208,11 +208,11 @@ void DriverMenu::editdriver(int slot)
         return;
     }
     setEnabled(false);
-    tempform().temp1.caption = QString::number(slot);
+    tempform().driverEntry.caption = QString::number(slot);
     m_schalter1 = 1;
     Screen *entry = screens().show(QStringLiteral("fahrereingabe"));
     if (!entry) {
-        tempform().temp1.caption = QStringLiteral("CANCEL");
+        tempform().driverEntry.caption = QStringLiteral("CANCEL");
         entryClosed(slot);
         return;
     }
@@ -223,7 +223,7 @@ void DriverMenu::entryClosed(int slot)
 {
     m_schalter1 = 0;
     setEnabled(true);
-    const QString outcome = tempform().temp1.caption;
+    const QString outcome = tempform().driverEntry.caption;
     if (outcome == QLatin1String("DEL")) {
         deletedriver(slot);
     } else if (outcome != QLatin1String("CANCEL")) {

@@ -1,4 +1,6 @@
 #include "drivers/fahrereingabe.h"
+#include "shell/palette.h"
+#include "shell/numbertext.h"
 #include "drivers/drivermenue.h"
 #include "drivers/driverlist.h"
 #include "drivers/driverrecord.h"
@@ -14,8 +16,6 @@
 
 namespace zvt {
 namespace {
-const QColor kDarkRed(128, 0, 0);
-const QColor kGold(248, 218, 46);
 
 // Design of the dialog, in twips; the controls below lie inside Frame1.
 constexpr int kWidth = 8295, kHeight = 4935;
@@ -31,22 +31,12 @@ constexpr int kFlagsPerTick = 8;
 // is 0. Values without a button fall back to controller 1.
 int controllerIndex(const QString &label)
 {
-    const QString t = label.trimmed();
-    int i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
-        negative = t[i++] == QLatin1Char('-');
-    qint64 value = 0;
-    bool digits = false;
-    while (i < t.size() && t[i].isDigit() && value < 1000) {
-        value = value * 10 + t[i++].digitValue();
-        digits = true;
-    }
-    if (!digits)
+    const LeadingNumber n = leadingWholeNumber(label, 4);
+    if (!n.found)
         return 0;
-    if (negative && value != 0)
+    if (n.value < 0)
         return 1;
-    return value <= 8 ? int(value) : 1;
+    return n.value <= 8 ? int(n.value) : 1;
 }
 
 GradientButton *makeButton(QWidget *parent, const QString &name, int l, int t, int w, int h, double points)
@@ -55,7 +45,7 @@ GradientButton *makeButton(QWidget *parent, const QString &name, int l, int t, i
     b->setObjectName(name);
     place(b, l, t, w, h);
     setDesignFont(b, QStringLiteral("Arial"), points, true);
-    b->setGradient(Qt::black, kDarkRed);
+    b->setGradient(Qt::black, palette::darkRed);
     b->setTextColor(Qt::white);
     b->setCursor(Qt::PointingHandCursor);
     return b;
@@ -81,7 +71,7 @@ DriverEntry::DriverEntry(QWidget *host) : Screen(QStringLiteral("fahrereingabe")
     // must read a cancel, not the slot number it handed over as the result.
     connect(this, &Screen::closed, this, [this] {
         if (!m_leaving)
-            tempform().temp1.caption = QStringLiteral("CANCEL");
+            tempform().driverEntry.caption = QStringLiteral("CANCEL");
     });
 
     m_frame1 = new QFrame(this);
@@ -149,7 +139,7 @@ DriverEntry::DriverEntry(QWidget *host) : Screen(QStringLiteral("fahrereingabe")
         m_flagge.append(p);
     }
     m_shape1 = makeFrame(m_frame3, QStringLiteral("Shape1"), Qt::white, 495, 375);
-    m_shape2 = makeFrame(m_frame3, QStringLiteral("Shape2"), kGold, 495, 375);
+    m_shape2 = makeFrame(m_frame3, QStringLiteral("Shape2"), palette::yellow, 495, 375);
 
     m_keyboard = new OnScreenKeyboard(m_fields[0], m_fields[1], m_frame1);
     place(m_keyboard, kFieldLeft, 1800, kFieldWidth, 1335);
@@ -170,13 +160,13 @@ DriverEntry::DriverEntry(QWidget *host) : Screen(QStringLiteral("fahrereingabe")
     for (int k = 0; k < controllerCount; ++k) {
         auto *b = makeButton(m_frame1, QStringLiteral("regler_%1").arg(k), lefts[k], tops[k], 375, 375, 12);
         b->setCaption(k == 0 ? QStringLiteral("A") : QString::number(k));
-        b->setGradient(kDarkRed, Qt::black);
+        b->setGradient(palette::darkRed, Qt::black);
         connect(b, &GradientButton::clicked, this, [this, k] { chooseController(k); });
         connect(b, &GradientButton::hovered, this, [this, k] { hoverController(k); });
         m_regler.append(b);
     }
     m_shape3 = makeFrame(m_frame1, QStringLiteral("Shape3"), Qt::white, 405, 375);
-    m_shape4 = makeFrame(m_frame1, QStringLiteral("Shape4"), kGold, 405, 375);
+    m_shape4 = makeFrame(m_frame1, QStringLiteral("Shape4"), palette::yellow, 405, 375);
 
     m_scrollTimer.setInterval(5);
     connect(&m_scrollTimer, &QTimer::timeout, this, &DriverEntry::scrollStep);
@@ -202,16 +192,16 @@ void DriverEntry::fillCaptions()
     m_buttons[1]->setCaption(langtext(17, QStringLiteral("SAVE")));
     m_buttons[0]->setCaption(langtext(18, QStringLiteral("CANCEL")));
 
-    TextSlot &temp1 = tempform().temp1;
+    TextSlot &entry = tempform().driverEntry;
     bool ok = false;
-    const int n = temp1.caption.toInt(&ok);
+    const int n = entry.caption.toInt(&ok);
     m_slot = ok && n >= 0 && n < driverSlotCount ? n : 0;
     if (driverSlot(m_slot).isEmpty())
         setDriverSlot(m_slot, emptyRecordLine());
     const DriverRecord r = DriverRecord::parse(driverSlot(m_slot));
     m_fields[0]->setText(r.name);
     m_fields[1]->setText(r.car);
-    temp1.tag = r.flag;
+    entry.tag = r.flag;
     chooseController(controllerIndex(r.controller.isEmpty() ? QStringLiteral("1") : r.controller));
 
     m_shape3->hide();
@@ -249,7 +239,7 @@ void DriverEntry::loadSomeFlags()
             continue;
         p->tag = file;
         ++m_filled;
-        if (file == tempform().temp1.tag)
+        if (file == tempform().driverEntry.tag)
             clickFlag(m_filled - 1);
     }
 }
@@ -451,7 +441,7 @@ void DriverEntry::closeWith(const QString &outcome)
     m_leaving = true;
     m_loadTimer.stop();
     m_scrollTimer.stop();
-    tempform().temp1.caption = outcome;
+    tempform().driverEntry.caption = outcome;
     fadeout(this, fadeOutStart, 15);
     closeScreen();
 }

@@ -15,7 +15,7 @@ class ShapeControl;
 class TextField;
 
 // The driver entry screen `fahrereingabe`: edits the slot named in
-// temp1's caption and leaves the outcome there when it closes: the new
+// tempform().driverEntry's caption and leaves the outcome there when it closes: the new
 // record line (SAVE), "DEL" (DELETE) or "CANCEL". A flag is picked from a
 // scrolling sheet fed from the flags folder; for touch screens the
 // on-screen keyboard can take the sheet's place.

@@ -1,4 +1,5 @@
 #include "drivers/keyboard.h"
+#include "shell/palette.h"
 
 #include <QMouseEvent>
 
@@ -59,8 +60,8 @@ OnScreenKeyboard::OnScreenKeyboard(TextField *nameField, TextField *carField, QW
         place(key, k.left, k.top, k.width, k.height);
         setDesignFont(key, QStringLiteral("Arial"), 9.75, true);
         key->setCaption(QString::fromUtf8(k.caption));
-        key->setGradient(QColor(64, 64, 64), Qt::black);
-        key->setBorderColor(QColor(128, 0, 0));
+        key->setGradient(palette::darkGrey, Qt::black);
+        key->setBorderColor(palette::darkRed);
         key->setTextColor(Qt::white);
         key->setFocusPolicy(Qt::NoFocus); // typing keeps the field's focus
         const int index = k.index;

@@ -1,4 +1,5 @@
 #include "menus/menuscreen.h"
+#include "shell/palette.h"
 #include "shell/controls.h"
 #include "shell/screenmanager.h"
 
@@ -9,7 +10,6 @@
 namespace zvt {
 namespace {
 const QColor kBlack(0, 0, 0);
-const QColor kDarkRed(128, 0, 0);
 const QColor kWhite(255, 255, 255);
 
 void placePx(QWidget *w, const QRect &px)
@@ -33,7 +33,7 @@ MenuScreen::MenuScreen(const QString &name, QWidget *host) : Screen(name, host)
     m_title->setObjectName(QStringLiteral("roLabel4"));
     place(m_title, 2760, 2400, 2780, 740);
     setDesignFont(m_title, QStringLiteral("Arial"), 9.75);
-    m_title->setGradient(kBlack, kDarkRed);
+    m_title->setGradient(kBlack, palette::darkRed);
     m_title->setTextColor(kWhite);
     m_title->setCursor(Qt::ArrowCursor);
 
@@ -71,7 +71,7 @@ void MenuScreen::addEntry(int buttonIndex, const QRect &buttonPx, const QRect &b
     e.bar = new GradientButton(this);
     e.bar->setObjectName(QStringLiteral("roLabel1_%1").arg(position));
     placePx(e.bar, barPx);
-    e.bar->setGradient(kBlack, kDarkRed);
+    e.bar->setGradient(kBlack, palette::darkRed);
     e.bar->hide();
 
     e.description = new HoverLabel(e.bar);
@@ -145,7 +145,7 @@ void MenuScreen::highlight(int position)
             setEntryDark(i);
     Entry &e = m_entries[position];
     e.description->setForeground(kWhite);
-    e.bar->setGradientStart(kDarkRed);
+    e.bar->setGradientStart(palette::darkRed);
     e.bar->update();
     e.description->update();
 }
@@ -164,7 +164,7 @@ void MenuScreen::keyPressEvent(QKeyEvent *e)
     const int n = int(m_entries.size());
     int current = -1;
     for (int i = 0; i < n && m_hover; ++i)
-        if (m_entries[i].bar->gradientStart() == kDarkRed)
+        if (m_entries[i].bar->gradientStart() == palette::darkRed)
             current = i;
     switch (e->key()) {
     case Qt::Key_Right:

@@ -1,4 +1,5 @@
 #include "online/browserscreen.h"
+#include "shell/palette.h"
 #include "shell/controls.h"
 #include "shell/language.h"
 
@@ -10,7 +11,7 @@ BrowserScreen::BrowserScreen(QWidget *host) : Screen(QStringLiteral("browserform
     m_title->setObjectName(QStringLiteral("roLabel1"));
     place(m_title, 11280, 960, 3855, 735);
     setDesignFont(m_title, QStringLiteral("Arial"), 9.75, true);
-    m_title->setGradient(QColor(0, 0, 0), QColor(128, 0, 0));
+    m_title->setGradient(QColor(0, 0, 0), palette::darkRed);
     m_title->setCursor(Qt::ArrowCursor);
 
     m_button = new GradientButton(this);

@@ -1,4 +1,5 @@
 #include "online/messagedialog.h"
+#include "shell/palette.h"
 #include "shell/controls.h"
 
 #include <QFrame>
@@ -13,7 +14,7 @@ MessageDialog makeMessageDialog(QWidget *screen, int width, int height, int text
     d.frame->setObjectName(QStringLiteral("Frame1"));
     place(d.frame, (15360 - width) / 2, (11520 - height) / 2, width, height);
     QPalette pal = d.frame->palette();
-    pal.setColor(QPalette::Window, QColor(0x40, 0x40, 0x40));
+    pal.setColor(QPalette::Window, palette::darkGrey);
     d.frame->setPalette(pal);
     d.frame->setAutoFillBackground(true);
 
@@ -21,7 +22,7 @@ MessageDialog makeMessageDialog(QWidget *screen, int width, int height, int text
     d.title->setObjectName(QStringLiteral("roLabel1"));
     place(d.title, 0, 0, width, 615);
     setDesignFont(d.title, QStringLiteral("Arial"), 9.75, true);
-    d.title->setGradient(QColor(0, 0, 0), QColor(128, 0, 0));
+    d.title->setGradient(QColor(0, 0, 0), palette::darkRed);
     d.title->setCursor(Qt::ArrowCursor);
 
     d.text = new HoverLabel(d.frame);
@@ -42,7 +43,7 @@ GradientButton *makeDialogButton(QFrame *frame, const char *name, int left, int 
     b->setObjectName(QString::fromLatin1(name));
     place(b, left, top, 2055, 735);
     setDesignFont(b, QStringLiteral("Arial"), 12);
-    b->setGradient(QColor(0, 0, 0), QColor(128, 0, 0));
+    b->setGradient(QColor(0, 0, 0), palette::darkRed);
     return b;
 }
 }

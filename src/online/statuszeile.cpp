@@ -1,4 +1,5 @@
 #include "online/statuszeile.h"
+#include "shell/palette.h"
 
 #include "culink/commapping.h"
 #include "online/bannerrules.h"
@@ -134,7 +135,7 @@ StatusLine::StatusLine(QWidget *parent) : Screen(kName, parent)
     m_simulated = makeLabel(this, QStringLiteral("simulatedcu"), QStringLiteral("SIMULATED CU"), 9, true);
     place(m_simulated, 4200, 11160, 2700, 360);
     QPalette simPal = m_simulated->palette();
-    simPal.setColor(QPalette::WindowText, QColor(0xF8, 0xDA, 0x2E));
+    simPal.setColor(QPalette::WindowText, palette::yellow);
     m_simulated->setPalette(simPal);
     m_simulated->hide();
     m_noCu = makeLabel(this, QStringLiteral("nocu"), QString(), 9, true);
@@ -297,7 +298,7 @@ void StatusLine::refreshCuIndicators()
 
 void StatusLine::refreshLanguageFlag()
 {
-    const QString path = languageFlagPath(configform().setupdata.intValue(11));
+    const QString path = languageFlagPath(configform().setupdata.intValue(setting::Language));
     if (m_flag->path() != path || !m_flag->hasPicture())
         if (!m_flag->load(path))
             m_flag->clearPicture();

@@ -1,4 +1,5 @@
 #include "online/updateform.h"
+#include "shell/palette.h"
 #include "online/onlinehooks.h"
 #include "online/onlineservice.h"
 #include "shell/controls.h"
@@ -53,7 +54,7 @@ UpdateForm::UpdateForm(QWidget *parent) : Screen(kName, parent)
     auto *panel = new ShapeControl(this);
     panel->setObjectName(QStringLiteral("updatepanel"));
     panel->setFill(QColor(0x20, 0x20, 0x20));
-    panel->setOutline(QColor(0x80, 0, 0), 2);
+    panel->setOutline(palette::darkRed, 2);
     place(panel, 3420, 2880, 8520, 3840);
     m_panel = panel;
 

@@ -1,4 +1,5 @@
 #include "race/boardrowview.h"
+#include "shell/palette.h"
 #include "race/boardrow.h"
 #include "shell/controls.h"
 #include "race/placenow.h"
@@ -13,7 +14,6 @@ constexpr int kRowHeight = 1335;
 constexpr int kTankLeft = 6240;
 constexpr int kTankWidth = 600;
 const QString kArial = QStringLiteral("Arial");
-const QColor kYellow(0xF8, 0xD9, 0x2E);
 }
 
 void setTextIfChanged(QLabel *label, const QString &text)
@@ -68,7 +68,7 @@ void LapListView::paintEvent(QPaintEvent *)
 
 QColor BoardRowView::idColor(int row)
 {
-    static const QColor colors[] = {QColor(0xF8, 0xDA, 0x2E), QColor(0x00, 0xC0, 0x00), QColor(0xFF, 0x00, 0x00),
+    static const QColor colors[] = {palette::yellow, QColor(0x00, 0xC0, 0x00), QColor(0xFF, 0x00, 0x00),
                                     QColor(0x00, 0xC0, 0xC0), QColor(0xFF, 0xFF, 0xFF), QColor(0xFF, 0x00, 0xFF)};
     return (row >= 1 && row <= 6) ? colors[row - 1] : QColor(Qt::white);
 }
@@ -82,7 +82,7 @@ BoardRowView::BoardRowView(int row, QWidget *parent) : GradientButton(parent), m
 {
     setObjectName(QStringLiteral("row%1").arg(row));
     setCursor(Qt::ArrowCursor);
-    setGradient(Qt::white, kYellow);
+    setGradient(Qt::white, palette::yellow);
     setBorderColor(Qt::black);
     place(this, 0, 1920 + 1320 * (row - 1), kRowWidth, kRowHeight);
 

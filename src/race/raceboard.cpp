@@ -1,4 +1,5 @@
 #include "race/raceboard.h"
+#include "shell/palette.h"
 #include "race/boardrowview.h"
 #include "race/lapdisplayprobe.h"
 #include "race/racecontrol.h"
@@ -38,8 +39,8 @@ RaceBoard::RaceBoard(QWidget *parent) : Screen(QStringLiteral("RBS"), parent)
     setDesignFont(m_arcemode, kArial, 20, true);
     m_arcemode->setAlignment(Qt::AlignCenter);
     m_arcemode->setBackground(QColor(0xE1, 0xE1, 0xE1));
-    m_arcemode->setForeground(QColor(0x40, 0x40, 0x40));
-    m_arcemode->setBorder(QColor(0x40, 0x40, 0x40), 2);
+    m_arcemode->setForeground(palette::darkGrey);
+    m_arcemode->setBorder(palette::darkGrey, 2);
 
     m_aktlap = new QLabel(this);
     m_aktlap->setObjectName(QStringLiteral("aktlap"));
@@ -212,7 +213,7 @@ void RaceBoard::returnToMenu()
     m_refresh.stop();
     m_drawSoon.stop();
     fadeout(this, fadeOutStart, 15);
-    if (configform().setupdata.intValue(7) == 0) {
+    if (configform().setupdata.intValue(setting::PictureChangeOff) == 0) {
         if (auto *start = qobject_cast<StartScreen *>(screens().host()))
             start->Timer1.start();
     }

@@ -95,7 +95,7 @@ bool RaceController::functionKey(int fkey)
 
 bool RaceController::startFromHandover()
 {
-    const QString word = tempform().temp1.caption.section(QLatin1Char('\t'), 0, 0);
+    const QString word = tempform().raceHandover.section(QLatin1Char('\t'), 0, 0);
     const int entry = raceModeEntryOf(word);
     if (entry == 0)
         return false;

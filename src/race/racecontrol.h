@@ -45,7 +45,7 @@ public:
     bool running() const { return m_running; }
     bool isActive(Activity a) const { return (m_activities & a) != 0; }
 
-    // Starts the race the setup panel handed over in temp1 ("TRAINING",
+    // Starts the race the setup panel handed over (raceHandover) ("TRAINING",
     // "SINGLE RACE" or "SERIAL RACE" before the first TAB). False when the
     // handover names no race mode: nothing is started.
     bool startFromHandover();

@@ -1,4 +1,5 @@
 #include "race/racecontrolscreen.h"
+#include "shell/palette.h"
 #include "race/racecontrol.h"
 #include "race/racetimers.h"
 #include "shell/controls.h"
@@ -62,8 +63,8 @@ RaceControlScreen::RaceControlScreen(QWidget *parent) : Screen(QStringLiteral("r
         setDesignFont(button, kArial, 9.75, true);
         button->setGradient(Qt::black, Qt::black);
         button->setTextColor(Qt::white);
-        button->setBorderColor(QColor(0x60, 0x60, 0x60));
-        button->setHoverTextColor(QColor(0xF8, 0xDA, 0x2E));
+        button->setBorderColor(palette::midGrey);
+        button->setHoverTextColor(palette::yellow);
         const int entry = d.entry;
         connect(button, &GradientButton::clicked, this, [this, entry] {
             if (m_leaving || isClosing())

@@ -5,38 +5,28 @@
 #include "drivers/driverlist.h"
 #include "shell/clock.h"
 #include "shell/holders.h"
+#include "shell/numbertext.h"
 #include "shell/sound.h"
 
 namespace zvt {
 namespace {
 constexpr int kCuPort = 1; // the engine counts the first CU port's laps only
 
-// Car number of a controller label: its leading whole number ("A" gives 0,
-// a car the CU never reports).
+// Car number of a controller label: its leading whole number of up to
+// three digits ("A" gives 0, a car the CU never reports).
 int carOfLabel(const QString &label)
 {
-    int v = 0;
-    int i = 0;
-    for (; i < label.size() && i < 3 && label.at(i).isDigit() && label.at(i).unicode() < 128; ++i)
-        v = v * 10 + (label.at(i).unicode() - '0');
-    return (v >= 1 && v <= 8) ? v : 0;
+    if (label.isEmpty() || label.at(0) < QLatin1Char('0') || label.at(0) > QLatin1Char('9'))
+        return 0; // no blank or sign before the number
+    const LeadingNumber n = leadingWholeNumber(label, 3);
+    return (n.value >= 1 && n.value <= 8) ? int(n.value) : 0;
 }
 
 int leadingInt(const QString &text, bool *ok)
 {
-    bool found = false;
-    const QString t = text.trimmed();
-    int i = 0;
-    const bool negative = t.startsWith(QLatin1Char('-'));
-    if (negative)
-        ++i;
-    qint64 v = 0;
-    for (; i < t.size() && t.at(i).isDigit() && t.at(i).unicode() < 128 && v < 100000000; ++i) {
-        v = v * 10 + (t.at(i).unicode() - '0');
-        found = true;
-    }
-    *ok = found;
-    return int(negative ? -v : v);
+    const LeadingNumber n = leadingWholeNumber(text, 9);
+    *ok = n.found;
+    return int(n.value);
 }
 }
 

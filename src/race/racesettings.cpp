@@ -1,4 +1,5 @@
 #include "race/racesettings.h"
+#include "shell/numbertext.h"
 #include "culink/laptime.h"
 #include "shell/holders.h"
 #include "shell/settings.h"
@@ -15,31 +16,23 @@ qint64 secondsSetting(const Settings &s, int k)
 // The leading whole number of a text ("12abc" -> 12); 0 when it has none.
 qint64 leadingNumber(const QString &text, bool *found = nullptr)
 {
-    const QString t = text.trimmed();
-    int i = 0;
-    const bool negative = t.startsWith(QLatin1Char('-'));
-    if (negative || t.startsWith(QLatin1Char('+')))
-        ++i;
-    qint64 v = 0;
-    int digits = 0;
-    for (; i < t.size() && t.at(i).isDigit() && t.at(i).unicode() < 128 && digits < 15; ++i, ++digits)
-        v = v * 10 + (t.at(i).unicode() - '0');
+    const LeadingNumber n = leadingWholeNumber(text);
     if (found)
-        *found = digits > 0;
-    return negative ? -v : v;
+        *found = n.found;
+    return n.value;
 }
 }
 
 RaceSettings RaceSettings::fromSettings(const Settings &s)
 {
     RaceSettings r;
-    r.knockout = s[9] == QLatin1String("X");
-    r.knockoutMinMs = secondsSetting(s, 3);
-    r.knockoutMaxMs = secondsSetting(s, 4);
+    r.knockout = s[setting::Knockout] == QLatin1String("X");
+    r.knockoutMinMs = secondsSetting(s, setting::KnockoutMinSeconds);
+    r.knockoutMaxMs = secondsSetting(s, setting::KnockoutMaxSeconds);
     // Only "2" ends the race with the winner; anything else (a hand-edited
     // file) runs end mode 1, which is what the setup panel shows for it.
     bool found = false;
-    const qint64 mode = leadingNumber(s[12], &found);
+    const qint64 mode = leadingNumber(s[setting::EndMode], &found);
     r.endMode = (found && mode == 2) ? 2 : 1;
     return r;
 }
@@ -131,7 +124,7 @@ RaceModeChoice chooseRaceMode(int entry, const QString &timeBox, const QString &
     const qint64 seconds = (ms + 999) / 1000;
     if (!isValidLapsBox(lapsBox))
         return RaceModeChoice::BadLaps;
-    tempform().temp1.caption = raceHandover(entry, lapsBox, timeBox);
+    tempform().raceHandover = raceHandover(entry, lapsBox, timeBox);
     params->arcemode = panelModeWord(entry);
     params->sollrunden = lapsBox;
     params->restzeit = QString::number(seconds);
@@ -144,12 +137,12 @@ void raceOptionClick(int n, Settings &s)
 {
     auto toggle = [](QString &v) { v = v == QLatin1String("X") ? QString() : QStringLiteral("X"); };
     switch (n) {
-    case 0: toggle(s[9]); break;
-    case 3: toggle(s[10]); break;
+    case 0: toggle(s[setting::Knockout]); break;
+    case 3: toggle(s[setting::StartLight]); break;
     case 1:
-    case 4: s[12] = QStringLiteral("1"); break;
+    case 4: s[setting::EndMode] = QStringLiteral("1"); break;
     case 2:
-    case 5: s[12] = QStringLiteral("2"); break;
+    case 5: s[setting::EndMode] = QStringLiteral("2"); break;
     default: break;
     }
 }
@@ -157,8 +150,8 @@ void raceOptionClick(int n, Settings &s)
 QString raceOptionMark(int box, const Settings &s)
 {
     switch (box) {
-    case 0: return s[9] == QLatin1String("X") ? QStringLiteral("X") : QString();
-    case 3: return s[10] == QLatin1String("X") ? QStringLiteral("X") : QString();
+    case 0: return s[setting::Knockout] == QLatin1String("X") ? QStringLiteral("X") : QString();
+    case 3: return s[setting::StartLight] == QLatin1String("X") ? QStringLiteral("X") : QString();
     case 1:
     case 2: return RaceSettings::fromSettings(s).endMode == box ? QStringLiteral("O") : QString();
     default: return QString();
@@ -173,11 +166,11 @@ QString stepBoxText(const QString &box, int step)
     return QString::number(v);
 }
 
-void raceBoxesChanged(const QString &timeBox, const QString &lapsBox, const QString &guard, Settings &s)
+void raceBoxesChanged(const QString &timeBox, const QString &lapsBox, bool filling, Settings &s)
 {
-    if (guard == QLatin1String("X"))
+    if (filling)
         return;
-    s[1] = timeBox;
-    s[2] = lapsBox;
+    s[setting::RaceMinutes] = timeBox;
+    s[setting::MaxLaps] = lapsBox;
 }
 }

@@ -42,14 +42,14 @@ bool raceSecondsOfBox(const QString &box, qint64 *seconds);
 // The laps box must hold a whole number of 0 or more (0: no lap limit).
 bool isValidLapsBox(const QString &box);
 
-// The race handover left in temp1's caption: race mode word, TAB, laps box,
+// The race handover left in tempform().raceHandover: race mode word, TAB, laps box,
 // TAB, race-time box.
 QString raceHandover(int entry, const QString &lapsBox, const QString &timeBox);
 
 enum class RaceModeChoice { Started, NotAMode, BadRaceTime, BadLaps };
 // Choosing TRAINING, SINGLE RACE or SERIAL RACE on the setup panel (which
 // saves the settings first, whatever the entry, with savesettings()): checks
-// the boxes, writes the handover into temp1 and sets the parameters. A box
+// the boxes, writes the handover and sets the parameters. A box
 // that cannot be raced with refuses the choice and changes nothing.
 RaceModeChoice chooseRaceMode(int entry, const QString &timeBox, const QString &lapsBox,
                               RaceParameters *params);
@@ -66,6 +66,6 @@ QString raceOptionMark(int box, const Settings &s);
 // A step button on a box: the box's leading number plus step; a minus step
 // that would give 0 or less leaves the text unchanged.
 QString stepBoxText(const QString &box, int step);
-// Both boxes go into settings 1 and 2 unless the loading guard is "X".
-void raceBoxesChanged(const QString &timeBox, const QString &lapsBox, const QString &guard, Settings &s);
+// Both boxes go into settings 1 and 2, unless the panel is only filling them.
+void raceBoxesChanged(const QString &timeBox, const QString &lapsBox, bool filling, Settings &s);
 }

@@ -1,4 +1,5 @@
 #include "race/racesetuppanel.h"
+#include "shell/palette.h"
 #include "culink/cupoll.h"
 #include "race/placenow.h"
 #include "race/raceboard.h"
@@ -18,8 +19,6 @@
 namespace zvt {
 namespace {
 const QString kArial = QStringLiteral("Arial");
-const QColor kDarkRed(128, 0, 0);
-const QColor kYellow(0xF8, 0xDA, 0x2E);
 
 constexpr int kLeftColumn = 1680;
 constexpr int kLeftWidth = 4800;
@@ -65,8 +64,8 @@ RaceSetupPanel::RaceSetupPanel(QWidget *parent) : Screen(QStringLiteral("RBS_STA
         b->setObjectName(QStringLiteral("plusminus%1").arg(i));
         place(b, kStepLeft[i], 6660, kStepWidth, kRowHeight);
         setDesignFont(b, kArial, 12, true);
-        b->setGradient(Qt::black, kDarkRed);
-        b->setHoverTextColor(kYellow);
+        b->setGradient(Qt::black, palette::darkRed);
+        b->setHoverTextColor(palette::yellow);
         b->hide();
         connect(b, &GradientButton::clicked, this, [this, i] { stepClicked(i); });
         m_steps[size_t(i)] = b;
@@ -87,7 +86,7 @@ GradientButton *RaceSetupPanel::makeTitle(const QString &name, int left, int top
     t->setObjectName(name);
     place(t, left, top, width, kRowHeight);
     setDesignFont(t, kArial, 12, true);
-    t->setGradient(Qt::black, kDarkRed);
+    t->setGradient(Qt::black, palette::darkRed);
     t->setCursor(Qt::ArrowCursor);
     return t;
 }
@@ -98,13 +97,13 @@ void RaceSetupPanel::addEntry(int n, int top)
     b->setObjectName(QStringLiteral("rbsmenue%1").arg(n));
     place(b, kLeftColumn, top, kLeftWidth, 840);
     setDesignFont(b, kArial, 14, true);
-    b->setGradient(Qt::black, QColor(0x40, 0x40, 0x40));
-    b->setBorderColor(QColor(0x60, 0x60, 0x60));
-    b->setHoverTextColor(kYellow);
+    b->setGradient(Qt::black, palette::darkGrey);
+    b->setBorderColor(palette::midGrey);
+    b->setHoverTextColor(palette::yellow);
 
     auto *bar = new ShapeControl(this);
     bar->setObjectName(QStringLiteral("rbsmenuebar%1").arg(n));
-    bar->setFill(kYellow);
+    bar->setFill(palette::yellow);
     place(bar, kLeftColumn, top + 840, kLeftWidth, 60);
     bar->hide();
 
@@ -216,12 +215,12 @@ void RaceSetupPanel::fillCaptions()
         m_captions[size_t(n)]->setText(QLatin1Char(' ') + langtext(kCaptionText[n]));
 
     // Filling the boxes must not write the settings back.
-    TextSlot &guard = tempform().temp1;
-    guard.tag = QStringLiteral("X");
+    bool &filling = tempform().fillingRaceBoxes;
+    filling = true;
     const Settings &s = configform().setupdata;
-    m_time->setText(s[1]);
-    m_laps->setText(s[2]);
-    guard.tag.clear();
+    m_time->setText(s[setting::RaceMinutes]);
+    m_laps->setText(s[setting::MaxLaps]);
+    filling = false;
     showMarks();
 }
 
@@ -243,7 +242,7 @@ void RaceSetupPanel::optionClick(int n)
 
 void RaceSetupPanel::boxChanged()
 {
-    raceBoxesChanged(m_time->text(), m_laps->text(), tempform().temp1.tag, configform().setupdata);
+    raceBoxesChanged(m_time->text(), m_laps->text(), tempform().fillingRaceBoxes, configform().setupdata);
     // A marked box loses its mark as soon as it can start a race.
     qint64 seconds = 0;
     if (isMarkedBad(m_time) && raceSecondsOfBox(m_time->text(), &seconds))

@@ -169,12 +169,12 @@ ReplayOutcome runReplay(const CuTrace &trace, const ReplayOptions &options)
     resetRaceControl();
     ConfigForm &cf = configform();
     Settings &s = cf.setupdata;
-    s[1] = options.minutes;
-    s[2] = options.laps;
-    s[3] = options.knockoutMin;
-    s[4] = options.knockoutMax;
-    s[9] = options.knockout ? QStringLiteral("X") : QString();
-    s[12] = QString::number(options.endMode);
+    s[setting::RaceMinutes] = options.minutes;
+    s[setting::MaxLaps] = options.laps;
+    s[setting::KnockoutMinSeconds] = options.knockoutMin;
+    s[setting::KnockoutMaxSeconds] = options.knockoutMax;
+    s[setting::Knockout] = options.knockout ? QStringLiteral("X") : QString();
+    s[setting::EndMode] = QString::number(options.endMode);
     const QStringList drivers = options.drivers.isEmpty() ? demoDrivers() : options.drivers;
     QStringList &fahrerlist = tempform().fahrerlist;
     for (int i = 0; i < fahrerlist.size(); ++i)

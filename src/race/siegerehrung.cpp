@@ -1,4 +1,5 @@
 #include "race/siegerehrung.h"
+#include "shell/palette.h"
 #include "culink/laptime.h"
 #include "race/placenow.h"
 #include "race/racecontrol.h"
@@ -90,7 +91,7 @@ ResultScreen::ResultScreen(QWidget *parent) : Screen(QStringLiteral("siegerehrun
     auto *background = new ShapeControl(this);
     background->setObjectName(QStringLiteral("background"));
     background->setFill(QColor(0x18, 0x18, 0x18));
-    background->setOutline(QColor(0xF8, 0xDA, 0x2E), 2);
+    background->setOutline(palette::yellow, 2);
     place(background, 240, 600, 15120 - 240, 9720);
     const struct {
         int place;
@@ -150,8 +151,8 @@ ResultScreen::ResultScreen(QWidget *parent) : Screen(QStringLiteral("siegerehrun
     setDesignFont(m_continue, kArial, 12, true);
     m_continue->setGradient(Qt::black, Qt::black);
     m_continue->setTextColor(Qt::white);
-    m_continue->setBorderColor(QColor(0x60, 0x60, 0x60));
-    m_continue->setHoverTextColor(QColor(0xF8, 0xDA, 0x2E));
+    m_continue->setBorderColor(palette::midGrey);
+    m_continue->setHoverTextColor(palette::yellow);
     connect(m_continue, &GradientButton::clicked, this, &ResultScreen::finish);
 
     tickerTimer.setInterval(50);

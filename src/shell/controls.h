@@ -1,4 +1,5 @@
 #pragma once
+#include "shell/palette.h"
 #include <QColor>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,7 +75,7 @@ private:
     QColor m_text = Qt::white;
     QColor m_hoverText;
     QColor m_start = Qt::black;
-    QColor m_end = QColor(0x80, 0, 0);
+    QColor m_end = palette::darkRed;
     QColor m_border;
     bool m_transparent = false;
     bool m_hover = false;

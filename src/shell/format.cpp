@@ -1,4 +1,5 @@
 #include "shell/format.h"
+#include "shell/numbertext.h"
 #include "shell/holders.h"
 
 #include <cstdio>
@@ -24,39 +25,13 @@ std::function<bool(bool *)> &questionPresenter()
 }
 
 // Seconds with an optional fraction ("12,345", "59.5", "-3") as whole
-// milliseconds, exactly: a fraction beyond three digits is rounded half up.
+// milliseconds, exactly.
 bool secondsToMs(const QString &text, qint64 *ms)
 {
-    const QString t = text.trimmed();
-    int i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
-        negative = t[i++] == QLatin1Char('-');
-    qint64 whole = 0;
-    int digits = 0;
-    for (; i < t.size() && t[i].isDigit(); ++i, ++digits) {
-        if (digits >= 12)
-            return false; // beyond any time a race can hold
-        whole = whole * 10 + t[i].digitValue();
-    }
-    qint64 fraction = 0;
-    int fractionDigits = 0;
-    bool roundUp = false;
-    if (i < t.size() && (t[i] == QLatin1Char(',') || t[i] == QLatin1Char('.'))) {
-        for (++i; i < t.size() && t[i].isDigit(); ++i, ++fractionDigits) {
-            if (fractionDigits < 3)
-                fraction = fraction * 10 + t[i].digitValue();
-            else if (fractionDigits == 3)
-                roundUp = t[i].digitValue() >= 5;
-        }
-    }
-    if (i != t.size() || digits + fractionDigits == 0)
-        return false;
-    for (int k = fractionDigits; k < 3; ++k)
-        fraction *= 10;
-    qint64 total = whole * 1000 + fraction + (roundUp ? 1 : 0);
-    *ms = negative ? -total : total;
-    return true;
+    const auto v = thousandthsOf(text);
+    if (v)
+        *ms = *v;
+    return v.has_value();
 }
 
 QString twoDigits(qint64 v)
@@ -91,7 +66,7 @@ QString formattime(const QString &seconds)
     // system's locale: the program's texts and its date style already follow
     // that setting, and the same settings then show the same times on every
     // machine. German and Spanish write a decimal comma, English a point.
-    const int language = configform().setupdata.intValue(11);
+    const int language = configform().setupdata.intValue(setting::Language);
     const QChar separator = (language == 1 || language == 3) ? QLatin1Char(',') : QLatin1Char('.');
     return formattime(seconds, separator);
 }
@@ -121,7 +96,7 @@ void formatdate()
 {
     if (!dateSink())
         return;
-    dateSink()(clockTexts(QDateTime::currentDateTime(), configform().setupdata.intValue(11)));
+    dateSink()(clockTexts(QDateTime::currentDateTime(), configform().setupdata.intValue(setting::Language)));
 }
 
 void setErrorPresenter(std::function<bool()> presenter)

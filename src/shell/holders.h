@@ -71,7 +71,17 @@ struct TempForm {
     TextSlot tempupdate;
     TextSlot temp2;
     TextSlot cusetupactive;   // "JA" while the CU setup screen is open
-    TextSlot temp1;
+    // The race the setup panel hands over: mode word, TAB, laps box, TAB,
+    // race-time box.
+    QString raceHandover;
+    // The setup panel is filling its boxes: they must not write the settings.
+    bool fillingRaceBoxes = false;
+    // The CU search screen is open: the search shows each port it tries.
+    bool searchShowsProgress = false;
+    // The driver entry: the caption holds the slot it is to edit, and when
+    // it closes its outcome (the saved line, or "CANCEL"); the tag holds the
+    // flag file chosen.
+    TextSlot driverEntry;
     QString fragezeichen;     // the question-mark picture
 };
 

@@ -36,7 +36,7 @@ QString textField(const QString &line)
 void loadlanguage()
 {
     ConfigForm &cf = configform();
-    const QString file = languageFileName(cf.setupdata.intValue(11));
+    const QString file = languageFileName(cf.setupdata.intValue(setting::Language));
     QStringList texts{QStringLiteral("HEADER")};
     cf.langlist = texts;
 
@@ -114,7 +114,7 @@ QString builtInText(int number)
     for (const BuiltInText &t : kBuiltIn) {
         if (t.number != number)
             continue;
-        switch (configform().setupdata.intValue(11)) {
+        switch (configform().setupdata.intValue(setting::Language)) {
         case 1:
             return QString::fromUtf8(t.german);
         case 3:

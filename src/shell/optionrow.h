@@ -1,4 +1,5 @@
 #pragma once
+#include "shell/palette.h"
 #include <QColor>
 #include <QObject>
 #include <QVector>
@@ -26,7 +27,7 @@ public:
     void clickChoice(int index);
 
     int settingIndex() const { return m_setting; }
-    static QColor unchosenColor() { return QColor(128, 0, 0); }
+    static QColor unchosenColor() { return palette::darkRed; }
     static QColor chosenColor() { return QColor(0, 0, 0); }
 
     // Extra pointer area that also counts as entering the row.

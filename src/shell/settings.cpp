@@ -90,7 +90,7 @@ double Settings::decimalValue(int k) const
 int Settings::rotationIntervalSeconds() const
 {
     double v = 0;
-    if (!parseDecimal(m_values.value(8), &v))
+    if (!parseDecimal(m_values.value(setting::PictureInterval), &v))
         v = 30;
     const qint64 whole = static_cast<qint64>(std::llround(v));
     return static_cast<int>(qBound<qint64>(qint64(1), whole, qint64(86400)));

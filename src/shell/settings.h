@@ -8,6 +8,25 @@ namespace zvt {
 // helpers below, which fall back to the setting's default on garbage.
 constexpr int setupcount = 13;
 
+// What each setting holds: its line in setup.dat.
+namespace setting {
+enum : int {
+    RaceMinutes = 1,        // race time of the setup panel, minutes
+    MaxLaps = 2,            // lap limit of the setup panel; 0: none
+    KnockoutMinSeconds = 3, // knock-out window, "3,20"
+    KnockoutMaxSeconds = 4,
+    ResultLayout = 5,       // the result ceremony's layout choice
+    SoundOff = 6,           // 1: no sounds
+    PictureChangeOff = 7,   // 1: the background picture stays
+    PictureInterval = 8,    // seconds between background pictures
+    Knockout = 9,           // "X": knock-out race
+    StartLight = 10,        // "X": races start with the start light
+    Language = 11,          // 1 German, 2 English, 3 Spanish
+    EndMode = 12,           // 2: the winner ends the race; otherwise all cars finish
+    StartLightTransparent = 13, // "0": the start light screen lets the board show through
+};
+}
+
 class Settings {
 public:
     Settings();

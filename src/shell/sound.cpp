@@ -24,7 +24,7 @@ QString channelName(int channel)
 
 void playsound(const QString &file, int channel)
 {
-    if (configform().setupdata.intValue(6) == 1)
+    if (configform().setupdata.intValue(setting::SoundOff) == 1)
         return;
     if (!g_out)
         return;

@@ -57,11 +57,12 @@ void StartScreen::fade(const QVector<int> &steps)
 
 void StartScreen::load(int screenWidth, int screenHeight)
 {
-    // 1. Random numbers seeded from the clock.
+    // Random numbers seeded from the clock.
     m_random.seed(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()));
-    // 3. Folders; failures are ignored.
+    // The data folders; one that cannot be made is no error here.
     createDataFolders();
-    // 4.-7. Opacity, scale factors, borderless full screen.
+    // Opaque while it sets up; the screen size gives the scale factors;
+    // borderless and full screen.
     setOpacity(255);
     ScreenManager &sm = screens();
     sm.setScreenSize(screenWidth, screenHeight);
@@ -69,10 +70,10 @@ void StartScreen::load(int screenWidth, int screenHeight)
     setWindowFlag(Qt::FramelessWindowHint, true);
     setWindowTitle(QStringLiteral("ZVT - ZAZU ZOV LAPCOUNTER"));
     setGeometry(0, 0, screenWidth, screenHeight);
-    // 8. The shared holders; configform loads the settings.
+    // The shared holders, then the settings into them.
     resetHolders();
     loadsettings();
-    // 9. Background list.
+    // The background pictures, in name order.
     QStringList pictures;
     const QDir dir(dataPath(QStringLiteral("BACKGROUNDS")));
     const QStringList files = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
@@ -83,16 +84,17 @@ void StartScreen::load(int screenWidth, int screenHeight)
     }
     tempform().backpiclist = pictures;
     m_rotation.setList(pictures);
-    // 11.-12. Driver list and language texts.
+    // The driver list and the language texts.
     if (loadDriverList)
         loadDriverList();
     if (loadLanguage)
         loadLanguage();
-    // 10. and 13. The first picture, at random, skipping what does not load.
+    // The first picture, at random, skipping what does not load.
     m_image->setGeometry(0, 0, screenWidth, screenHeight);
     const double r = random01 ? random01() : m_random.generateDouble();
     m_rotation.start(r, [this](const QString &p) { return m_image->load(p); });
-    // 14.-15. Transparent until the fade-in; rotation at the interval setting.
+    // Transparent until the fade-in; the pictures rotate at the interval
+    // setting.
     setOpacity(0);
     Timer1.setInterval(configform().setupdata.rotationIntervalSeconds() * 1000);
     if (!m_rotation.stopped())
@@ -102,7 +104,7 @@ void StartScreen::load(int screenWidth, int screenHeight)
 void StartScreen::rotateBackground()
 {
     const Settings &s = configform().setupdata;
-    if (s.intValue(7) == 1)
+    if (s.intValue(setting::PictureChangeOff) == 1)
         return;
     Timer1.setInterval(s.rotationIntervalSeconds() * 1000);
     m_rotation.advance([this](const QString &p) { return m_image->load(p); });

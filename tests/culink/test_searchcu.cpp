@@ -207,7 +207,7 @@ private slots:
         QList<int> progress, found;
         searchHooks().showProgress = [&](int com) { progress.append(com); };
         searchHooks().deviceFound = [&](int r) { found.append(r); };
-        tempform().temp1.tag = progressOn ? QStringLiteral("X") : QString();
+        tempform().searchShowsProgress = progressOn;
         tempform().cusetupactive.caption = setupOpen ? QStringLiteral("JA") : QString();
 
         searchcu();

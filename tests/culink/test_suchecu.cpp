@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(screen->title()->caption(), QStringLiteral("SEARCHING PORTS FOR CU"));
         QCOMPARE(screen->number()->text(), QString());
         QCOMPARE(screen->number()->font().pixelSize(), 64); // 48 points at scale 1
-        QCOMPARE(tempform().temp1.tag, QStringLiteral("X"));
+        QVERIFY(tempform().searchShowsProgress);
         QVector<int> opacity;
         screen->onOpacity = [&](int v) { opacity.append(v); };
         QStringList reports;
@@ -89,7 +89,7 @@ private slots:
         QCOMPARE(count(sound, "plop.wav"), 3);
         QCOMPARE(configform().cuslots[1].cul1.tag, QStringLiteral("X"));
         QCOMPARE(configform().cuports, QStringLiteral("0"));
-        QCOMPARE(tempform().temp1.tag, QString());
+        QVERIFY(!tempform().searchShowsProgress);
         QVERIFY(screens().find(QStringLiteral("menue")));
         // Fade in 0..225, fade out 230..5, in steps of 15.
         QCOMPARE(opacity.first(), 0);

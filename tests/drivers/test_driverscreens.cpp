@@ -133,7 +133,7 @@ private slots:
         DriverMenu *m = w.openMenu();
         QVERIFY(m);
         click(m->sevLabel2(5));
-        QCOMPARE(tempform().temp1.caption, QString("2"));
+        QCOMPARE(tempform().driverEntry.caption, QString("2"));
         QCOMPARE(m->sevLabel2(2)->text(), kLF); // in use while the entry is open
         QCOMPARE(m->schalter1(), 1);
         QVERIFY(!m->isEnabled());
@@ -171,14 +171,14 @@ private slots:
         QCOMPARE(e->slot(), 1);
         click(e->command1(0)); // CANCEL
         QTRY_VERIFY(!screens().find("fahrereingabe"));
-        QCOMPARE(tempform().temp1.caption, QString("CANCEL"));
+        QCOMPARE(tempform().driverEntry.caption, QString("CANCEL"));
         QCOMPARE(driverSlot(1), QString("\t\t\t"));
         QVERIFY(m->sevLabel2(1)->text().isEmpty());
         QVERIFY(m->isEnabled());
         QCOMPARE(m->schalter1(), 0);
         // Still free: the next add opens the same slot.
         click(m->roLabel3());
-        QCOMPARE(tempform().temp1.caption, QString("1"));
+        QCOMPARE(tempform().driverEntry.caption, QString("1"));
     }
 
     void saveFromEntry_storesRecordAndRedrawsSlot()
@@ -322,7 +322,7 @@ private slots:
         QFETCH(QString, chosen);
         World w;
         w.drivers({"Ann\t\t" + label + "\t"});
-        tempform().temp1.caption = "0";
+        tempform().driverEntry.caption = "0";
         screens().show("fahrereingabe");
         DriverEntry *e = w.entry();
         QVERIFY(e);
@@ -341,7 +341,7 @@ private slots:
         World w;
         w.flag("a.png");
         w.drivers({"Ann\t\t1\t"});
-        tempform().temp1.caption = "0";
+        tempform().driverEntry.caption = "0";
         screens().show("fahrereingabe");
         DriverEntry *e = w.entry(false);
         QVERIFY(e);
@@ -372,7 +372,7 @@ private slots:
             w.flag(QStringLiteral("f%1.png").arg(i, 3, 10, QChar('0')));
         zvttest::writeAll(w.app.zvt("_FLAGGEN/f000a.txt"), "not a picture");
         w.drivers({"Ann\t\t1\tf191.png", "Bob\t\t1\tf193.png"});
-        tempform().temp1.caption = "0";
+        tempform().driverEntry.caption = "0";
         screens().show("fahrereingabe");
         DriverEntry *e = w.entry();
         QVERIFY(e);
@@ -382,12 +382,12 @@ private slots:
         QCOMPARE(e->chosenFlag(), QString("f191.png"));
         QVERIFY(e->Shape2()->isVisibleTo(e));
         QVERIFY(e->Image2()->hasPicture());
-        QCOMPARE(tempform().temp1.tag, QString("f191.png"));
+        QCOMPARE(tempform().driverEntry.tag, QString("f191.png"));
 
         // A record whose flag is not offered opens with none; saving clears it.
         click(e->command1(0));
         QTRY_VERIFY(!screens().find("fahrereingabe"));
-        tempform().temp1.caption = "1";
+        tempform().driverEntry.caption = "1";
         screens().show("fahrereingabe");
         e = w.entry();
         QVERIFY(e);
@@ -395,7 +395,7 @@ private slots:
         QVERIFY(!e->Image2()->hasPicture());
         e->save();
         QTRY_VERIFY(!screens().find("fahrereingabe"));
-        QCOMPARE(tempform().temp1.caption, QString("Bob\t\t1\t"));
+        QCOMPARE(tempform().driverEntry.caption, QString("Bob\t\t1\t"));
     }
 
     void entry_unchoosingChosenFlag_widensNameField()
@@ -404,7 +404,7 @@ private slots:
         w.flag("a.png");
         w.flag("b.png", Qt::blue);
         w.drivers({"Ann\t\t1\tb.png"});
-        tempform().temp1.caption = "0";
+        tempform().driverEntry.caption = "0";
         screens().show("fahrereingabe");
         DriverEntry *e = w.entry();
         QVERIFY(e);
@@ -428,7 +428,7 @@ private slots:
     {
         World w(1280, 1024);
         w.drivers({"Ann\t\t1\t"});
-        tempform().temp1.caption = "0";
+        tempform().driverEntry.caption = "0";
         screens().show("fahrereingabe");
         DriverEntry *e = w.entry();
         QVERIFY(e);
@@ -469,7 +469,7 @@ private slots:
     {
         World w;
         w.drivers({"Ann\t\t1\t"});
-        tempform().temp1.caption = "0";
+        tempform().driverEntry.caption = "0";
         screens().show("fahrereingabe");
         DriverEntry *e = w.entry();
         QVERIFY(e);
@@ -489,7 +489,7 @@ private slots:
     {
         World w;
         w.drivers({"\t\t1\t"});
-        tempform().temp1.caption = "0";
+        tempform().driverEntry.caption = "0";
         screens().show("fahrereingabe");
         DriverEntry *e = w.entry();
         QVERIFY(e);
@@ -558,7 +558,7 @@ private slots:
         // ESC is CANCEL.
         k->press(OnScreenKeyboard::keyESC);
         QTRY_VERIFY(!screens().find("fahrereingabe"));
-        QCOMPARE(tempform().temp1.caption, QString("CANCEL"));
+        QCOMPARE(tempform().driverEntry.caption, QString("CANCEL"));
     }
 };
 

@@ -56,7 +56,7 @@ private slots:
         ControlFixture f;
         RaceParameters p;
         QCOMPARE(chooseRaceMode(1, QStringLiteral("5"), QStringLiteral("50"), &p), RaceModeChoice::Started);
-        QCOMPARE(tempform().temp1.caption, QStringLiteral("TRAINING\t50\t5"));
+        QCOMPARE(tempform().raceHandover, QStringLiteral("TRAINING\t50\t5"));
         QCOMPARE(p.arcemode, QStringLiteral("TRAINING"));
         QCOMPARE(p.sollrunden, QStringLiteral("50"));
         QCOMPARE(p.restzeit, QStringLiteral("300"));
@@ -64,7 +64,7 @@ private slots:
         QCOMPARE(chooseRaceMode(4, QStringLiteral("2,5"), QStringLiteral("0"), &p), RaceModeChoice::Started);
         QCOMPARE(p.arcemode, QStringLiteral("SERIALRACE"));
         QCOMPARE(p.restzeit, QStringLiteral("150"));
-        QCOMPARE(tempform().temp1.caption, QStringLiteral("SERIAL RACE\t0\t2,5"));
+        QCOMPARE(tempform().raceHandover, QStringLiteral("SERIAL RACE\t0\t2,5"));
         // Boxes a race cannot run on refuse the choice and change nothing.
         QCOMPARE(chooseRaceMode(3, QStringLiteral("abc"), QStringLiteral("50"), &p), RaceModeChoice::BadRaceTime);
         QCOMPARE(chooseRaceMode(3, QStringLiteral("0"), QStringLiteral("50"), &p), RaceModeChoice::BadRaceTime);
@@ -73,7 +73,7 @@ private slots:
         QCOMPARE(chooseRaceMode(3, QStringLiteral("5"), QStringLiteral("2,5"), &p), RaceModeChoice::BadLaps);
         QCOMPARE(chooseRaceMode(0, QStringLiteral("5"), QStringLiteral("50"), &p), RaceModeChoice::NotAMode);
         QCOMPARE(p.arcemode, QStringLiteral("SERIALRACE"));
-        QCOMPARE(tempform().temp1.caption, QStringLiteral("SERIAL RACE\t0\t2,5"));
+        QCOMPARE(tempform().raceHandover, QStringLiteral("SERIAL RACE\t0\t2,5"));
     }
 
     void raceTime_withAFraction_neverEndsEarly_data()
@@ -131,9 +131,9 @@ private slots:
         QCOMPARE(raceOptionMark(2, s), QStringLiteral("O"));
         raceOptionClick(1, s); // the RACE TIME caption selects end mode 1
         QCOMPARE(s[12], QStringLiteral("1"));
-        raceBoxesChanged(QStringLiteral("7"), QStringLiteral("20"), QStringLiteral("X"), s);
+        raceBoxesChanged(QStringLiteral("7"), QStringLiteral("20"), true, s);
         QCOMPARE(s[1], QStringLiteral("5"));
-        raceBoxesChanged(QStringLiteral("7"), QStringLiteral("20"), QString(), s);
+        raceBoxesChanged(QStringLiteral("7"), QStringLiteral("20"), false, s);
         QCOMPARE(s[1] + "/" + s[2], QStringLiteral("7/20"));
     }
 
@@ -228,7 +228,7 @@ private slots:
         QVERIFY(f.sound.calls.last().first.endsWith(QLatin1String("start.wav")));
         QCOMPARE(f.sound.calls.last().second, channelName(104));
         // A handover naming no mode starts nothing.
-        tempform().temp1.caption = QStringLiteral("TRAININGS\t50\t5");
+        tempform().raceHandover = QStringLiteral("TRAININGS\t50\t5");
         QVERIFY(!f.race().startFromHandover());
     }
 

@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(fadeOut.first(), 240);
         QCOMPARE(fadeOut.last(), 0);
         QVERIFY(!w.live("RBS_STATUS"));
-        QCOMPARE(tempform().temp1.caption, QStringLiteral("TRAINING\t50\t5"));
+        QCOMPARE(tempform().raceHandover, QStringLiteral("TRAINING\t50\t5"));
         const RaceParameters &params = racecontrol().parameters();
         QCOMPARE(params.sollrunden, QStringLiteral("50"));
         QCOMPARE(params.sollrennzeit, QStringLiteral("301"));
@@ -134,7 +134,7 @@ private slots:
         configform().setupdata[2] = QStringLiteral("0");
         w.openBoard();
         click(panelOf(w)->menuEntry(4));
-        QCOMPARE(tempform().temp1.caption, QStringLiteral("SERIAL RACE\t0\t2,5"));
+        QCOMPARE(tempform().raceHandover, QStringLiteral("SERIAL RACE\t0\t2,5"));
         QCOMPARE(racecontrol().parameters().sollrennzeit, QStringLiteral("151"));
         w.settle();
         QCOMPARE(racecontrol().parameters().arcemode, QStringLiteral("SERIAL RACE"));
@@ -298,11 +298,11 @@ private slots:
         RaceSetupPanel *p = panelOf(w);
         p->timeBox()->setText(time);
         p->lapsBox()->setText(laps);
-        tempform().temp1.caption = QStringLiteral("untouched");
+        tempform().raceHandover = QStringLiteral("untouched");
         click(p->menuEntry(3));
         QVERIFY(w.live("RBS_STATUS"));
         QVERIFY(!w.live("racing"));
-        QCOMPARE(tempform().temp1.caption, QStringLiteral("untouched"));
+        QCOMPARE(tempform().raceHandover, QStringLiteral("untouched"));
         QCOMPARE(p->isMarkedBad(p->timeBox()), timeBad);
         QCOMPARE(p->isMarkedBad(p->lapsBox()), lapsBad);
         QCOMPARE(settingsLine(1), time); // saved all the same
@@ -314,7 +314,7 @@ private slots:
         QVERIFY(!p->isMarkedBad(p->timeBox()) && !p->isMarkedBad(p->lapsBox()));
         QCOMPARE(p->timeBox()->background(), QColor(Qt::white));
         click(p->menuEntry(3));
-        QCOMPARE(tempform().temp1.caption, QStringLiteral("SINGLE RACE\t0\t2,5"));
+        QCOMPARE(tempform().raceHandover, QStringLiteral("SINGLE RACE\t0\t2,5"));
         QVERIFY(w.live("racing"));
     }
 };
