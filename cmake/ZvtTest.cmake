@@ -16,8 +16,11 @@ endif()
 
 # XCB: the test runs on the xcb platform under its own virtual X server
 # (xvfb-run, 1024 x 768 x 24), so it sees what a person would see.
+# LABELS: "realtime" for a test that runs on the wall clock for long (it is
+# started early, so the suite waits for it least); "benchmark" for figures
+# run by hand (ctest -L benchmark), which the suite leaves out.
 function(zvt_add_test name)
-  cmake_parse_arguments(T "XCB" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "XCB" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -39,4 +42,10 @@ function(zvt_add_test name)
   set(env QT_QPA_PLATFORM=${platform} APPDATA=${appdata} ZVT_SHIPPED_DATA=${CMAKE_SOURCE_DIR}/data
     ZVT_SOURCE_DIR=${CMAKE_SOURCE_DIR} ZVT_BIN_DIR=${CMAKE_BINARY_DIR}/bin ${ZVT_SANITIZER_TEST_ENV})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+  if(T_LABELS)
+    set_property(TEST ${name} APPEND PROPERTY LABELS ${T_LABELS})
+  endif()
+  if("realtime" IN_LIST T_LABELS)
+    set_tests_properties(${name} PROPERTIES COST 500)
+  endif()
 endfunction()

@@ -9,4 +9,5 @@ BUILD="$ZVT_ROOT/build-test"
 # debug information would make the build several times slower.
 zvt_build "$BUILD" Debug -DZVT_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"
 cd "$BUILD"
-ctest --output-on-failure -j "$(nproc)" "$@"
+# Benchmarks are run by hand (ctest -L benchmark).
+ctest --output-on-failure -j "$(( $(nproc) + 1 ))" -LE benchmark "$@"

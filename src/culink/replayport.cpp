@@ -1,34 +1,68 @@
 #include "culink/replayport.h"
 #include "shell/clock.h"
 
+#include <memory>
+
 namespace zvt {
 
-TraceReplayPort::TraceReplayPort(const QVector<CuTraceEvent> &events, int portIndex)
+TraceFeed::TraceFeed(Source source) : m_source(std::move(source)) {}
+
+TraceFeed::Source TraceFeed::fromEvents(const QVector<CuTraceEvent> &events)
 {
-    qint64 latest = 0;
-    for (const CuTraceEvent &ev : events) {
-        if (!ev.isRead || ev.port != portIndex)
-            continue;
-        // A recording's clock never goes back; a hand-edited one that does
-        // keeps its lines in file order.
-        latest = qMax(latest, ev.ms);
-        m_reads.append({latest, ev.bytes});
+    auto next = std::make_shared<qsizetype>(0);
+    return [&events, next](CuTraceEvent *ev) {
+        if (*next >= events.size())
+            return false;
+        *ev = events.at((*next)++);
+        return true;
+    };
+}
+
+bool TraceFeed::fetch()
+{
+    while (!m_hasAhead && !m_ended) {
+        if (!m_source || !m_source(&m_ahead)) {
+            m_ended = true;
+            break;
+        }
+        // Only reads of the race ports matter; the clock never goes back.
+        m_hasAhead = m_ahead.isRead && m_ahead.port >= 1 && m_ahead.port <= 8;
+        if (m_hasAhead) {
+            m_latest = qMax(m_latest, m_ahead.ms);
+            m_ahead.ms = m_latest;
+        }
     }
+    return m_hasAhead;
+}
+
+void TraceFeed::advanceTo(qint64 nowMs)
+{
+    while (fetch() && m_ahead.ms <= nowMs) {
+        m_waiting[size_t(m_ahead.port)].append(m_ahead.bytes);
+        m_hasAhead = false;
+    }
+}
+
+QByteArray TraceFeed::take(int port)
+{
+    if (port < 1 || port > 8)
+        return QByteArray();
+    QByteArray out;
+    out.swap(m_waiting[size_t(port)]);
+    return out;
+}
+
+bool TraceFeed::readsLeft() const
+{
+    for (const QByteArray &w : m_waiting)
+        if (!w.isEmpty())
+            return true;
+    return m_hasAhead || !m_ended;
 }
 
 QByteArray TraceReplayPort::readAll()
 {
-    const qint64 now = clock().nowMs();
-    QByteArray out;
-    while (m_next < m_reads.size() && m_reads.at(m_next).ms <= now) {
-        out.append(m_reads.at(m_next).bytes);
-        ++m_next;
-    }
-    return out;
-}
-
-qint64 TraceReplayPort::lastReadMs() const
-{
-    return m_reads.isEmpty() ? -1 : m_reads.constLast().ms;
+    m_feed.advanceTo(clock().nowMs());
+    return m_feed.take(m_port);
 }
 }

@@ -1,5 +1,6 @@
 #include "culink/tracereader.h"
 
+#include <QBuffer>
 #include <QFile>
 
 namespace zvt {
@@ -78,48 +79,90 @@ bool unescapeTraceBytes(const QByteArray &field, QByteArray *out)
     return true;
 }
 
-CuTrace parseCuTrace(const QByteArray &text)
+CuTraceReader::CuTraceReader(QIODevice *device) : m_device(device) {}
+
+bool CuTraceReader::fail(const QString &why)
 {
-    CuTrace trace;
-    const QList<QByteArray> lines = text.split('\n');
-    auto fail = [&trace](int line, const QString &why) {
-        trace.error = why;
-        trace.errorLine = line;
-        return trace;
-    };
-    bool headerSeen = false;
-    for (int n = 0; n < lines.size(); ++n) {
-        QByteArray line = lines.at(n);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (!headerSeen) {
-            if (line != cuTraceHeader().toLatin1())
-                return fail(n + 1, QStringLiteral("not a CU trace: the first line must be \"%1\"").arg(cuTraceHeader()));
-            headerSeen = true;
+    m_error = why;
+    m_errorLine = m_line;
+    return false;
+}
+
+bool CuTraceReader::next(CuTraceEvent *ev)
+{
+    if (!m_error.isEmpty() || !m_device)
+        return false;
+    for (;;) {
+        m_buffer = m_device->readLine();
+        if (m_buffer.isEmpty()) {
+            if (!m_headerSeen) {
+                m_line = 1;
+                return fail(QStringLiteral("empty file: not a CU trace"));
+            }
+            return false; // the end
+        }
+        ++m_line;
+        if (m_buffer.endsWith('\n'))
+            m_buffer.chop(1);
+        if (m_buffer.endsWith('\r'))
+            m_buffer.chop(1);
+        if (!m_headerSeen) {
+            if (m_buffer != cuTraceHeader().toLatin1())
+                return fail(QStringLiteral("not a CU trace: the first line must be \"%1\"").arg(cuTraceHeader()));
+            m_headerSeen = true;
             continue;
         }
-        if (line.isEmpty())
+        if (m_buffer.isEmpty())
             continue;
-        const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() != 4)
-            return fail(n + 1, QStringLiteral("expected 4 TAB-separated fields, found %1").arg(fields.size()));
-        CuTraceEvent ev;
-        qint64 port = 0;
-        if (!parseWholeField(fields.at(0), &ev.ms))
-            return fail(n + 1, QStringLiteral("bad time \"%1\"").arg(QString::fromLatin1(fields.at(0).left(40))));
-        if (!parseWholeField(fields.at(1), &port) || port > 8)
-            return fail(n + 1, QStringLiteral("bad port \"%1\"").arg(QString::fromLatin1(fields.at(1).left(40))));
-        ev.port = int(port);
-        if (fields.at(2) == "R")
-            ev.isRead = true;
-        else if (fields.at(2) != "W")
-            return fail(n + 1, QStringLiteral("direction must be W or R"));
-        if (!unescapeTraceBytes(fields.at(3), &ev.bytes))
-            return fail(n + 1, QStringLiteral("bad escape in the bytes"));
-        trace.events.append(ev);
+        return parseLine(ev);
     }
-    if (!headerSeen)
-        return fail(1, QStringLiteral("empty file: not a CU trace"));
+}
+
+bool CuTraceReader::parseLine(CuTraceEvent *ev)
+{
+    // Four fields cut at their TABs, without a list of copies per line.
+    qsizetype cut[3];
+    qsizetype from = 0;
+    for (int f = 0; f < 3; ++f) {
+        cut[f] = m_buffer.indexOf('\t', from);
+        if (cut[f] < 0)
+            return fail(QStringLiteral("expected 4 TAB-separated fields, found %1").arg(f + 1));
+        from = cut[f] + 1;
+    }
+    if (m_buffer.indexOf('\t', from) >= 0)
+        return fail(QStringLiteral("expected 4 TAB-separated fields, found %1").arg(m_buffer.count('\t') + 1));
+    const QByteArray time = m_buffer.left(cut[0]);
+    const QByteArray port = m_buffer.mid(cut[0] + 1, cut[1] - cut[0] - 1);
+    const QByteArrayView direction(m_buffer.constData() + cut[1] + 1, cut[2] - cut[1] - 1);
+    qint64 portValue = 0;
+    if (!parseWholeField(time, &ev->ms))
+        return fail(QStringLiteral("bad time \"%1\"").arg(QString::fromLatin1(time.left(40))));
+    if (!parseWholeField(port, &portValue) || portValue > 8)
+        return fail(QStringLiteral("bad port \"%1\"").arg(QString::fromLatin1(port.left(40))));
+    ev->port = int(portValue);
+    if (direction == "R")
+        ev->isRead = true;
+    else if (direction == "W")
+        ev->isRead = false;
+    else
+        return fail(QStringLiteral("direction must be W or R"));
+    if (!unescapeTraceBytes(m_buffer.mid(cut[2] + 1), &ev->bytes))
+        return fail(QStringLiteral("bad escape in the bytes"));
+    return true;
+}
+
+CuTrace parseCuTrace(const QByteArray &text)
+{
+    QBuffer buffer;
+    buffer.setData(text);
+    buffer.open(QIODevice::ReadOnly);
+    CuTraceReader reader(&buffer);
+    CuTrace trace;
+    CuTraceEvent ev;
+    while (reader.next(&ev))
+        trace.events.append(ev);
+    trace.error = reader.error();
+    trace.errorLine = reader.errorLine();
     return trace;
 }
 
@@ -131,6 +174,13 @@ CuTrace readCuTraceFile(const QString &path)
         trace.error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
         return trace;
     }
-    return parseCuTrace(f.readAll());
+    CuTraceReader reader(&f);
+    CuTrace trace;
+    CuTraceEvent ev;
+    while (reader.next(&ev))
+        trace.events.append(ev);
+    trace.error = reader.error();
+    trace.errorLine = reader.errorLine();
+    return trace;
 }
 }

@@ -32,7 +32,6 @@ public:
     MenuScreen(const QString &name, QWidget *host);
 
     GradientButton *title() const { return m_title; }
-    int entryCount() const { return m_entries.size(); }
     const Entry &entry(int position) const { return m_entries.at(position); }
     // command1(n), by button index.
     GradientButton *command1(int n) const { return m_buttons.value(n); }

@@ -49,7 +49,7 @@ public:
     void showDefaults();
     // Every cell from the engine's row; unchanged cells are not touched.
     void showRow(const BoardRow &row, const QString &clockText);
-    // Only the running lap clock (the board refreshes it at display rate).
+    // Only the running lap clock (the board refreshes it ten times a second).
     void showLapClock(const BoardRow &row, const QString &clockText);
     // The fuel gauge: the bar stands level/15 of the row high.
     void showfuel(int level);

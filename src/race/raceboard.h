@@ -14,18 +14,19 @@ class HoverLabel;
 // column titles, and six rows, one per car. It shows what the race
 // controller reports and takes no input. A changed row is drawn as soon as
 // the engine pass that changed it is over (the rows of one pass together);
-// the running lap clocks are redrawn by a refresh timer at display rate, so
-// the millisecond ticks never cost a repaint each. After its fade-in it opens
-// the race setup panel; its return timer takes it back to the main menu.
+// the running lap clocks are worked out from the clock and redrawn ten
+// times a second (each redraw is a round trip to the display server; the
+// last two digits of a running clock cannot be read at any rate). After
+// its fade-in it opens the race setup panel; its return timer takes it back
+// to the main menu.
 class RaceBoard : public Screen {
     Q_OBJECT
 public:
     explicit RaceBoard(QWidget *parent = nullptr);
     ~RaceBoard() override;
 
-    // The interval of the lap clocks' refresh timer: about the display's
-    // frame time.
-    static constexpr int refreshIntervalMs = 40;
+    // The interval of the lap clocks' refresh timer.
+    static constexpr int refreshIntervalMs = 100;
     // The vertical title over the fuel gauges: G, A, S, each followed by a
     // carriage return.
     static QString gasTitle();

@@ -155,6 +155,22 @@ qint64 RaceEngine::raceMs() const
     return (m_clocksRunning ? now() : m_stoppedAt) - m_startMs - m_stoppedTotal;
 }
 
+qint64 RaceEngine::msUntilDeadline() const
+{
+    if (!m_settings.knockout || !m_clocksRunning)
+        return -1;
+    qint64 soonest = -1;
+    for (int r = 1; r <= rowCount; ++r) {
+        const BoardRow &row = m_rows[size_t(r)];
+        if (!row.hasDriver() || row.out || !row.lapStampSet)
+            continue;
+        // Out once the clock is past the maximum: one millisecond after it.
+        const qint64 left = qMax<qint64>(0, m_settings.knockoutMaxMs + 1 - lapClockMs(r));
+        soonest = soonest < 0 ? left : qMin(soonest, left);
+    }
+    return soonest;
+}
+
 void RaceEngine::showfuel(int r, int level)
 {
     BoardRow &row = m_rows[size_t(r)];

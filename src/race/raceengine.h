@@ -60,6 +60,9 @@ public:
     QString lapClockText(int r) const;
     // Race time since the start, pauses and holds excluded.
     qint64 raceMs() const;
+    // Milliseconds until a pass has something to do without news from the
+    // CU: a knock-out car's lap clock passing the maximum. -1: nothing will.
+    qint64 msUntilDeadline() const;
 
     const BoardRow &row(int r) const { return m_rows.at(size_t(r)); } // 1..6
     const Standings &posgrid() const { return m_posgrid; }

@@ -74,12 +74,6 @@ RaceSetupPanel::RaceSetupPanel(QWidget *parent) : Screen(QStringLiteral("RBS_STA
 
 RaceSetupPanel::~RaceSetupPanel() = default;
 
-const QList<int> &RaceSetupPanel::menuEntries()
-{
-    static const QList<int> list{1, 3, 4, 0};
-    return list;
-}
-
 GradientButton *RaceSetupPanel::makeTitle(const QString &name, int left, int top, int width)
 {
     auto *t = new GradientButton(this);

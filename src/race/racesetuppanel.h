@@ -24,9 +24,7 @@ public:
     ~RaceSetupPanel() override;
 
     // Menu entries: 1 TRAINING, 3 SINGLE RACE, 4 SERIAL RACE, 0 MAIN MENU.
-    static const QList<int> &menuEntries();
     GradientButton *menuEntry(int n) const { return m_entries.value(n); }
-    ShapeControl *menuBar(int n) const { return m_bars.value(n); }
     // Caption labels 0 KNOCK OUT RACE, 1 RACE TIME, 2 MAXIMUM LAPS,
     // 3 START LIGHT, 4 ALLE FAHREN ZU ENDE, 5 WENN SIEGER IM ZIEL.
     HoverLabel *caption(int n) const { return m_captions.at(size_t(n)); }

@@ -8,8 +8,11 @@
 namespace zvt {
 
 // Real-time driver of a race controller's activities for the race control
-// screen: one timer per activity with a step, running while the activity
-// is on (race clock 1 s, CU poll 50 ms, engine 10 ms).
+// screen, while each is on: the race clock every second, the CU poll every
+// 50 ms, and the engine pass whenever it has something to do: right after a
+// poll that brought news (a lap, a fuel level), and when a knock-out car's
+// lap clock passes the maximum. An engine with nothing to do is not woken:
+// a timer every 10 ms would wake the program 100 times a second for nothing.
 class RaceTimers : public QObject {
     Q_OBJECT
 public:
@@ -17,7 +20,10 @@ public:
 
 private:
     void follow(int activities);
-    void runStep(RaceController::Activity a);
+    void runStep(QTimer *timer, RaceController::Activity a);
+    // The next engine pass: now when the CU brought news, else at the next
+    // knock-out deadline, else none.
+    void scheduleEngine();
 
     RaceController &m_race;
     // Gone with this object: a step that closed the screen can tell.
@@ -25,5 +31,6 @@ private:
     QTimer m_clock;
     QTimer m_poll;
     QTimer m_engine;
+    quint64 m_engineSaw = 0; // the CU feed's revision at the last engine pass
 };
 }

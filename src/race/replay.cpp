@@ -10,6 +10,8 @@
 #include "shell/settings.h"
 #include "shell/textfile.h"
 
+#include <QFile>
+
 #include <array>
 #include <memory>
 #include <optional>
@@ -160,7 +162,55 @@ bool parseReplayArguments(const QStringList &args, ReplayOptions *options, QStri
 
 ReplayOutcome runReplay(const CuTrace &trace, const ReplayOptions &options)
 {
+    int ports = 0;
+    qint64 traceEnd = 0;
+    for (const CuTraceEvent &ev : trace.events) {
+        traceEnd = qMax(traceEnd, ev.ms);
+        if (ev.isRead && ev.port >= 1)
+            ports = qMax(ports, ev.port);
+    }
+    return runReplay(TraceFeed::fromEvents(trace.events), ports, traceEnd, options);
+}
+
+ReplayOutcome replayTraceFile(const QString &path, const ReplayOptions &options)
+{
     ReplayOutcome out;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        out.error = QStringLiteral("%1: cannot read it: %2").arg(path, file.errorString());
+        return out;
+    }
+    // A first pass checks every line and finds the ports and the end, so a
+    // bad line stops the tool before the race, and the race knows its ports.
+    int ports = 0;
+    qint64 traceEnd = 0;
+    {
+        CuTraceReader reader(&file);
+        CuTraceEvent ev;
+        while (reader.next(&ev)) {
+            traceEnd = qMax(traceEnd, ev.ms);
+            if (ev.isRead && ev.port >= 1)
+                ports = qMax(ports, ev.port);
+        }
+        if (!reader.error().isEmpty()) {
+            out.error = QStringLiteral("%1:%2: %3").arg(path).arg(reader.errorLine()).arg(reader.error());
+            return out;
+        }
+    }
+    file.seek(0);
+    CuTraceReader reader(&file);
+    return runReplay([&reader](CuTraceEvent *ev) { return reader.next(ev); }, ports, traceEnd, options);
+}
+
+ReplayOutcome runReplay(const TraceFeed::Source &source, int ports, qint64 traceEnd, const ReplayOptions &options)
+{
+    ReplayOutcome out;
+    auto emitLine = [&](const QString &line) {
+        if (options.lineSink)
+            options.lineSink(line);
+        else
+            out.lines << line;
+    };
     SimClock simClock;
     ClockGuard clockGuard(&simClock);
 
@@ -181,18 +231,12 @@ ReplayOutcome runReplay(const CuTrace &trace, const ReplayOptions &options)
         fahrerlist[i] = drivers.value(i);
 
     // One replayed port per CU port index the trace read from.
-    int ports = 0;
-    qint64 traceEnd = 0;
-    for (const CuTraceEvent &ev : trace.events) {
-        traceEnd = qMax(traceEnd, ev.ms);
-        if (ev.isRead && ev.port >= 1)
-            ports = qMax(ports, ev.port);
-    }
+    TraceFeed feed(source);
     std::array<std::unique_ptr<TraceReplayPort>, 9> replayPorts;
     cf.cuports = QString::number(ports);
     cf.portlist = QStringList{QString()};
     for (int r = 1; r <= ports; ++r) {
-        replayPorts[size_t(r)] = std::make_unique<TraceReplayPort>(trace.events, r);
+        replayPorts[size_t(r)] = std::make_unique<TraceReplayPort>(feed, r);
         cf.MSComm[size_t(r)] = replayPorts[size_t(r)].get();
         cf.portlist << QString::number(r);
         cf.cuslots[size_t(r)].cust.caption = QStringLiteral("PORT %1  CU").arg(r, 2, 10, QLatin1Char('0'));
@@ -235,9 +279,9 @@ ReplayOutcome runReplay(const CuTrace &trace, const ReplayOptions &options)
         if (!options.events)
             return;
         const BoardRow &row = engine.row(lap.row);
-        out.lines << tabbed({QStringLiteral("LAP"), QString::number(simClock.nowMs()), QString::number(lap.row),
+        emitLine(tabbed({QStringLiteral("LAP"), QString::number(simClock.nowMs()), QString::number(lap.row),
                              row.lapsText(), row.lasttimeText(), msToSecondsText(row.totalMs),
-                             row.shownBestText(), row.out ? QStringLiteral("1") : QStringLiteral("0")});
+                             row.shownBestText(), row.out ? QStringLiteral("1") : QStringLiteral("0")}));
     });
     QObject::connect(&race.events(), &RaceEvents::raceEnded, [&] {
         out.ended = true;
@@ -250,12 +294,7 @@ ReplayOutcome runReplay(const CuTrace &trace, const ReplayOptions &options)
 
     // A read is taken by the first poll after it: the replay runs until
     // every read of the trace is taken, not only to the trace's last time.
-    auto readsLeft = [&] {
-        for (int r = 1; r <= ports; ++r)
-            if (replayPorts[size_t(r)]->readsLeft())
-                return true;
-        return false;
-    };
+    auto readsLeft = [&] { return feed.readsLeft(); };
     while (!out.ended) {
         qint64 next = schedule.nextDueMs();
         if (startLightDue >= 0 && (next < 0 || startLightDue < next))
@@ -289,7 +328,7 @@ ReplayOutcome runReplay(const CuTrace &trace, const ReplayOptions &options)
             [&] { return out.ended; });
     }
 
-    out.lines << (out.ended ? tabbed({QStringLiteral("END"), QString::number(out.endMs)}) : QStringLiteral("OPEN"));
+    emitLine(out.ended ? tabbed({QStringLiteral("END"), QString::number(out.endMs)}) : QStringLiteral("OPEN"));
     const Standings &grid = engine.posgrid();
     for (int j = 0; j < grid.rowCount(); ++j) {
         QString best;
@@ -299,8 +338,8 @@ ReplayOutcome runReplay(const CuTrace &trace, const ReplayOptions &options)
                 break;
             }
         }
-        out.lines << tabbed({QStringLiteral("POS"), QString::number(j + 1), grid.text(j, 1), grid.text(j, 2),
-                             grid.text(j, 4), grid.text(j, 5), best});
+        emitLine(tabbed({QStringLiteral("POS"), QString::number(j + 1), grid.text(j, 1), grid.text(j, 2),
+                         grid.text(j, 4), grid.text(j, 5), best}));
     }
     resetRaceControl();
     resetCuPoller();

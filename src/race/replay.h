@@ -1,5 +1,8 @@
 #pragma once
+#include "culink/replayport.h"
 #include "culink/tracereader.h"
+
+#include <functional>
 
 #include <QString>
 #include <QStringList>
@@ -17,10 +20,12 @@ struct ReplayOptions {
     int endMode = 1;
     QStringList drivers;            // driver list lines; empty: six demo drivers
     bool events = false;            // one LAP line per counted lap
+    // Where the output lines go as they come; unset: into the outcome.
+    std::function<void(const QString &)> lineSink;
 };
 
 struct ReplayOutcome {
-    QStringList lines;   // the tool's output lines, without line ends
+    QStringList lines;   // the tool's output lines, without line ends (no lineSink)
     bool ended = false;  // the race ended before the trace did
     qint64 endMs = -1;
     int countedLaps = 0;
@@ -44,6 +49,12 @@ bool parseKnockoutRange(const QString &text, QString *minText, QString *maxText)
 // each engine pass). Resets the shared state it uses (holders, poller, race
 // control) and leaves the clock service as it found it.
 ReplayOutcome runReplay(const CuTrace &trace, const ReplayOptions &options);
+// The same over a recording's events as they are read, with the ports and the
+// last time known beforehand.
+ReplayOutcome runReplay(const TraceFeed::Source &source, int ports, qint64 traceEnd, const ReplayOptions &options);
+// A recording file, streamed: checked line by line first (a bad line is
+// the outcome's error, "PATH:LINE: why"), then raced as it is read again.
+ReplayOutcome replayTraceFile(const QString &path, const ReplayOptions &options);
 
 // Output texts.
 QString replayUsage();

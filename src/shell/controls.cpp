@@ -219,11 +219,11 @@ void HoverLabel::applyStyle()
     pal.setColor(QPalette::WindowText, m_foreground);
     pal.setColor(QPalette::Window, m_background);
     setPalette(pal);
-    // The background is painted here, not filled by the widget system: on
-    // a faded screen (drawn through an opacity effect) X11 leaves such
-    // "opaque" children out of the screen's repaint until the pointer
-    // passes over them.
+    // The background is painted in paintEvent. When it covers the label,
+    // what lies beneath need not be painted first: a running lap clock
+    // redrawn 25 times a second then costs its own few pixels only.
     setAutoFillBackground(false);
+    setAttribute(Qt::WA_OpaquePaintEvent, !m_transparent && m_background.alpha() == 255);
     update();
 }
 

@@ -171,7 +171,6 @@ public:
     explicit LineControl(QWidget *parent = nullptr);
     void setPoints(int x1, int y1, int x2, int y2); // design twips
     void setColor(const QColor &c) { m_color = c; update(); }
-    QLine designLine() const { return m_design; }
     QLine line() const { return m_line; }
     void applyScale(double sx, double sy);
 protected:

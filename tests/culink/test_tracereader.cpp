@@ -74,7 +74,9 @@ private slots:
                                        "1000\t1\tR\tB\n"
                                        "1040\t1\tR\t\n"
                                        "1050\t1\tR\tC\n");
-        TraceReplayPort port(t.events, 1);
+        TraceFeed feed(TraceFeed::fromEvents(t.events));
+        TraceReplayPort port(feed, 1);
+        TraceReplayPort other(feed, 2);
         QVERIFY(port.open());
         QVERIFY(port.write("\"?"));
         QCOMPARE(port.readAll(), QByteArray("AB"));
@@ -82,8 +84,10 @@ private slots:
         clock.advance(49);
         QCOMPARE(port.readAll(), QByteArray());
         clock.advance(1);
+        QVERIFY(feed.readsLeft()); // port 2's read waits
         QCOMPARE(port.readAll(), QByteArray("C"));
-        QCOMPARE(port.lastReadMs(), qint64(1050));
+        QCOMPARE(other.readAll(), QByteArray("X"));
+        QVERIFY(!feed.readsLeft());
     }
 };
 

@@ -1,13 +1,22 @@
-// Scale checks: a 24-hour six-car race replayed with simulated time, and the
-// engine's cost of one counted lap early in a race and 20,000 laps into it.
-// Figures are printed, not asserted: they depend on the machine and build.
+// Scale figures: a 24-hour six-car race replayed by zvt-replay from a trace
+// file (and, for comparison, in memory), and the engine's cost of one counted
+// lap early in a race and 20,000 laps into it. Figures are printed, not
+// asserted: they depend on the machine and build. Run by hand, best on a
+// Release build: ctest -L benchmark -V
 #include "culink/fakecuport.h"
 #include "racefixture.h"
 #include "race/replay.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <array>
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 using namespace zvt;
 
@@ -60,21 +69,52 @@ private slots:
         int crossings = 0;
         const qint64 day = qint64(24) * 3600 * 1000;
         const CuTrace trace = endurance(day + 60000, &crossings);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("day.trace"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(cuTraceHeader().toLatin1() + '\n');
+            for (const CuTraceEvent &ev : trace.events)
+                f.write(QByteArray::number(ev.ms) + "\t1\tR\t" + escapeTraceBytes(ev.bytes) + '\n');
+        }
+
+        // The tool itself, file to output, as a user runs it.
+        QProcess tool;
+        QElapsedTimer timer;
+        timer.start();
+        tool.start(qEnvironmentVariable("ZVT_BIN_DIR") + QStringLiteral("/zvt-replay"),
+                   {"--minutes", "1440", "--laps", "0", "--end-mode", "2", "--events", path});
+        QVERIFY(tool.waitForFinished(600000));
+        const qint64 toolMs = timer.elapsed();
+        QCOMPARE(tool.exitCode(), 0);
+        const QList<QByteArray> lines = tool.readAllStandardOutput().split('\n');
+        long peakKb = -1;
+#ifdef Q_OS_UNIX
+        rusage usage{};
+        if (getrusage(RUSAGE_CHILDREN, &usage) == 0)
+            peakKb = usage.ru_maxrss;
+#endif
+        qInfo("zvt-replay on a 24-hour trace file (%lld MB): %lld ms wall time, peak %ld MB resident",
+              QFileInfo(path).size() >> 20, toolMs, peakKb / 1024);
+        int lapLines = 0;
+        for (const QByteArray &l : lines)
+            lapLines += l.startsWith("LAP\t");
+        QVERIFY(lapLines > 110000);
+        QVERIFY(lapLines <= crossings);
+
+        // The simulation alone, the trace already in memory.
         ReplayOptions o;
         o.minutes = QStringLiteral("1440");
         o.laps = QStringLiteral("0");
         o.endMode = 2;
-        ReplayOutcome out;
-        QElapsedTimer timer;
-        timer.start();
-        out = runReplay(trace, o);
-        const qint64 elapsed = timer.elapsed();
-        qInfo("24-hour replay: %d counted laps, %lld trace reads, %lld ms wall time",
-              out.countedLaps, qint64(trace.events.size()), elapsed);
+        timer.restart();
+        const ReplayOutcome out = runReplay(trace, o);
+        qInfo("24-hour replay in memory: %d counted laps, %lld trace reads, %lld ms wall time",
+              out.countedLaps, qint64(trace.events.size()), timer.elapsed());
         QVERIFY(out.ended);
         QVERIFY(out.endMs >= day);
-        QVERIFY(out.countedLaps > 110000);
-        QVERIFY(out.countedLaps <= crossings);
+        QCOMPARE(out.countedLaps, lapLines);
     }
 
     // Cost of one engine pass that counts a lap, after `laps` laps of the car.
@@ -93,8 +133,11 @@ private slots:
         for (int car = 1; car <= 6; ++car)
             f.put(car, QStringLiteral("1,000"));
         f.pass();
-        for (int i = 0; i < laps; ++i)
-            f.cross(1, QStringLiteral("4,321"));
+        // The same heap in both rows: 20,100 laps on the board, car 1 at the
+        // lap measured and car 2 with the rest.
+        constexpr int kOnBoard = 20100;
+        for (int i = 0; i < kOnBoard; ++i)
+            f.cross(i < laps ? 1 : 2, QStringLiteral("4,321"));
         // The best of several blocks: the machine is shared, the minimum is
         // the engine's own cost.
         constexpr int kBlocks = 5;

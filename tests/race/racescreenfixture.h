@@ -13,6 +13,7 @@
 #include "shell/language.h"
 #include "shell/screen.h"
 #include "shell/screenmanager.h"
+#include "freshrace.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -51,8 +52,6 @@ public:
         for (int i = 0; i < drivers.size(); ++i)
             zvt::tempform().fahrerlist[i] = drivers.at(i);
 
-        zvt::resetCuPoller();
-        zvt::resetRaceControl();
         zvt::ConfigForm &cf = zvt::configform();
         cf.cuports = QStringLiteral("1");
         cf.portlist = QStringList{QString(), QStringLiteral("1")};
@@ -131,6 +130,7 @@ public:
         return out;
     }
 
+    FreshRaceCore core;
     TempAppData appdata;
     ScopedManualClock clock;
     RecordingSound sound;

@@ -4,6 +4,7 @@
 #include "race/raceclock.h"
 #include "race/racecontrol.h"
 #include "shell/holders.h"
+#include "freshrace.h"
 #include "testsupport.h"
 
 #include <QSignalSpy>
@@ -17,8 +18,6 @@ class ControlFixture {
 public:
     ControlFixture()
     {
-        resetCuPoller();
-        resetRaceControl();
         ConfigForm &cf = configform();
         cf.cuports = QStringLiteral("1");
         cf.portlist = QStringList{QString(), QStringLiteral("1")};
@@ -28,6 +27,7 @@ public:
     }
     ~ControlFixture() { configform().MSComm[1] = nullptr; }
     RaceController &race() { return racecontrol(); }
+    zvttest::FreshRaceCore core;
     void begin(int entry, const QString &minutes = QStringLiteral("5"), const QString &laps = QStringLiteral("50"))
     {
         QCOMPARE(chooseRaceMode(entry, minutes, laps, &race().parameters()), RaceModeChoice::Started);

@@ -21,6 +21,7 @@
 #include "shell/language.h"
 #include "shell/screen.h"
 #include "shell/screenmanager.h"
+#include "freshrace.h"
 #include "testsupport.h"
 
 #include <QLabel>
@@ -112,8 +113,7 @@ private slots:
         tempform().fahrerlist[1] = QStringLiteral("Ben\tBlue\t2\t");
         configform().setupdata[9].clear(); // no knock-out: nobody drops out while the CU is away
         installPorts();
-        resetCuPoller();
-        resetRaceControl();
+        zvttest::FreshRaceCore core;
         configform().cuports = QStringLiteral("1");
         configform().portlist = QStringList{QString(), QStringLiteral("1")};
 

@@ -197,7 +197,7 @@ private slots:
         board->refreshNow();
         QCOMPARE(clock->text(), racecontrol().engine().lapClockText(1));
         QVERIFY(clock->text() != before);
-        QCOMPARE(RaceBoard::refreshIntervalMs, 40);
+        QCOMPARE(RaceBoard::refreshIntervalMs, 100);
         // Paused: the refresh stops once the board is up to date.
         key(s, Qt::Key_F5);
         board->refreshNow();

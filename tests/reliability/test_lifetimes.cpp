@@ -6,6 +6,7 @@
 #include "race/racecontrol.h"
 #include "race/racetimers.h"
 #include "shell/holders.h"
+#include "freshrace.h"
 #include "testsupport.h"
 
 #include <QtTest>
@@ -18,8 +19,7 @@ private slots:
     void raceTimers_deletedByTheirOwnStep_stopCleanly()
     {
         zvttest::TempAppData appdata;
-        resetCuPoller();
-        resetRaceControl();
+        zvttest::FreshRaceCore core;
         zvttest::FakeCuPort port; // never answers: the CU is declared out
         ConfigForm &cf = configform();
         cf.cuports = QStringLiteral("1");
@@ -46,8 +46,6 @@ private slots:
 
         cupoller().abandonHold();
         cf.MSComm[1] = nullptr;
-        resetRaceControl();
-        resetCuPoller();
     }
 };
 

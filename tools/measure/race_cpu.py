@@ -33,10 +33,20 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / TICKS
 
 
+def wakeups(pid):
+    with open(f"/proc/{pid}/status", encoding="ascii") as f:
+        for line in f:
+            if line.startswith("voluntary_ctxt_switches:"):
+                return int(line.split()[1])
+    return 0
+
+
 def share(pid, seconds):
-    cpu0, wall0 = cpu_seconds(pid), time.monotonic()
+    """CPU in per cent of one core, and how often a second the program woke."""
+    cpu0, wake0, wall0 = cpu_seconds(pid), wakeups(pid), time.monotonic()
     time.sleep(seconds)
-    return 100.0 * (cpu_seconds(pid) - cpu0) / (time.monotonic() - wall0)
+    wall = time.monotonic() - wall0
+    return 100.0 * (cpu_seconds(pid) - cpu0) / wall, (wakeups(pid) - wake0) / wall
 
 
 def measure(a, work):
@@ -81,6 +91,11 @@ def measure(a, work):
         time.sleep(wait)
         click(TRAINING)
         time.sleep(10)  # every car has crossed the line
+        if a.perf:
+            # A profile of the race instead of the figure alone.
+            subprocess.run(["perf", "record", "-F", "999", "-g", "-o", a.perf, "-p", str(program.pid), "--",
+                            "sleep", str(a.seconds)], check=False, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
         racing = share(program.pid, a.seconds)
         alive = program.poll() is None
     finally:
@@ -89,8 +104,8 @@ def measure(a, work):
     if not alive:
         raise SystemExit("the program ended during the race")
     kind = "knock-out on, six lap clocks showing" if a.knockout else "knock-out off"
-    print(f"main menu idle, {a.idle_seconds} s: {idle:.2f} % of one core")
-    print(f"six-car race ({kind}), {a.seconds} s: {racing:.2f} % of one core")
+    print(f"main menu idle, {a.idle_seconds} s: {idle[0]:.2f} % of one core, {idle[1]:.0f} wake-ups a second")
+    print(f"six-car race ({kind}), {a.seconds} s: {racing[0]:.2f} % of one core, {racing[1]:.0f} wake-ups a second")
     return 0
 
 
@@ -101,6 +116,7 @@ def main():
     ap.add_argument("--idle-seconds", type=int, default=30)
     ap.add_argument("--program", default=os.path.join(TOP, "build", "bin", "zvt"))
     ap.add_argument("--cusim", default=os.path.join(TOP, "build", "bin", "zvt-cusim"))
+    ap.add_argument("--perf", metavar="FILE", help="also record a perf profile of the race into FILE")
     a = ap.parse_args()
     work = tempfile.mkdtemp(prefix="zvt-cpu-")
     try:

@@ -24,22 +24,16 @@ int main(int argc, char **argv)
         err << "zvt-replay: " << error << '\n' << zvt::replayUsage() << '\n';
         return 2;
     }
-    const zvt::CuTrace trace = zvt::readCuTraceFile(tracePath);
-    if (!trace.ok()) {
-        err << "zvt-replay: " << tracePath;
-        if (trace.errorLine > 0)
-            err << ':' << trace.errorLine;
-        err << ": " << trace.error << '\n';
-        return 2;
-    }
-    const zvt::ReplayOutcome outcome = zvt::runReplay(trace, options);
+    QTextStream out(stdout);
+    out.setEncoding(QStringConverter::Utf8);
+    // Lines go out as the race makes them: a day-long trace needs no more
+    // memory than a minute's.
+    options.lineSink = [&out](const QString &line) { out << line << '\n'; };
+    const zvt::ReplayOutcome outcome = zvt::replayTraceFile(tracePath, options);
     if (!outcome.error.isEmpty()) {
+        out.flush();
         err << "zvt-replay: " << outcome.error << '\n';
         return 2;
     }
-    QTextStream out(stdout);
-    out.setEncoding(QStringConverter::Utf8);
-    for (const QString &line : outcome.lines)
-        out << line << '\n';
     return 0;
 }
