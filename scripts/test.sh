@@ -10,4 +10,4 @@ BUILD="$ZVT_ROOT/build-test"
 zvt_build "$BUILD" Debug -DZVT_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"
 cd "$BUILD"
 # Benchmarks are run by hand (ctest -L benchmark).
-ctest --output-on-failure -j "$(( $(nproc) + 1 ))" -LE benchmark "$@"
+ctest --output-on-failure -j "$(nproc)" -LE benchmark "$@"

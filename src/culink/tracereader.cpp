@@ -16,7 +16,7 @@ int hexValue(char c)
     return -1;
 }
 
-bool parseWholeField(const QByteArray &field, qint64 *out)
+bool parseWholeField(QByteArrayView field, qint64 *out)
 {
     if (field.isEmpty() || field.size() > 18)
         return false;
@@ -54,8 +54,13 @@ QByteArray escapeTraceBytes(const QByteArray &bytes)
     return out;
 }
 
-bool unescapeTraceBytes(const QByteArray &field, QByteArray *out)
+bool unescapeTraceBytes(QByteArrayView field, QByteArray *out)
 {
+    // Most reads are printable text: one copy.
+    if (!field.contains('\\')) {
+        *out = field.toByteArray();
+        return true;
+    }
     QByteArray bytes;
     bytes.reserve(field.size());
     for (int i = 0; i < field.size(); ++i) {
@@ -93,8 +98,7 @@ bool CuTraceReader::next(CuTraceEvent *ev)
     if (!m_error.isEmpty() || !m_device)
         return false;
     for (;;) {
-        m_buffer = m_device->readLine();
-        if (m_buffer.isEmpty()) {
+        if (!readLine()) {
             if (!m_headerSeen) {
                 m_line = 1;
                 return fail(QStringLiteral("empty file: not a CU trace"));
@@ -118,6 +122,23 @@ bool CuTraceReader::next(CuTraceEvent *ev)
     }
 }
 
+bool CuTraceReader::readLine()
+{
+    // Into the same buffer every time: no allocation per line.
+    constexpr qsizetype kChunk = 4096;
+    m_buffer.resize(0);
+    for (;;) {
+        const qsizetype had = m_buffer.size();
+        m_buffer.resize(had + kChunk);
+        const qint64 n = m_device->readLine(m_buffer.data() + had, kChunk);
+        m_buffer.resize(had + qMax<qint64>(0, n));
+        if (n <= 0)
+            return had > 0;
+        if (m_buffer.endsWith('\n') || n < kChunk - 1)
+            return true;
+    }
+}
+
 bool CuTraceReader::parseLine(CuTraceEvent *ev)
 {
     // Four fields cut at their TABs, without a list of copies per line.
@@ -131,14 +152,15 @@ bool CuTraceReader::parseLine(CuTraceEvent *ev)
     }
     if (m_buffer.indexOf('\t', from) >= 0)
         return fail(QStringLiteral("expected 4 TAB-separated fields, found %1").arg(m_buffer.count('\t') + 1));
-    const QByteArray time = m_buffer.left(cut[0]);
-    const QByteArray port = m_buffer.mid(cut[0] + 1, cut[1] - cut[0] - 1);
-    const QByteArrayView direction(m_buffer.constData() + cut[1] + 1, cut[2] - cut[1] - 1);
+    const QByteArrayView line(m_buffer);
+    const QByteArrayView time = line.first(cut[0]);
+    const QByteArrayView port = line.sliced(cut[0] + 1, cut[1] - cut[0] - 1);
+    const QByteArrayView direction = line.sliced(cut[1] + 1, cut[2] - cut[1] - 1);
     qint64 portValue = 0;
     if (!parseWholeField(time, &ev->ms))
-        return fail(QStringLiteral("bad time \"%1\"").arg(QString::fromLatin1(time.left(40))));
+        return fail(QStringLiteral("bad time \"%1\"").arg(QString::fromLatin1(time.first(qMin<qsizetype>(40, time.size())))));
     if (!parseWholeField(port, &portValue) || portValue > 8)
-        return fail(QStringLiteral("bad port \"%1\"").arg(QString::fromLatin1(port.left(40))));
+        return fail(QStringLiteral("bad port \"%1\"").arg(QString::fromLatin1(port.first(qMin<qsizetype>(40, port.size())))));
     ev->port = int(portValue);
     if (direction == "R")
         ev->isRead = true;
@@ -146,7 +168,7 @@ bool CuTraceReader::parseLine(CuTraceEvent *ev)
         ev->isRead = false;
     else
         return fail(QStringLiteral("direction must be W or R"));
-    if (!unescapeTraceBytes(m_buffer.mid(cut[2] + 1), &ev->bytes))
+    if (!unescapeTraceBytes(line.sliced(cut[2] + 1), &ev->bytes))
         return fail(QStringLiteral("bad escape in the bytes"));
     return true;
 }

@@ -41,6 +41,7 @@ public:
     int linesRead() const { return m_line; }
 
 private:
+    bool readLine();
     bool parseLine(CuTraceEvent *ev);
     bool fail(const QString &why);
 
@@ -62,5 +63,5 @@ CuTrace readCuTraceFile(const QString &path);
 // every other byte as \xHH.
 QByteArray escapeTraceBytes(const QByteArray &bytes);
 // The inverse; false on a bad escape.
-bool unescapeTraceBytes(const QByteArray &field, QByteArray *out);
+bool unescapeTraceBytes(QByteArrayView field, QByteArray *out);
 }

@@ -14,9 +14,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <array>
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-#endif
 
 using namespace zvt;
 
@@ -68,10 +65,12 @@ private slots:
     {
         int crossings = 0;
         const qint64 day = qint64(24) * 3600 * 1000;
-        const CuTrace trace = endurance(day + 60000, &crossings);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("day.trace"));
         {
+            // Written, then let go: the tool's process starts as a copy of
+            // this one, and its peak memory is to be the tool's own.
+            const CuTrace trace = endurance(day + 60000, &crossings);
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(cuTraceHeader().toLatin1() + '\n');
@@ -85,18 +84,25 @@ private slots:
         timer.start();
         tool.start(qEnvironmentVariable("ZVT_BIN_DIR") + QStringLiteral("/zvt-replay"),
                    {"--minutes", "1440", "--laps", "0", "--end-mode", "2", "--events", path});
-        QVERIFY(tool.waitForFinished(600000));
+        // Its peak memory (VmHWM), read while it runs: it only grows.
+        long peakKb = -1;
+        const QString status = QStringLiteral("/proc/%1/status").arg(tool.processId());
+        QByteArray output;
+        while (!tool.waitForFinished(20)) {
+            output += tool.readAllStandardOutput();
+            QFile f(status);
+            if (f.open(QIODevice::ReadOnly)) {
+                for (const QByteArray &line : f.readAll().split('\n'))
+                    if (line.startsWith("VmHWM:"))
+                        peakKb = qMax(peakKb, line.mid(6).trimmed().split(' ').value(0).toLong());
+            }
+        }
         const qint64 toolMs = timer.elapsed();
         QCOMPARE(tool.exitCode(), 0);
-        const QList<QByteArray> lines = tool.readAllStandardOutput().split('\n');
-        long peakKb = -1;
-#ifdef Q_OS_UNIX
-        rusage usage{};
-        if (getrusage(RUSAGE_CHILDREN, &usage) == 0)
-            peakKb = usage.ru_maxrss;
-#endif
-        qInfo("zvt-replay on a 24-hour trace file (%lld MB): %lld ms wall time, peak %ld MB resident",
-              QFileInfo(path).size() >> 20, toolMs, peakKb / 1024);
+        output += tool.readAllStandardOutput();
+        const QList<QByteArray> lines = output.split('\n');
+        qInfo("zvt-replay on a 24-hour trace file (%lld MB): %lld ms wall time, peak %ld MB resident%s",
+              QFileInfo(path).size() >> 20, toolMs, peakKb / 1024, peakKb < 0 ? " (not known here)" : "");
         int lapLines = 0;
         for (const QByteArray &l : lines)
             lapLines += l.startsWith("LAP\t");
@@ -104,6 +110,7 @@ private slots:
         QVERIFY(lapLines <= crossings);
 
         // The simulation alone, the trace already in memory.
+        const CuTrace trace = endurance(day + 60000, &crossings);
         ReplayOptions o;
         o.minutes = QStringLiteral("1440");
         o.laps = QStringLiteral("0");

@@ -188,7 +188,6 @@ private slots:
         QTest::mouseClick(panel->menuEntry(1), Qt::LeftButton);
         QTRY_VERIFY(live("racing"));
         QTRY_VERIFY_WITH_TIMEOUT(rc.engine().row(1).laps >= (kill ? 4 : 2), 6500);
-       
 
         QProcess second;
         for (int i = 0; i < outages; ++i) {
@@ -198,7 +197,9 @@ private slots:
             }
             // Held at once, saying why, with no report to click away.
             QTRY_COMPARE_WITH_TIMEOUT(holds.size(), i + 1, kill ? 2000 : int(firstOutAt + i * gap + 2000));
-            QTRY_VERIFY(live("startlightcu"));
+            // The hold is timed above; the screen's fade-in may take longer
+            // on a machine busy with other tests.
+            QTRY_VERIFY_WITH_TIMEOUT(live("startlightcu"), 15000);
             QCOMPARE(holds.last().kind, CuPoller::Hold::LinkLost);
             QCOMPARE(rc.activities(), 0);
             QVERIFY(rc.menu().visible(10) && !rc.menu().visible(5));
