@@ -5,9 +5,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 # Tests of what is drawn run on a virtual X server.
 zvt_ensure_packages "${ZVT_PACKAGES[@]}" xvfb xauth
 BUILD="$ZVT_ROOT/build-test"
-# Sanitized and lightly optimised, with line tables for the reports: full
-# debug information would make the build several times slower.
-zvt_build "$BUILD" Debug -DZVT_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"
+# Sanitized and unoptimised, with line tables for the reports: full debug
+# information would make the build several times slower.
+zvt_build "$BUILD" Debug -DZVT_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1"
 cd "$BUILD"
-# Benchmarks are run by hand (ctest -L benchmark).
-ctest --output-on-failure -j "$(nproc)" -LE benchmark "$@"
+# Most of the suite's time is tests waiting on the wall clock (fades, real
+# serial lines): one more at a time than there are cores. Benchmarks are run
+# by hand (ctest -L benchmark).
+ctest --output-on-failure -j "$(( $(nproc) + 1 ))" -LE benchmark "$@"

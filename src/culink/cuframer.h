@@ -14,8 +14,9 @@ namespace zvt::cu {
 // come out in the order it drove them.
 class Framer {
 public:
+    Framer() = default;
     // A device that sends only laps (no status) reports 12-character laps.
-    explicit Framer(bool lapsOnly = false) : m_lapsOnly(lapsOnly) {}
+    explicit Framer(bool lapsOnly) : m_lapsOnly(lapsOnly) {}
     // The kind is known from the port search, which may run again.
     void setLapsOnly(bool lapsOnly) { m_lapsOnly = lapsOnly; }
 
@@ -46,7 +47,7 @@ private:
     bool hasWaitingMessage() const { return m_rest.contains(QLatin1Char('$')); }
     bool reassemble(QString &m);
 
-    bool m_lapsOnly;
+    bool m_lapsOnly = false;
     QString m_lastRead; // the previous read as it arrived
     QString m_rest;     // text after the last message taken
 };

@@ -1,7 +1,7 @@
 // The CU poller fed arbitrary sequences of reads through fake ports, with
 // holds, start light steps, flushes and the engine taking lap times in
-// between. Nothing may crash, hang or grow without bound, and the tables
-// must only ever hold what the engine and the board can read.
+// between. Nothing may crash, hang or grow without bound, and the feed and
+// the tables must only ever hold what the engine and the board can read.
 //
 // Input: one configuration byte (number of ports 1..3, port 2 of the other
 // device type), then operations of one byte each:
@@ -123,9 +123,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 light->step();
             break;
         case 3:
-            for (int c = 1; c <= 8; ++c)
-                if (!cf.Dtime.text(1, c).isEmpty())
-                    setCuCell(cf.Dtime, 1, c, QString());
+            // The engine takes the first port's laps: each is the one the
+            // table shows, of its port and car, and never above the cap.
+            for (int c = 1; c <= 8; ++c) {
+                if (const auto lap = cupoller().feed().takeLap(1, c)) {
+                    ZVT_FUZZ_CHECK(lap->port == 1 && lap->car == c);
+                    ZVT_FUZZ_CHECK(lap->lapMs <= 9999999);
+                    ZVT_FUZZ_CHECK(lapTimeText(lap->lapMs) == cf.Dtime.text(1, c));
+                    ZVT_FUZZ_CHECK(!lap->afterClockRestart || lap->lapMs <= lap->cuTimerMs);
+                }
+            }
             break;
         case 4:
             flushcu();

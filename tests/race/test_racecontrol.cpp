@@ -300,9 +300,16 @@ private slots:
         ControlFixture f;
         f.begin(3);
         QSignalSpy startLight(&f.race(), &RaceController::startLightNeeded);
+        QStringList told;
+        RaceEvents &events = f.race().events();
+        connect(&events, &RaceEvents::holdBegan, this, [&](RaceEvents::Hold why) {
+            told << (why == RaceEvents::Hold::CuStopped ? "hold: CU stopped the race" : "hold: other");
+        });
+        connect(&events, &RaceEvents::holdEnded, this, [&] { told << "hold ended"; });
         f.port.reads.append(zvttest::statusMessage({15, 15, 15, 15, 15, 15}, 1));
         f.race().cupoll();
         QCOMPARE(startLight.count(), 1);
+        QCOMPARE(told, QStringList{"hold: CU stopped the race"});
         QCOMPARE(f.offered(), QStringLiteral("10"));
         QCOMPARE(f.race().activities(), 0);
         QVERIFY(!f.race().functionKey(5));
@@ -310,6 +317,7 @@ private slots:
         QVERIFY(cupoller().releaseIfDone());
         QCOMPARE(f.offered(), QStringLiteral("5"));
         QCOMPARE(f.race().activities(), int(RaceController::AllActivities));
+        QCOMPARE(told, (QStringList{"hold: CU stopped the race", "hold ended"}));
     }
 
     void cuHold_raceMenuEndsItWithoutResuming()
@@ -318,9 +326,12 @@ private slots:
         f.begin(3);
         QSignalSpy closeLight(&f.race(), &RaceController::startLightCloseRequested);
         QSignalSpy raceMenu(&f.race(), &RaceController::raceMenuRequested);
+        int abandoned = 0;
+        connect(&f.race().events(), &RaceEvents::raceAbandoned, this, [&] { ++abandoned; });
         f.port.reads.append(zvttest::statusMessage({15, 15, 15, 15, 15, 15}, 1));
         f.race().cupoll();
         QVERIFY(f.race().functionKey(10));
+        QCOMPARE(abandoned, 1);
         QCOMPARE(closeLight.count(), 1);
         QCOMPARE(raceMenu.count(), 1);
         QVERIFY(!cupoller().holding());
