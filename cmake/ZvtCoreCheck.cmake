@@ -4,10 +4,15 @@
 # another of our libraries, stops the configure step.
 set_property(GLOBAL PROPERTY ZVT_CORE_TARGETS "")
 
-function(zvt_core_library name)
+# A static library of ours, listed in the global property for its check.
+function(_zvt_checked_library name property)
   add_library(${name} STATIC ${ARGN})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  set_property(GLOBAL APPEND PROPERTY ZVT_CORE_TARGETS ${name})
+  set_property(GLOBAL APPEND PROPERTY ${property} ${name})
+endfunction()
+
+function(zvt_core_library name)
+  _zvt_checked_library(${name} ZVT_CORE_TARGETS ${ARGN})
 endfunction()
 
 function(_zvt_collect_links target out)
@@ -49,9 +54,7 @@ endfunction()
 set_property(GLOBAL PROPERTY ZVT_SCREEN_TARGETS "")
 
 function(zvt_screen_library name)
-  add_library(${name} STATIC ${ARGN})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  set_property(GLOBAL APPEND PROPERTY ZVT_SCREEN_TARGETS ${name})
+  _zvt_checked_library(${name} ZVT_SCREEN_TARGETS ${ARGN})
 endfunction()
 
 # The source files of a screen library and the headers beside them.

@@ -38,5 +38,7 @@ zvt_build() {
   local dir="$1" type="$2"
   shift 2
   cmake -S "$ZVT_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
-  cmake --build "$dir" -j "$(nproc)" ${ZVT_TARGET:+--target "$ZVT_TARGET"}
+  # One job more than cores: the steps that wait on files (code generation,
+  # links) overlap the compiles.
+  cmake --build "$dir" -j "$(( $(nproc) + 1 ))" ${ZVT_TARGET:+--target "$ZVT_TARGET"}
 }

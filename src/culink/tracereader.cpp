@@ -173,12 +173,10 @@ bool CuTraceReader::parseLine(CuTraceEvent *ev)
     return true;
 }
 
-CuTrace parseCuTrace(const QByteArray &text)
+namespace {
+CuTrace readWhole(QIODevice *device)
 {
-    QBuffer buffer;
-    buffer.setData(text);
-    buffer.open(QIODevice::ReadOnly);
-    CuTraceReader reader(&buffer);
+    CuTraceReader reader(device);
     CuTrace trace;
     CuTraceEvent ev;
     while (reader.next(&ev))
@@ -186,6 +184,15 @@ CuTrace parseCuTrace(const QByteArray &text)
     trace.error = reader.error();
     trace.errorLine = reader.errorLine();
     return trace;
+}
+}
+
+CuTrace parseCuTrace(const QByteArray &text)
+{
+    QBuffer buffer;
+    buffer.setData(text);
+    buffer.open(QIODevice::ReadOnly);
+    return readWhole(&buffer);
 }
 
 CuTrace readCuTraceFile(const QString &path)
@@ -196,13 +203,6 @@ CuTrace readCuTraceFile(const QString &path)
         trace.error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
         return trace;
     }
-    CuTraceReader reader(&f);
-    CuTrace trace;
-    CuTraceEvent ev;
-    while (reader.next(&ev))
-        trace.events.append(ev);
-    trace.error = reader.error();
-    trace.errorLine = reader.errorLine();
-    return trace;
+    return readWhole(&f);
 }
 }

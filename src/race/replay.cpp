@@ -37,6 +37,18 @@ public:
 
 constexpr qint64 kDrainLimitMs = 60000;
 
+// The CU ports a trace reads from and its last time.
+struct TraceExtent {
+    int ports = 0;
+    qint64 endMs = 0;
+    void add(const CuTraceEvent &ev)
+    {
+        endMs = qMax(endMs, ev.ms);
+        if (ev.isRead && ev.port >= 1)
+            ports = qMax(ports, ev.port);
+    }
+};
+
 QString tabbed(const QStringList &fields)
 {
     return fields.join(QLatin1Char('\t'));
@@ -162,14 +174,10 @@ bool parseReplayArguments(const QStringList &args, ReplayOptions *options, QStri
 
 ReplayOutcome runReplay(const CuTrace &trace, const ReplayOptions &options)
 {
-    int ports = 0;
-    qint64 traceEnd = 0;
-    for (const CuTraceEvent &ev : trace.events) {
-        traceEnd = qMax(traceEnd, ev.ms);
-        if (ev.isRead && ev.port >= 1)
-            ports = qMax(ports, ev.port);
-    }
-    return runReplay(TraceFeed::fromEvents(trace.events), ports, traceEnd, options);
+    TraceExtent extent;
+    for (const CuTraceEvent &ev : trace.events)
+        extent.add(ev);
+    return runReplay(TraceFeed::fromEvents(trace.events), extent.ports, extent.endMs, options);
 }
 
 ReplayOutcome replayTraceFile(const QString &path, const ReplayOptions &options)
@@ -182,16 +190,12 @@ ReplayOutcome replayTraceFile(const QString &path, const ReplayOptions &options)
     }
     // A first pass checks every line and finds the ports and the end, so a
     // bad line stops the tool before the race, and the race knows its ports.
-    int ports = 0;
-    qint64 traceEnd = 0;
+    TraceExtent extent;
     {
         CuTraceReader reader(&file);
         CuTraceEvent ev;
-        while (reader.next(&ev)) {
-            traceEnd = qMax(traceEnd, ev.ms);
-            if (ev.isRead && ev.port >= 1)
-                ports = qMax(ports, ev.port);
-        }
+        while (reader.next(&ev))
+            extent.add(ev);
         if (!reader.error().isEmpty()) {
             out.error = QStringLiteral("%1:%2: %3").arg(path).arg(reader.errorLine()).arg(reader.error());
             return out;
@@ -199,7 +203,7 @@ ReplayOutcome replayTraceFile(const QString &path, const ReplayOptions &options)
     }
     file.seek(0);
     CuTraceReader reader(&file);
-    return runReplay([&reader](CuTraceEvent *ev) { return reader.next(ev); }, ports, traceEnd, options);
+    return runReplay([&reader](CuTraceEvent *ev) { return reader.next(ev); }, extent.ports, extent.endMs, options);
 }
 
 ReplayOutcome runReplay(const TraceFeed::Source &source, int ports, qint64 traceEnd, const ReplayOptions &options)
@@ -240,6 +244,7 @@ ReplayOutcome runReplay(const TraceFeed::Source &source, int ports, qint64 trace
         cf.MSComm[size_t(r)] = replayPorts[size_t(r)].get();
         cf.portlist << QString::number(r);
         cf.cuslots[size_t(r)].cust.caption = QStringLiteral("PORT %1  CU").arg(r, 2, 10, QLatin1Char('0'));
+        cf.cuslots[size_t(r)].kind = CuSlot::Kind::ControlUnit;
     }
     struct PortsGuard {
         ~PortsGuard() { configform().MSComm.fill(nullptr); }

@@ -127,6 +127,36 @@ def count_lines(path):
         return 0
 
 
+def start_program(program, env):
+    """Starts the program and waits for its main menu (ZVT_STARTUP_PROBE in env)."""
+    proc = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    for line in proc.stderr:
+        if "main menu shown" in line:
+            return proc
+    raise SystemExit("the program ended before its main menu")
+
+
+def start_training(knockout, started):
+    """From the main menu: the race setup panel, race time 15 min, 999 laps,
+    knock-out as asked, and TRAINING just before the cars first cross the
+    line (FIRST_CROSSING_S after the simulator started)."""
+    time.sleep(1)
+    click(START_RACE_SCREEN)
+    time.sleep(3)
+    if not knockout:
+        click(KNOCK_OUT_BOX)
+    type_into(RACE_TIME_BOX, "15")
+    type_into(MAX_LAPS_BOX, "999")
+    # Each car's first crossing then falls inside the race (shown as lap 0),
+    # and within 4,80 s of the start, after which a knock-out race
+    # eliminates a car that has not crossed yet.
+    wait = started + FIRST_CROSSING_S - 2.5 - time.monotonic()
+    if wait < 0:
+        raise SystemExit("the race setup took too long; the cars are already running")
+    time.sleep(wait)
+    click(TRAINING)
+
+
 def measure(a, work):
     sent_log = os.path.join(work, "sent.log")
     shown_log = os.path.join(work, "shown.log")
@@ -142,29 +172,8 @@ def measure(a, work):
         cusim.stdout.readline()  # the device path: the link is in place
         env = dict(os.environ, APPDATA=appdata, ZVT_TRYIT="1", ZVT_COM1=link, ZVT_LAP_PROBE=shown_log,
                    ZVT_STARTUP_PROBE="1")
-        program = subprocess.Popen([a.program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                   text=True)
-        for line in program.stderr:
-            if "main menu shown" in line:
-                break
-        else:
-            raise SystemExit("the program ended before its main menu")
-        time.sleep(1)
-        click(START_RACE_SCREEN)
-        time.sleep(3)
-        if not a.knockout:
-            click(KNOCK_OUT_BOX)
-        type_into(RACE_TIME_BOX, "15")
-        type_into(MAX_LAPS_BOX, "999")
-        # The cars first cross the line 30 s after the simulator started:
-        # each car's first crossing then falls inside the race (shown as lap
-        # 0), and within 4,80 s of the start, after which a knock-out race
-        # eliminates a car that has not crossed yet.
-        wait = started + FIRST_CROSSING_S - 2.5 - time.monotonic()
-        if wait < 0:
-            raise SystemExit("the race setup took too long; the cars are already running")
-        time.sleep(wait)
-        click(TRAINING)
+        program = start_program(a.program, env)
+        start_training(a.knockout, started)
         # Each car's first message shows as lap 0 and is matched too.
         deadline = time.monotonic() + 60 + a.laps  # about two laps a second
         while count_lines(shown_log) < a.laps + 6 and time.monotonic() < deadline:

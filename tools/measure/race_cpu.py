@@ -19,8 +19,7 @@ import sys
 import tempfile
 import time
 
-from lap_latency import (FIRST_CROSSING_S, HERE, KNOCK_OUT_BOX, MAX_LAPS_BOX, RACE_TIME_BOX,
-                         START_RACE_SCREEN, TOP, TRAINING, click, type_into)
+from lap_latency import HERE, TOP, start_program, start_training
 from processes import stop
 
 TICKS = os.sysconf("SC_CLK_TCK")
@@ -58,13 +57,7 @@ def measure(a, work):
     try:
         env = dict(os.environ, APPDATA=appdata, ZVT_TRYIT="1", ZVT_COM1=link, ZVT_STARTUP_PROBE="1")
         # The menu first, without a CU: its idle cost alone.
-        program = subprocess.Popen([a.program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                   text=True)
-        for line in program.stderr:
-            if "main menu shown" in line:
-                break
-        else:
-            raise SystemExit("the program ended before its main menu")
+        program = start_program(a.program, env)
         time.sleep(2)
         idle = share(program.pid, a.idle_seconds)
         stop(program)
@@ -73,23 +66,8 @@ def measure(a, work):
         cusim = subprocess.Popen([a.cusim, os.path.join(HERE, "latency_knockout.json"), "--link", link],
                                  stdout=subprocess.PIPE, text=True)
         cusim.stdout.readline()  # the device path: the link is in place
-        program = subprocess.Popen([a.program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                   text=True)
-        for line in program.stderr:
-            if "main menu shown" in line:
-                break
-        time.sleep(1)
-        click(START_RACE_SCREEN)
-        time.sleep(3)
-        if not a.knockout:
-            click(KNOCK_OUT_BOX)
-        type_into(RACE_TIME_BOX, "15")
-        type_into(MAX_LAPS_BOX, "999")
-        wait = started + FIRST_CROSSING_S - 2.5 - time.monotonic()
-        if wait < 0:
-            raise SystemExit("the race setup took too long; the cars are already running")
-        time.sleep(wait)
-        click(TRAINING)
+        program = start_program(a.program, env)
+        start_training(a.knockout, started)
         time.sleep(10)  # every car has crossed the line
         if a.perf:
             # A profile of the race instead of the figure alone.
