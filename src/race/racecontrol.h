@@ -11,9 +11,9 @@ namespace zvt {
 // The logic of the race control screen `racing`: starts races, runs the
 // race menu (`racecommand`, function keys, `showmenuitems`), keeps the race
 // clock, and switches the race activities on and off: the race clock (every
-// second), the CU poll (every 50 ms), the engine (every 10 ms), and the
-// running lap clocks, which have no step of their own (the engine works
-// them out from the clock when they are shown). Whoever drives time (the
+// second), the CU poll (every 50 ms), the engine pass (at most every 10 ms,
+// see RaceTimers), and the running lap clocks, which have no step of their
+// own (the engine works them out from the clock when they are shown). Whoever drives time (the
 // screen through RaceTimers, the replay tool through simulated time) runs
 // an activity's step while it is on. What happens in the race is told by
 // events(); the screens are views over this object and those events.

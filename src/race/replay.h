@@ -45,8 +45,7 @@ bool parseKnockoutRange(const QString &text, QString *minText, QString *maxText)
 // engine with simulated time, as fast as it can: the race starts at trace
 // time 0; each port index's reads are what that port returns when read at
 // their time; the engine runs every 10 ms, the poll every 50 ms, the race
-// clock every second (the running lap clocks are brought up to date before
-// each engine pass). Resets the shared state it uses (holders, poller, race
+// clock every second. Resets the shared state it uses (holders, poller, race
 // control) and leaves the clock service as it found it.
 ReplayOutcome runReplay(const CuTrace &trace, const ReplayOptions &options);
 // The same over a recording's events as they are read, with the ports and the

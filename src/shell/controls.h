@@ -33,7 +33,7 @@ bool shownCaption(const QWidget *w, QString *text, int *flags);
 QFont captionFont(const QWidget *w);
 
 // The fitted font of the last caption drawn, so a repaint of an unchanged
-// caption (a board cell every 40 ms) measures nothing.
+// caption (a running lap clock's cell, ten times a second) measures nothing.
 class CaptionFit {
 public:
     const QFont &font(const QFont &base, const QString &text, const QRect &box, int flags) const;
