@@ -187,10 +187,13 @@ void RaceBoard::refreshNow()
     const bool clocks = lapClocksRunning();
     const RaceEngine &engine = rc.engine();
     for (int r = 1; r <= 6; ++r) {
+        const BoardRow &row = engine.row(r);
+        // A clock's text only where it shows.
+        const QString clockText = row.lapClockVisible ? engine.lapClockText(r) : QString();
         if (m_dirtyRows & (1 << r))
-            m_rows[size_t(r)]->showRow(engine.row(r), engine.lapClockText(r));
+            m_rows[size_t(r)]->showRow(row, clockText);
         else if (clocks)
-            m_rows[size_t(r)]->showLapClock(engine.row(r), engine.lapClockText(r));
+            m_rows[size_t(r)]->showLapClock(row, clockText);
     }
     if (m_headerDirty) {
         setTextIfChanged(m_aktlap, rc.engine().state().aktlap);

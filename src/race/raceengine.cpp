@@ -85,8 +85,6 @@ void RaceEngine::loadDriver(int r, const QString &line)
 void RaceEngine::startRace(const QString &modeWord, const QString &sollrunden, const RaceSettings &settings)
 {
     ensureCuTables();
-    if (!m_feed)
-        m_feed = &cupoller().feed();
     m_seenRevision = ~quint64(0); // the first pass looks at everything
     m_settings = settings;
     m_state.modeWord = modeWord;
@@ -300,9 +298,35 @@ int RaceEngine::endStateAfterCrossing(int r)
     return endState;
 }
 
+CuFeed &RaceEngine::feed() const
+{
+    return m_feed ? *m_feed : cupoller().feed();
+}
+
+void RaceEngine::tellLap(int r, const CuLap &lap, const CuFeed &feed)
+{
+    const BoardRow &row = m_rows[size_t(r)];
+    LapCount e;
+    e.row = r;
+    e.car = lap.car;
+    e.lap = row.laps;
+    e.lapMs = lap.lapMs;
+    e.cuTimerMs = lap.cuTimerMs;
+    e.raceMs = raceMs();
+    e.totalMs = row.totalMs;
+    e.fuel = feed.fuel(kCuPort, lap.car);
+    e.place = row.pos.toInt();
+    e.afterPause = lap.afterPause;
+    e.afterClockRestart = lap.afterClockRestart;
+    e.personalBest = row.best == BoardRow::Best::Set && row.flap == row.laps;
+    e.out = row.out;
+    emit m_events->lapCounted(e);
+    tellLeaderAndFastest();
+}
+
 bool RaceEngine::processlaps()
 {
-    CuFeed &feed = m_feed ? *m_feed : cupoller().feed();
+    CuFeed &feed = this->feed();
     // Nothing new from the CU since the last pass: every lap is taken and
     // every gauge drawn, so only the lap clocks need looking at.
     const bool feedNew = feed.revision() != m_seenRevision;
@@ -330,24 +354,8 @@ bool RaceEngine::processlaps()
                     endState = endStateAfterCrossing(r);
                     changed(r);
                     // Told once the crossing is complete, finish included.
-                    if (counted && m_events) {
-                        LapCount e;
-                        e.row = r;
-                        e.car = c;
-                        e.lap = row.laps;
-                        e.lapMs = lap->lapMs;
-                        e.cuTimerMs = lap->cuTimerMs;
-                        e.raceMs = raceMs();
-                        e.totalMs = row.totalMs;
-                        e.fuel = feed.fuel(kCuPort, c);
-                        e.place = row.pos.toInt();
-                        e.afterPause = lap->afterPause;
-                        e.afterClockRestart = lap->afterClockRestart;
-                        e.personalBest = row.best == BoardRow::Best::Set && row.flap == row.laps;
-                        e.out = row.out;
-                        emit m_events->lapCounted(e);
-                        tellLeaderAndFastest();
-                    }
+                    if (counted && m_events)
+                        tellLap(r, *lap, feed);
                 }
             }
             const int level = feed.fuel(kCuPort, c);

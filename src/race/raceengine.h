@@ -32,7 +32,8 @@ public:
     RaceEngine();
     // Where the engine tells what happens; none: nobody hears.
     void setEvents(RaceEvents *events) { m_events = events; }
-    // Where the laps come from; default: the program's CU poller.
+    // Where the laps come from; none: the program's CU poller, looked up at
+    // each pass (the poller may be replaced, a test's feed is not).
     void setFeed(CuFeed *feed) { m_feed = feed; }
 
     State &state() { return m_state; }
@@ -76,6 +77,8 @@ private:
     void loadDriver(int r, const QString &line);
     void firstCrossing(int r);
     void countedLap(int r, const CuLap &lap);
+    void tellLap(int r, const CuLap &lap, const CuFeed &feed);
+    CuFeed &feed() const;
     int endStateAfterCrossing(int r);
     bool timeIsUp() const;
     bool anyStartedCarRunning() const;
@@ -91,7 +94,7 @@ private:
     State m_state;
     RaceSettings m_settings;
     RaceEvents *m_events = nullptr;
-    CuFeed *m_feed = nullptr;
+    CuFeed *m_feed = nullptr; // set by tests only
     quint64 m_seenRevision = ~quint64(0);
     bool m_clocksRunning = true;
     qint64 m_stoppedAt = 0;     // when the clocks stood still
