@@ -52,7 +52,7 @@ bool mayCloseProgram()
         return true;
     if (!askyesno(QStringLiteral("ZVT"), langtext(98)))
         return false;
-    race.racecommand(8); // ABORT: the race ends before the program does
+    race.cutOff(); // kept as cut off: the next start offers to resume it
     return true;
 }
 

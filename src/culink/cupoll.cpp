@@ -87,6 +87,13 @@ qint64 CuPoller::pausesum(int port, int car) const
     return m_pausesum[size_t(port)][size_t(car)];
 }
 
+void CuPoller::resumeCar(int port, int car, qint64 cuTimerMs)
+{
+    if (port < 1 || port > 8 || car < 1 || car > 8)
+        return;
+    m_ports[size_t(port)].lasttimer[size_t(car)] = qMax<qint64>(0, cuTimerMs);
+}
+
 qint64 CuPoller::lasttimer(int port, int car) const
 {
     if (port < 1 || port > 8 || car < 1 || car > 8)

@@ -58,6 +58,9 @@ public:
     qint64 pausesum(int port, int car) const;
     // CU timer value of the car's previous crossing on a port; 0 for none.
     qint64 lasttimer(int port, int car) const;
+    // A resumed race: the car's previous crossing was at this CU timer
+    // value, so its next lap is measured from there.
+    void resumeCar(int port, int car, qint64 cuTimerMs);
     int failcount(int port) const;
     // Characters of a port held back for later cycles.
     static constexpr int maxBacklog = cu::Framer::maxBacklog;

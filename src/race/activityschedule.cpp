@@ -13,6 +13,13 @@ void ActivitySchedule::follow(int activities, qint64 nowMs)
     }
 }
 
+void ActivitySchedule::setDue(RaceController::Activity a, qint64 dueMs)
+{
+    for (size_t i = 0; i < kOrder.size(); ++i)
+        if (kOrder[i] == a && m_due[i] >= 0)
+            m_due[i] = dueMs;
+}
+
 qint64 ActivitySchedule::nextDueMs() const
 {
     qint64 next = -1;

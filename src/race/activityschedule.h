@@ -17,6 +17,9 @@ public:
     // Follows the race's activities (its activitiesChanged signal): one newly
     // switched on is first due an interval after nowMs.
     void follow(int activities, qint64 nowMs);
+    // An activity that is on is next due at dueMs (a resumed race keeps the
+    // phase of its poll and race clock).
+    void setDue(RaceController::Activity a, qint64 dueMs);
     // The earliest time an activity is due; -1 when all are off.
     qint64 nextDueMs() const;
     // Runs each activity due at nowMs through step, in the order poll,

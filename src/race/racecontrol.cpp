@@ -58,13 +58,14 @@ void RaceController::attachPoller()
     h.setRaceActivities = [this](bool on) {
         setActivities(on ? AllActivities : 0);
         if (on)
-            emit m_raceEvents.holdEnded();
+            emit m_raceEvents.holdEnded(m_engine.raceMs());
     };
     h.openStartLight = [this] {
         const auto hold = cupoller().hold();
         emit m_raceEvents.holdBegan(hold == CuPoller::Hold::Chaos      ? RaceEvents::Hold::CuStopped
                                     : hold == CuPoller::Hold::LinkLost ? RaceEvents::Hold::LinkLost
-                                                                       : RaceEvents::Hold::CuOut);
+                                                                       : RaceEvents::Hold::CuOut,
+                                    m_engine.raceMs());
         emit startLightNeeded();
     };
 }
@@ -95,12 +96,41 @@ bool RaceController::functionKey(int fkey)
 
 bool RaceController::startFromHandover()
 {
+    if (m_pendingResume) {
+        const ResumePoint point = *m_pendingResume;
+        m_pendingResume.reset();
+        resumeRace(point);
+        return true;
+    }
     const QString word = tempform().raceHandover.section(QLatin1Char('\t'), 0, 0);
     const int entry = raceModeEntryOf(word);
     if (entry == 0)
         return false;
     racecommand(entry);
     return true;
+}
+
+void RaceController::setPendingResume(const ResumePoint &point)
+{
+    m_pendingResume = point;
+}
+
+void RaceController::setRaceParameters(int entry, const QString &lapsText, qint64 raceTimeMs)
+{
+    m_params.arcemode = raceModeWord(entry);
+    m_params.sollrunden = lapsText;
+    m_params.raceTimeMs = raceTimeMs;
+    m_params.sollrennzeit = QString::number((raceTimeMs + 999) / 1000 + 1);
+    m_modeTextNumber = raceModeTextNumber(entry);
+}
+
+void RaceController::startActivities()
+{
+    showmenuitems(QStringLiteral("!01!03!04!06!08!10,AUS"));
+    showmenuitems(QStringLiteral("!05,AN"));
+    setActivities(AllActivities);
+    m_running = true;
+    playsound(QStringLiteral("start.wav"), 104);
 }
 
 void RaceController::startRace(int entry)
@@ -121,19 +151,48 @@ void RaceController::startRace(int entry)
     m_lastLeaderLaps = 0;
     emit m_raceEvents.lapCounterChanged();
     updateraceclock();
-    showmenuitems(QStringLiteral("!01!03!04!06!08!10,AUS"));
-    showmenuitems(QStringLiteral("!05,AN"));
-    setActivities(AllActivities);
-    m_running = true;
-    playsound(QStringLiteral("start.wav"), 104);
+    startActivities();
     RaceStart start;
     start.modeEntry = entry;
     start.modeWord = m_params.arcemode;
     start.targetLaps = qMax(0, m_engine.state().targetLaps);
+    start.lapsText = m_params.sollrunden;
     start.raceTimeMs = m_params.raceTimeMs > 0 ? m_params.raceTimeMs : qMax<qint64>(0, m_sollrennzeit - 1) * 1000;
     start.settings = m_engine.settings();
     start.entries = m_engine.entries();
     emit m_raceEvents.raceStarted(start);
+}
+
+void RaceController::resumeRace(const ResumePoint &point)
+{
+    // No flush: what the CU reports now is a crossing after the cut, and is
+    // measured against the car's last stored one.
+    attachPoller();
+    const int entry = isRaceModeEntry(point.start.modeEntry) ? point.start.modeEntry : 3;
+    setRaceParameters(entry, point.start.lapsText, qMax<qint64>(1, point.start.raceTimeMs));
+    m_sollrennzeit = m_params.sollrennzeit.toLongLong();
+    // The race clock as its ticks left it: one at the start, one a second.
+    m_lfdzeit = qMax<qint64>(0, point.raceMs) / 1000;
+    m_engine.state().raceTimeMs = m_params.raceTimeMs;
+    m_engine.resumeRace(point, m_params.sollrunden);
+    m_lastLeaderLaps = m_engine.state().leaderLaps;
+    // Each car's next lap is measured from its last stored crossing.
+    CuPoller &poller = cupoller();
+    for (int r = 1; r <= RaceEngine::rowCount; ++r) {
+        const BoardRow &row = m_engine.row(r);
+        if (row.car >= 1 && row.fuel >= 0)
+            poller.feed().putFuel(1, row.car, row.fuel);
+    }
+    for (const ResumePoint::Started &s : point.started)
+        poller.resumeCar(1, s.car, s.cuTimerMs);
+    for (const LapCount &lap : point.laps)
+        poller.resumeCar(1, lap.car, lap.cuTimerMs);
+    emit m_raceEvents.lapCounterChanged();
+    updateraceclock();
+    startActivities();
+    RaceStart start = point.start;
+    start.modeEntry = entry;
+    emit m_raceEvents.raceResumed(start, point.raceMs);
 }
 
 void RaceController::leaveRace()
@@ -144,7 +203,19 @@ void RaceController::leaveRace()
     cupoller().abandonHold();
     emit startLightCloseRequested();
     if (wasRunning)
-        emit m_raceEvents.raceAbandoned();
+        emit m_raceEvents.raceAbandoned(m_engine.raceMs());
+}
+
+void RaceController::cutOff()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    const qint64 raceMs = m_engine.raceMs();
+    setActivities(0);
+    cupoller().abandonHold();
+    emit startLightCloseRequested();
+    emit m_raceEvents.raceCutOff(raceMs);
 }
 
 void RaceController::racecommand(int entry)
@@ -160,7 +231,7 @@ void RaceController::racecommand(int entry)
         showmenuitems(QStringLiteral("!05,AUS"));
         showmenuitems(QStringLiteral("!06!08,AN"));
         playsound(QStringLiteral("bremse.wav"), 104);
-        emit m_raceEvents.paused();
+        emit m_raceEvents.paused(m_engine.raceMs());
         break;
     case 6: // CONTINUE: the clocks go on from where they stopped
         flushcu();
@@ -168,7 +239,7 @@ void RaceController::racecommand(int entry)
         showmenuitems(QStringLiteral("!05,AN"));
         setActivities(AllActivities);
         playsound(QStringLiteral("start.wav"), 104);
-        emit m_raceEvents.resumed();
+        emit m_raceEvents.resumed(m_engine.raceMs());
         break;
     case 8: // ABORT
         leaveRace();
@@ -210,9 +281,10 @@ void RaceController::processlaps()
     if (!over)
         return;
     m_running = false; // before the activities stop: listeners see the race over
+    const qint64 raceMs = m_engine.raceMs();
     setActivities(0);
     showmenuitems(QStringLiteral("!05,AUS"));
-    emit m_raceEvents.raceEnded(m_engine.standings());
+    emit m_raceEvents.raceEnded(m_engine.standings(), raceMs);
     if (showResultCeremony)
         showResultCeremony();
     racecommand(8);

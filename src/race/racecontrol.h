@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <functional>
+#include <optional>
 
 namespace zvt {
 
@@ -49,6 +50,17 @@ public:
     // "SINGLE RACE" or "SERIAL RACE" before the first TAB). False when the
     // handover names no race mode: nothing is started.
     bool startFromHandover();
+    // A cut-off race to go on with: the next startFromHandover resumes it
+    // instead of starting the handed-over one.
+    void setPendingResume(const ResumePoint &point);
+    bool hasPendingResume() const { return m_pendingResume.has_value(); }
+    // Goes on with a cut-off race where it was: rows, counter and race clock
+    // as at point.raceMs, the CU's lap timers from each car's last crossing
+    // (its next lap is measured against it, like any lap), and running.
+    void resumeRace(const ResumePoint &point);
+    // The program closes: a running race is left cut off (raceCutOff), not
+    // abandoned, so it can be resumed at the next start.
+    void cutOff();
     // A race menu entry (1, 3, 4, 5, 6, 8, 10); any other number does nothing.
     void racecommand(int entry);
     // Function key F1..F10: runs its entry only while that entry is offered.
@@ -89,6 +101,8 @@ private:
     void setActivities(int activities);
     void leaveRace();
     void startRace(int entry);
+    void setRaceParameters(int entry, const QString &lapsText, qint64 raceTimeMs);
+    void startActivities();
 
     RaceEngine m_engine;
     RaceMenu m_menu;
@@ -101,6 +115,7 @@ private:
     int m_modeTextNumber = 0;
     int m_lastLeaderLaps = 0;
     RaceEvents m_raceEvents;
+    std::optional<ResumePoint> m_pendingResume;
 };
 
 // The program's race control (created on first use).

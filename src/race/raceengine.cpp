@@ -8,6 +8,8 @@
 #include "shell/numbertext.h"
 #include "shell/sound.h"
 
+#include <QFileInfo>
+
 namespace zvt {
 namespace {
 constexpr int kCuPort = 1; // the engine counts the first CU port's laps only
@@ -66,15 +68,21 @@ void RaceEngine::loadDriver(int r, const QString &line)
         allEmpty = allEmpty && f.isEmpty();
     if (allEmpty)
         return;
+    seatDriver(r, fields.at(0), fields.at(1), fields.at(2), fields.at(3));
+}
+
+void RaceEngine::seatDriver(int r, const QString &driver, const QString &carName, const QString &id,
+                            const QString &flag)
+{
     BoardRow &row = m_rows[size_t(r)];
     row.occupied = true;
-    row.drivername = fields.at(0);
-    row.carname = fields.at(1);
-    row.id = fields.at(2);
+    row.drivername = driver;
+    row.carname = carName;
+    row.id = id;
     row.car = carOfLabel(row.id);
     // Only a plain file name in the flags folder: a hand-edited list must
     // not make the board open files elsewhere.
-    row.flagPath = existingFlagPath(fields.at(3));
+    row.flagPath = existingFlagPath(flag);
     m_posgrid.addDriver(r, row.drivername, row.carname);
     row.lapStampSet = true;
     row.lapStartMs = now();
@@ -82,7 +90,7 @@ void RaceEngine::loadDriver(int r, const QString &line)
     row.lapClockVisible = m_settings.knockout;
 }
 
-void RaceEngine::startRace(const QString &modeWord, const QString &sollrunden, const RaceSettings &settings)
+void RaceEngine::resetRaceState(const QString &modeWord, const QString &sollrunden, const RaceSettings &settings)
 {
     ensureCuTables();
     m_seenRevision = ~quint64(0); // the first pass looks at everything
@@ -101,14 +109,95 @@ void RaceEngine::startRace(const QString &modeWord, const QString &sollrunden, c
     m_stoppedTotal = 0;
     m_leaderRow = 0;
     m_fastestMs = 0;
-
     m_posgrid.reset();
+    for (int r = 1; r <= rowCount; ++r)
+        resetRow(r);
+}
+
+void RaceEngine::startRace(const QString &modeWord, const QString &sollrunden, const RaceSettings &settings)
+{
+    resetRaceState(modeWord, sollrunden, settings);
     const QStringList &drivers = tempform().fahrerlist;
     for (int r = 1; r <= rowCount; ++r) {
-        resetRow(r);
         loadDriver(r, drivers.value(r - 1));
         changed(r);
     }
+}
+
+void RaceEngine::setLapCounter()
+{
+    m_state.aktlapValue = m_state.targetLaps > 0 ? m_state.targetLaps - m_state.leaderLaps : m_state.leaderLaps;
+    m_state.aktlap = QString::number(m_state.aktlapValue);
+}
+
+void RaceEngine::resumeRace(const ResumePoint &point, const QString &sollrunden)
+{
+    resetRaceState(point.start.modeWord, sollrunden, point.start.settings);
+    m_startMs = now() - point.raceMs;
+    // When each row's car last crossed the line, in race time.
+    std::array<qint64, rowCount + 1> lastCrossing{};
+    lastCrossing.fill(-1);
+    for (const RaceEntry &e : point.start.entries) {
+        if (e.row < 1 || e.row > rowCount || m_rows[size_t(e.row)].occupied)
+            continue;
+        // The flag by its file name only: a stored path may point anywhere.
+        seatDriver(e.row, e.driver, e.carName, e.id,
+                   e.flagPath.isEmpty() ? QString() : QFileInfo(e.flagPath).fileName());
+    }
+    for (const ResumePoint::Started &s : point.started) {
+        if (s.row < 1 || s.row > rowCount || !m_rows[size_t(s.row)].occupied)
+            continue;
+        m_rows[size_t(s.row)].started = true;
+        lastCrossing[size_t(s.row)] = qMax(lastCrossing[size_t(s.row)], s.raceMs);
+    }
+    for (const LapCount &lap : point.laps) {
+        if (lap.row < 1 || lap.row > rowCount || !m_rows[size_t(lap.row)].occupied)
+            continue;
+        BoardRow &row = m_rows[size_t(lap.row)];
+        row.started = true;
+        row.lastMs = lap.lapMs;
+        row.lastAfterClockRestart = lap.afterClockRestart;
+        row.totalMs += lap.lapMs;
+        row.legende.append(msToSecondsText(lap.lapMs, 4) + (lap.afterClockRestart ? QStringLiteral("*") : QString()));
+        ++row.laps;
+        m_state.leaderLaps = qMax(m_state.leaderLaps, row.laps);
+        if (row.best == BoardRow::Best::None) {
+            row.best = BoardRow::Best::Sentinel;
+            row.bestMs = noLapSentinelMs;
+        }
+        // The engine's verdict when it counted the lap.
+        if (lap.personalBest) {
+            row.best = BoardRow::Best::Set;
+            row.bestMs = lap.lapMs;
+            row.flap = row.laps;
+        }
+        if (lap.fuel >= 0) {
+            row.fuel = qBound(0, lap.fuel, 15);
+            row.gaspercent = fuelPercentText(row.fuel);
+        }
+        lastCrossing[size_t(lap.row)] = qMax(lastCrossing[size_t(lap.row)], lap.raceMs);
+    }
+    for (const ResumePoint::Out &o : point.outs)
+        if (o.row >= 1 && o.row <= rowCount && m_rows[size_t(o.row)].occupied)
+            m_rows[size_t(o.row)].out = true;
+    if (m_state.leaderLaps > 0)
+        setLapCounter();
+    for (int r = 1; r <= rowCount; ++r) {
+        BoardRow &row = m_rows[size_t(r)];
+        if (!row.occupied)
+            continue;
+        if (row.laps > 0)
+            m_posgrid.writeLap(row.drivername, row.carname, row.laps, row.totalMs, row.bestMs);
+        // A lap clock goes on from the car's last crossing (or the start).
+        row.lapStartMs = now() - (point.raceMs - qMax<qint64>(0, lastCrossing[size_t(r)]));
+        if (row.best == BoardRow::Best::Set && (m_fastestMs == 0 || row.bestMs < m_fastestMs))
+            m_fastestMs = row.bestMs;
+    }
+    rankcars();
+    const int leader = m_posgrid.rowCount() > 0 ? m_posgrid.row(0).boardRow : 0;
+    m_leaderRow = leader >= 1 && m_rows[size_t(leader)].laps > 0 ? leader : 0;
+    for (int r = 1; r <= rowCount; ++r)
+        changed(r);
 }
 
 QVector<RaceEntry> RaceEngine::entries() const
@@ -188,7 +277,7 @@ void RaceEngine::setOut(int r, RaceEvents::OutReason why)
         return;
     row.out = true;
     if (m_events && row.hasDriver())
-        emit m_events->carOut(r, why);
+        emit m_events->carOut(r, why, raceMs());
 }
 
 void RaceEngine::firstCrossing(int r)
@@ -221,8 +310,7 @@ void RaceEngine::countedLap(int r, const CuLap &lap)
     ++row.laps;
     if (row.laps > m_state.leaderLaps)
         m_state.leaderLaps = row.laps;
-    m_state.aktlapValue = m_state.targetLaps > 0 ? m_state.targetLaps - m_state.leaderLaps : m_state.leaderLaps;
-    m_state.aktlap = QString::number(m_state.aktlapValue);
+    setLapCounter();
     if (row.best == BoardRow::Best::None) {
         row.best = BoardRow::Best::Sentinel;
         row.bestMs = noLapSentinelMs;
@@ -344,6 +432,8 @@ bool RaceEngine::processlaps()
                 } else if (!row.started) {
                     firstCrossing(r);
                     crossed = true;
+                    if (m_events)
+                        emit m_events->carStarted(r, c, lap->cuTimerMs, raceMs());
                 } else {
                     countedLap(r, *lap);
                     crossed = counted = true;

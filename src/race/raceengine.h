@@ -3,6 +3,7 @@
 #include "race/boardrow.h"
 #include "race/raceevents.h"
 #include "race/racesettings.h"
+#include "race/resumepoint.h"
 #include "race/standings.h"
 
 #include <QString>
@@ -45,6 +46,11 @@ public:
     void startRace(const QString &modeWord, const QString &sollrunden, const RaceSettings &settings);
     // The drivers of the race just started.
     QVector<RaceEntry> entries() const;
+    // A cut-off race, board part: rows, standings, counter and clocks as they
+    // were at point.raceMs, which is the race time from now on. The drivers
+    // are the race's own, not the driver list's. Nothing is told but the
+    // rows' changes; no sound plays.
+    void resumeRace(const ResumePoint &point, const QString &sollrunden);
 
     // One engine pass (`processlaps`). True when the race is over.
     bool processlaps();
@@ -75,6 +81,9 @@ public:
 private:
     void resetRow(int r);
     void loadDriver(int r, const QString &line);
+    void seatDriver(int r, const QString &driver, const QString &carName, const QString &id, const QString &flag);
+    void resetRaceState(const QString &modeWord, const QString &sollrunden, const RaceSettings &settings);
+    void setLapCounter();
     void firstCrossing(int r);
     void countedLap(int r, const CuLap &lap);
     void tellLap(int r, const CuLap &lap, const CuFeed &feed);

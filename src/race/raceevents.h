@@ -21,6 +21,7 @@ struct RaceStart {
     int modeEntry = 0;    // race menu entry: 1 training, 3 single, 4 serial
     QString modeWord;     // "TRAINING", "SINGLE RACE", "SERIAL RACE"
     int targetLaps = 0;   // 0: no lap limit
+    QString lapsText;     // the laps as typed (the counter shows it before the first lap)
     qint64 raceTimeMs = 0;
     RaceSettings settings;
     QVector<RaceEntry> entries;
@@ -68,19 +69,28 @@ public:
 
 signals:
     void raceStarted(const zvt::RaceStart &start);
+    // A car crossed the line for the first time: it runs from here; its
+    // next crossing is its first lap.
+    void carStarted(int row, int car, qint64 cuTimerMs, qint64 raceMs);
     void lapCounted(const zvt::LapCount &lap);
     void leaderChanged(int row);
     // A new fastest lap of the race.
     void fastestLap(int row, qint64 lapMs, int lap);
-    void carOut(int row, zvt::RaceEvents::OutReason why);
+    void carOut(int row, zvt::RaceEvents::OutReason why, qint64 raceMs);
     // The user paused the race, or the CU link holds it.
-    void paused();
-    void resumed();
-    void holdBegan(zvt::RaceEvents::Hold why);
-    void holdEnded();
-    void raceEnded(const QVector<zvt::StandingLine> &standings);
+    void paused(qint64 raceMs);
+    void resumed(qint64 raceMs);
+    void holdBegan(zvt::RaceEvents::Hold why, qint64 raceMs);
+    void holdEnded(qint64 raceMs);
+    void raceEnded(const QVector<zvt::StandingLine> &standings, qint64 raceMs);
     // The race was left before its end (ABORT, RACE MENU).
-    void raceAbandoned();
+    void raceAbandoned(qint64 raceMs);
+    // The program closes during the race: it is cut off, not over, and may
+    // be resumed at the next start.
+    void raceCutOff(qint64 raceMs);
+    // A cut-off race goes on where it was (see RaceController::resumeRace):
+    // every row, the counter and the clock are as they were at raceMs.
+    void raceResumed(const zvt::RaceStart &start, qint64 raceMs);
 
     // For views: a board row, the race clock or the lap counter changed.
     void rowChanged(int row);

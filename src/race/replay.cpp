@@ -10,7 +10,9 @@
 #include "shell/settings.h"
 #include "shell/textfile.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 #include <array>
 #include <memory>
@@ -89,7 +91,11 @@ QString replayUsage()
 {
     return QStringLiteral(
         "usage: zvt-replay [--mode training|single|serial] [--minutes M] [--laps L]\n"
-        "                  [--knockout MIN,MAX] [--end-mode 1|2] [--drivers FILE] [--events] TRACE");
+        "                  [--knockout MIN,MAX] [--end-mode 1|2] [--drivers FILE] [--events]\n"
+        "                  [--pace N] [--archive FILE [--resume]] TRACE\n"
+        "  --pace N      N trace milliseconds per real one (default: as fast as it can)\n"
+        "  --archive F   keep the race in the race archive F (made if missing)\n"
+        "  --resume      go on with the race F holds as cut off, from its newest crossing");
 }
 
 bool parseReplayArguments(const QStringList &args, ReplayOptions *options, QString *tracePath, QString *error)
@@ -109,6 +115,20 @@ bool parseReplayArguments(const QStringList &args, ReplayOptions *options, QStri
         QString v;
         if (a == QLatin1String("--events")) {
             o.events = true;
+        } else if (a == QLatin1String("--archive")) {
+            if (!value(&o.archivePath))
+                return false;
+        } else if (a == QLatin1String("--resume")) {
+            o.resumeFromArchive = true;
+        } else if (a == QLatin1String("--pace")) {
+            if (!value(&v))
+                return false;
+            bool ok = false;
+            o.pace = v.toDouble(&ok);
+            if (!ok || o.pace <= 0) {
+                *error = QStringLiteral("--pace needs a number above 0");
+                return false;
+            }
         } else if (a == QLatin1String("--mode")) {
             if (!value(&v))
                 return false;
@@ -162,6 +182,10 @@ bool parseReplayArguments(const QStringList &args, ReplayOptions *options, QStri
             *error = QStringLiteral("only one trace file, please");
             return false;
         }
+    }
+    if (o.resumeFromArchive && o.archivePath.isEmpty()) {
+        *error = QStringLiteral("--resume needs --archive FILE");
+        return false;
     }
     if (trace.isEmpty()) {
         *error = QStringLiteral("no trace file given");
@@ -251,6 +275,16 @@ ReplayOutcome runReplay(const TraceFeed::Source &source, int ports, qint64 trace
     } portsGuard;
 
     RaceController &race = racecontrol();
+    if (options.attach)
+        options.attach(race.events());
+    struct Detach {
+        const std::function<void()> &detach;
+        ~Detach()
+        {
+            if (detach)
+                detach();
+        }
+    } detachAtEnd{options.detach};
     const RaceModeChoice choice = chooseRaceMode(options.modeEntry, options.minutes, options.laps, &race.parameters());
     if (choice == RaceModeChoice::BadRaceTime) {
         out.error = QStringLiteral("the race time must be a number of minutes above 0");
@@ -294,8 +328,27 @@ ReplayOutcome runReplay(const TraceFeed::Source &source, int ports, qint64 trace
     });
 
     simClock.set(0);
-    race.startFromHandover();
-    schedule.follow(race.activities(), simClock.nowMs());
+    if (options.resume) {
+        // The cut-off run had polled up to the poll that brought the newest
+        // crossing; what came after is read again, as a CU would report it.
+        const qint64 at = qMax<qint64>(0, options.resume->clockMs);
+        const qint64 pollEvery = RaceController::intervalMs(RaceController::CuPoll);
+        const qint64 lastPoll = at - at % pollEvery;
+        feed.advanceTo(lastPoll);
+        for (int r = 1; r <= ports; ++r)
+            feed.take(r);
+        simClock.set(at);
+        race.resumeRace(*options.resume);
+        schedule.follow(race.activities(), at);
+        schedule.setDue(RaceController::CuPoll, lastPoll + pollEvery);
+        schedule.setDue(RaceController::RaceClock, at + 1000 - qMax<qint64>(0, options.resume->raceMs) % 1000);
+    } else {
+        race.startFromHandover();
+        schedule.follow(race.activities(), simClock.nowMs());
+    }
+    QElapsedTimer wall;
+    wall.start();
+    const qint64 paceFrom = simClock.nowMs();
 
     // A read is taken by the first poll after it: the replay runs until
     // every read of the trace is taken, not only to the trace's last time.
@@ -308,6 +361,12 @@ ReplayOutcome runReplay(const TraceFeed::Source &source, int ports, qint64 trace
         // polls again: what it left untaken stays so.
         if (next < 0 || (next > traceEnd && (!readsLeft() || next > traceEnd + kDrainLimitMs)))
             break;
+        if (options.pace > 0) {
+            // Real time, sped up: the trace time is not reached before its moment.
+            const qint64 dueWall = qint64(double(next - paceFrom) / options.pace);
+            if (dueWall > wall.elapsed())
+                QThread::msleep(quint64(dueWall - wall.elapsed()));
+        }
         simClock.set(next);
         if (startLightDue == next) {
             startLight->step();

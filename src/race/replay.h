@@ -2,7 +2,10 @@
 #include "culink/replayport.h"
 #include "culink/tracereader.h"
 
+#include "race/resumepoint.h"
+
 #include <functional>
+#include <optional>
 
 #include <QString>
 #include <QStringList>
@@ -22,6 +25,19 @@ struct ReplayOptions {
     bool events = false;            // one LAP line per counted lap
     // Where the output lines go as they come; unset: into the outcome.
     std::function<void(const QString &)> lineSink;
+    // Trace milliseconds per real millisecond (10: ten times real time);
+    // 0: as fast as it can.
+    double pace = 0;
+    QString archivePath;            // --archive: kept there (the tool wires it)
+    bool resumeFromArchive = false; // --resume
+    // Called with the fresh race's events before it starts, and when the
+    // replay is over (before the race control goes): for further listeners.
+    std::function<void(RaceEvents &)> attach;
+    std::function<void()> detach;
+    // A race cut off during an earlier replay of the same trace: it goes on
+    // from its newest crossing (at that trace time), the trace read from
+    // the poll it came with, instead of a new race starting at 0.
+    std::optional<ResumePoint> resume;
 };
 
 struct ReplayOutcome {

@@ -1,10 +1,30 @@
 // zvt-replay: runs a recorded CU session through the poller and the race
 // engine with simulated time and prints what the board would have counted.
+#include "archive/racearchive.h"
 #include "race/replay.h"
+#include "shell/clock.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 #include <cstdio>
+#include <memory>
+
+namespace {
+// The race the archive holds as cut off, for --resume.
+bool loadCutOffRace(const QString &path, zvt::ReplayOptions *options, qint64 *raceId, QString *error)
+{
+    zvt::RaceEvents none;
+    zvt::RaceArchive archive(path, none, [] { return qint64(0); });
+    const auto race = archive.cutOffRace();
+    if (!race) {
+        *error = QStringLiteral("%1 holds no cut-off race to resume").arg(path);
+        return false;
+    }
+    options->resume = archive.resumePoint(race->id, error);
+    *raceId = race->id;
+    return options->resume.has_value();
+}
+}
 
 int main(int argc, char **argv)
 {
@@ -24,11 +44,37 @@ int main(int argc, char **argv)
         err << "zvt-replay: " << error << '\n' << zvt::replayUsage() << '\n';
         return 2;
     }
+    qint64 resumeId = 0;
+    if (options.resumeFromArchive && !loadCutOffRace(options.archivePath, &options, &resumeId, &error)) {
+        err << "zvt-replay: " << error << '\n';
+        return 2;
+    }
+    std::unique_ptr<zvt::RaceArchive> archive;
+    if (!options.archivePath.isEmpty()) {
+        options.attach = [&](zvt::RaceEvents &events) {
+            archive = std::make_unique<zvt::RaceArchive>(options.archivePath, events,
+                                                         [] { return zvt::clock().nowMs(); });
+            QObject::connect(archive.get(), &zvt::RaceArchive::problem, [&err](const zvt::ArchiveWriter::Problem &p) {
+                err << "zvt-replay: the race archive: " << p.message << '\n';
+                err.flush();
+            });
+            if (resumeId > 0)
+                archive->continueRace(resumeId);
+        };
+        // Written out before the tool ends; its problems told.
+        options.detach = [&] {
+            archive.reset();
+            QCoreApplication::processEvents();
+        };
+    }
     QTextStream out(stdout);
     out.setEncoding(QStringConverter::Utf8);
     // Lines go out as the race makes them: a day-long trace needs no more
-    // memory than a minute's.
-    options.lineSink = [&out](const QString &line) { out << line << '\n'; };
+    // memory than a minute's, and a watcher sees each lap as it is counted.
+    options.lineSink = [&out](const QString &line) {
+        out << line << '\n';
+        out.flush();
+    };
     const zvt::ReplayOutcome outcome = zvt::replayTraceFile(tracePath, options);
     if (!outcome.error.isEmpty()) {
         out.flush();

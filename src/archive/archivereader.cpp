@@ -1,0 +1,176 @@
+#include "archive/archivereader.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace zvt::archivereader {
+namespace {
+bool fail(const QSqlQuery &q, QString *error)
+{
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
+RaceEvents::OutReason outReasonOf(const QString &word)
+{
+    if (word == QLatin1String("too slow"))
+        return RaceEvents::OutReason::TooSlow;
+    if (word == QLatin1String("too fast"))
+        return RaceEvents::OutReason::TooFast;
+    if (word == QLatin1String("no crossing"))
+        return RaceEvents::OutReason::NoCrossing;
+    return RaceEvents::OutReason::Finished;
+}
+}
+
+std::optional<CutOffRace> newestCutOffRace(QSqlDatabase &db, QString *error)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT id, started_at, mode_entry, mode_word FROM races"
+                               " WHERE status = 'running' ORDER BY id DESC"))) {
+        fail(q, error);
+        return std::nullopt;
+    }
+    std::optional<CutOffRace> newest;
+    QList<qint64> older;
+    while (q.next()) {
+        if (newest) {
+            older << q.value(0).toLongLong();
+            continue;
+        }
+        CutOffRace r;
+        r.id = q.value(0).toLongLong();
+        r.startedAt = q.value(1).toString();
+        r.modeEntry = q.value(2).toInt();
+        r.modeWord = q.value(3).toString();
+        newest = r;
+    }
+    for (qint64 id : older)
+        setStatus(db, id, QStringLiteral("interrupted"));
+    if (!newest)
+        return std::nullopt;
+    QSqlQuery m(db);
+    m.prepare(QStringLiteral("SELECT (SELECT COALESCE(MAX(lap), 0) FROM laps WHERE race_id = :id),"
+                             " MAX((SELECT COALESCE(MAX(race_ms), 0) FROM laps WHERE race_id = :id),"
+                             "     (SELECT COALESCE(MAX(race_ms), 0) FROM events WHERE race_id = :id))"));
+    m.bindValue(QStringLiteral(":id"), newest->id);
+    if (m.exec() && m.next()) {
+        newest->leaderLaps = m.value(0).toInt();
+        newest->raceMs = m.value(1).toLongLong();
+    }
+    return newest;
+}
+
+std::optional<ResumePoint> resumePoint(QSqlDatabase &db, qint64 raceId, QString *error)
+{
+    ResumePoint p;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT mode_entry, mode_word, target_laps, laps_text, race_time_ms, knockout,"
+                             " knockout_min_ms, knockout_max_ms, end_mode FROM races WHERE id = ?"));
+    q.addBindValue(raceId);
+    if (!q.exec()) {
+        fail(q, error);
+        return std::nullopt;
+    }
+    if (!q.next()) {
+        if (error)
+            *error = QStringLiteral("race %1 is not in the archive").arg(raceId);
+        return std::nullopt;
+    }
+    RaceStart &s = p.start;
+    s.modeEntry = q.value(0).toInt();
+    s.modeWord = q.value(1).toString();
+    s.targetLaps = q.value(2).toInt();
+    s.lapsText = q.value(3).toString();
+    s.raceTimeMs = q.value(4).toLongLong();
+    s.settings.knockout = q.value(5).toInt() != 0;
+    s.settings.knockoutMinMs = q.value(6).toLongLong();
+    s.settings.knockoutMaxMs = q.value(7).toLongLong();
+    s.settings.endMode = q.value(8).toInt();
+    if (s.raceTimeMs <= 0 || s.modeWord.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("race %1 has no race time or mode").arg(raceId);
+        return std::nullopt;
+    }
+
+    q.prepare(QStringLiteral("SELECT row, car, driver, car_name, controller, flag FROM entries"
+                             " WHERE race_id = ? ORDER BY row"));
+    q.addBindValue(raceId);
+    if (!q.exec()) {
+        fail(q, error);
+        return std::nullopt;
+    }
+    while (q.next())
+        s.entries.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toString(),
+                          q.value(4).toString(), q.value(5).toString()});
+
+    q.prepare(QStringLiteral("SELECT row, lap, car, lap_ms, cu_timer_ms, race_ms, clock_ms, total_ms, fuel, place,"
+                             " after_pause, after_clock_restart, personal_best, out FROM laps"
+                             " WHERE race_id = ? ORDER BY row, lap"));
+    q.addBindValue(raceId);
+    if (!q.exec()) {
+        fail(q, error);
+        return std::nullopt;
+    }
+    while (q.next()) {
+        LapCount l;
+        l.row = q.value(0).toInt();
+        l.lap = q.value(1).toInt();
+        l.car = q.value(2).toInt();
+        l.lapMs = q.value(3).toLongLong();
+        l.cuTimerMs = q.value(4).toLongLong();
+        l.raceMs = q.value(5).toLongLong();
+        const qint64 clockMs = q.value(6).toLongLong();
+        l.totalMs = q.value(7).toLongLong();
+        l.fuel = q.value(8).toInt();
+        l.place = q.value(9).toInt();
+        l.afterPause = q.value(10).toInt() != 0;
+        l.afterClockRestart = q.value(11).toInt() != 0;
+        l.personalBest = q.value(12).toInt() != 0;
+        l.out = q.value(13).toInt() != 0;
+        if (l.raceMs >= p.raceMs) {
+            p.raceMs = l.raceMs;
+            p.clockMs = clockMs;
+        }
+        p.laps.append(l);
+    }
+
+    q.prepare(QStringLiteral("SELECT kind, row, car, reason, cu_timer_ms, race_ms, clock_ms FROM events"
+                             " WHERE race_id = ? ORDER BY id"));
+    q.addBindValue(raceId);
+    if (!q.exec()) {
+        fail(q, error);
+        return std::nullopt;
+    }
+    while (q.next()) {
+        const QString kind = q.value(0).toString();
+        const qint64 raceMs = q.value(5).toLongLong();
+        if (kind == QLatin1String("started"))
+            p.started.append({q.value(1).toInt(), q.value(2).toInt(), q.value(4).toLongLong(), raceMs});
+        else if (kind == QLatin1String("out"))
+            p.outs.append({q.value(1).toInt(), outReasonOf(q.value(3).toString()), raceMs});
+        // The newest crossing or lap sets where the race goes on; a cut-off
+        // note or a pause after it does not move the clock on.
+        if (kind == QLatin1String("started") || kind == QLatin1String("out")) {
+            if (raceMs >= p.raceMs) {
+                p.raceMs = raceMs;
+                p.clockMs = q.value(6).toLongLong();
+            }
+        }
+    }
+    return p;
+}
+
+bool setStatus(QSqlDatabase &db, qint64 raceId, const QString &status, QString *error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("UPDATE races SET status = ? WHERE id = ?"));
+    q.addBindValue(status);
+    q.addBindValue(raceId);
+    return q.exec() || fail(q, error);
+}
+}

@@ -1,0 +1,345 @@
+#include "archive/archivewriter.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <atomic>
+#include <chrono>
+
+namespace zvt {
+namespace {
+qint64 steadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+QString nextConnectionName()
+{
+    static std::atomic<int> n{0};
+    return QStringLiteral("zvt-archive-writer-%1").arg(++n);
+}
+
+// A text column is never NULL: an empty field binds as "".
+QVariant text(const QString &s)
+{
+    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+}
+
+QString nowText()
+{
+    return QDateTime::currentDateTime().toString(Qt::ISODate);
+}
+
+}
+
+ArchiveWriter::ArchiveWriter(const QString &path, const archivefile::OpenOptions &options, ProblemSink problems)
+    : m_path(path), m_options(options), m_connection(nextConnectionName()), m_problems(std::move(problems))
+{
+    m_thread = std::thread([this] { run(); });
+}
+
+ArchiveWriter::~ArchiveWriter()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void ArchiveWriter::post(ArchiveOp op)
+{
+    op.postedAtMs = steadyMs();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back(std::move(op));
+    }
+    m_wake.notify_one();
+}
+
+void ArchiveWriter::waitIdle()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+}
+
+ArchiveWriter::Stats ArchiveWriter::stats() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_stats;
+}
+
+qint64 ArchiveWriter::raceIdOf(int token) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_raceIds.value(token);
+}
+
+void ArchiveWriter::fail(int token, const QString &message)
+{
+    if (token == 0 || m_failed.contains(token))
+        return;
+    m_failed.insert(token);
+    if (m_problems)
+        m_problems({token, message, QString(), false});
+}
+
+bool ArchiveWriter::writable() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_state == archivefile::OpenState::Ready;
+}
+
+archivefile::OpenState ArchiveWriter::state() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_state;
+}
+
+bool ArchiveWriter::ensureOpen()
+{
+    if (m_open)
+        return !m_readOnly;
+    const archivefile::OpenResult r = archivefile::open(m_path, m_connection, m_options);
+    m_open = r.state != archivefile::OpenState::Unavailable;
+    m_readOnly = r.state == archivefile::OpenState::ReadOnly;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_state = r.state;
+    }
+    // The archive's own state is told once; each race not kept is told too.
+    if (m_problems && (!r.brokenCopy.isEmpty() || (r.state != archivefile::OpenState::Ready && !m_toldArchive))) {
+        m_toldArchive = true;
+        m_problems({0, r.message, r.brokenCopy, r.foundVersion > archivefile::schemaVersion});
+    }
+    if (!m_open)
+        archivefile::close(m_connection);
+    return m_open && !m_readOnly;
+}
+
+void ArchiveWriter::run()
+{
+    ensureOpen();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_busy = false; // the file is open (or known not to open)
+    if (m_queue.empty())
+        m_idle.notify_all();
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+        if (m_queue.empty() && m_stop)
+            break;
+        std::deque<ArchiveOp> batch;
+        batch.swap(m_queue);
+        m_busy = true;
+        lock.unlock();
+        const qint64 began = steadyMs();
+        writeBatch(batch);
+        const qint64 done = steadyMs();
+        lock.lock();
+        m_stats.writeMs += done - began;
+        m_stats.ops += qint64(batch.size());
+        for (const ArchiveOp &op : batch)
+            m_stats.maxLatencyMs = qMax(m_stats.maxLatencyMs, done - op.postedAtMs);
+        m_busy = false;
+        if (m_queue.empty())
+            m_idle.notify_all();
+    }
+    lock.unlock();
+    if (m_open)
+        archivefile::close(m_connection);
+}
+
+void ArchiveWriter::writeBatch(std::deque<ArchiveOp> &batch)
+{
+    // A race starts: a closed archive gets another chance (a lock released,
+    // a disk emptied).
+    for (const ArchiveOp &op : batch) {
+        if (op.kind == ArchiveOp::Kind::BeginRace || op.kind == ArchiveOp::Kind::Adopt) {
+            if (!ensureOpen()) {
+                fail(op.token, m_open ? QStringLiteral("the archive cannot be written (read-only)")
+                                      : QStringLiteral("the archive cannot be opened"));
+            }
+        }
+    }
+    std::deque<const ArchiveOp *> todo;
+    for (const ArchiveOp &op : batch) {
+        if (m_failed.contains(op.token)) {
+            // A race that is not kept ends marked so, if the file lets us.
+            if (op.kind == ArchiveOp::Kind::Finish && m_open && !m_readOnly) {
+                const qint64 id = raceIdOf(op.token);
+                if (id > 0) {
+                    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+                    q.prepare(QStringLiteral("UPDATE races SET status = 'not kept' WHERE id = ?"));
+                    q.addBindValue(id);
+                    q.exec();
+                }
+            }
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_stats.failedOps;
+            continue;
+        }
+        todo.push_back(&op);
+    }
+    if (todo.empty() || !m_open || m_readOnly)
+        return;
+
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QList<int> assigned;
+    QString error;
+    int code = 0;
+    bool ok = db.transaction();
+    if (!ok) {
+        error = db.lastError().text();
+        code = archivefile::sqliteCode(db.lastError());
+    }
+    for (const ArchiveOp *op : todo) {
+        if (!ok)
+            break;
+        const bool begins = op->kind == ArchiveOp::Kind::BeginRace || op->kind == ArchiveOp::Kind::Adopt;
+        ok = apply(*op, &error, &code);
+        if (ok && begins)
+            assigned << op->token;
+    }
+    if (ok && !db.commit()) {
+        ok = false;
+        error = db.lastError().text();
+        code = archivefile::sqliteCode(db.lastError());
+    }
+    if (ok) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_stats.commits;
+        return;
+    }
+    db.rollback();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (int token : assigned)
+            m_raceIds.remove(token);
+        m_stats.failedOps += qint64(todo.size());
+    }
+    for (const ArchiveOp *op : todo)
+        fail(op->token, error);
+    Q_UNUSED(code);
+}
+
+bool ArchiveWriter::apply(const ArchiveOp &op, QString *error, int *code)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    auto run = [&]() {
+        if (q.exec())
+            return true;
+        *error = q.lastError().text();
+        *code = archivefile::sqliteCode(q.lastError());
+        return false;
+    };
+    const qint64 raceId = raceIdOf(op.token);
+    switch (op.kind) {
+    case ArchiveOp::Kind::BeginRace: {
+        const RaceStart &s = op.start;
+        q.prepare(QStringLiteral(
+            "INSERT INTO races (started_at, mode_entry, mode_word, target_laps, laps_text, race_time_ms,"
+            " knockout, knockout_min_ms, knockout_max_ms, end_mode, status)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'running')"));
+        for (const QVariant &v : {text(op.startedAt), QVariant(s.modeEntry), text(s.modeWord),
+                                  QVariant(s.targetLaps), text(s.lapsText), QVariant(s.raceTimeMs),
+                                  QVariant(s.settings.knockout ? 1 : 0), QVariant(s.settings.knockoutMinMs),
+                                  QVariant(s.settings.knockoutMaxMs), QVariant(s.settings.endMode)})
+            q.addBindValue(v);
+        if (!run())
+            return false;
+        const qint64 id = q.lastInsertId().toLongLong();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_raceIds.insert(op.token, id);
+        }
+        QSqlQuery e(db);
+        e.prepare(QStringLiteral("INSERT INTO entries (race_id, row, car, driver, car_name, controller, flag)"
+                                 " VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        for (const RaceEntry &entry : s.entries) {
+            for (const QVariant &v : {QVariant(id), QVariant(entry.row), QVariant(entry.car), text(entry.driver),
+                                      text(entry.carName), text(entry.id), text(entry.flagPath)})
+                e.addBindValue(v);
+            if (!e.exec()) {
+                *error = e.lastError().text();
+                *code = archivefile::sqliteCode(e.lastError());
+                return false;
+            }
+        }
+        return true;
+    }
+    case ArchiveOp::Kind::Adopt: {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_raceIds.insert(op.token, op.raceId);
+        }
+        q.prepare(QStringLiteral("UPDATE races SET status = 'running', ended_at = NULL WHERE id = ?"));
+        q.addBindValue(op.raceId);
+        if (!run())
+            return false;
+        q.prepare(QStringLiteral("INSERT INTO events (race_id, kind, race_ms, clock_ms) VALUES (?, 'resumed', ?, ?)"));
+        q.addBindValue(op.raceId);
+        q.addBindValue(op.raceMs);
+        q.addBindValue(op.clockMs);
+        return run();
+    }
+    case ArchiveOp::Kind::Lap: {
+        const LapCount &l = op.lap;
+        q.prepare(QStringLiteral(
+            "INSERT INTO laps (race_id, row, lap, car, lap_ms, cu_timer_ms, race_ms, clock_ms, total_ms, fuel,"
+            " place, after_pause, after_clock_restart, personal_best, out)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (const QVariant &v : {QVariant(raceId), QVariant(l.row), QVariant(l.lap), QVariant(l.car),
+                                  QVariant(l.lapMs), QVariant(l.cuTimerMs), QVariant(l.raceMs), QVariant(op.clockMs),
+                                  QVariant(l.totalMs), QVariant(l.fuel), QVariant(l.place),
+                                  QVariant(l.afterPause ? 1 : 0), QVariant(l.afterClockRestart ? 1 : 0),
+                                  QVariant(l.personalBest ? 1 : 0), QVariant(l.out ? 1 : 0)})
+            q.addBindValue(v);
+        return run();
+    }
+    case ArchiveOp::Kind::Event: {
+        q.prepare(QStringLiteral("INSERT INTO events (race_id, kind, row, car, reason, cu_timer_ms, race_ms, clock_ms)"
+                                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        q.addBindValue(raceId);
+        q.addBindValue(op.event);
+        q.addBindValue(op.row > 0 ? QVariant(op.row) : QVariant());
+        q.addBindValue(op.car > 0 ? QVariant(op.car) : QVariant());
+        q.addBindValue(op.reason.isEmpty() ? QVariant() : QVariant(op.reason));
+        q.addBindValue(op.cuTimerMs >= 0 ? QVariant(op.cuTimerMs) : QVariant());
+        q.addBindValue(op.raceMs);
+        q.addBindValue(op.clockMs);
+        return run();
+    }
+    case ArchiveOp::Kind::Finish: {
+        q.prepare(QStringLiteral("UPDATE races SET status = ?, ended_at = ?, end_race_ms = ? WHERE id = ?"));
+        q.addBindValue(op.status);
+        q.addBindValue(nowText());
+        q.addBindValue(op.raceMs);
+        q.addBindValue(raceId);
+        if (!run())
+            return false;
+        QSqlQuery s(db);
+        s.prepare(QStringLiteral("INSERT INTO standings (race_id, place, row, driver, car_name, laps, total_ms,"
+                                 " best_ms, best_lap, out) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (const StandingLine &l : op.standings) {
+            for (const QVariant &v : {QVariant(raceId), QVariant(l.place), QVariant(l.row), text(l.driver),
+                                      text(l.carName), QVariant(l.laps), QVariant(l.totalMs), QVariant(l.bestMs),
+                                      QVariant(l.bestLap), QVariant(l.out ? 1 : 0)})
+                s.addBindValue(v);
+            if (!s.exec()) {
+                *error = s.lastError().text();
+                *code = archivefile::sqliteCode(s.lastError());
+                return false;
+            }
+        }
+        return true;
+    }
+    }
+    return false;
+}
+}

@@ -1,0 +1,86 @@
+#pragma once
+#include "archive/archivefile.h"
+#include "archive/archiveop.h"
+
+#include <QSet>
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace zvt {
+
+// Writes the race archive on a thread of its own, so that no poll and no
+// engine pass ever waits for the disk: post() only queues. The writer
+// commits whatever waits as one transaction as soon as it can, so a lap is
+// in the file within a few milliseconds of being posted on a working disk.
+// When a write fails (disk full, locked, read-only), the race it belonged to
+// is no longer kept, the failure is told once for that race, and what was
+// committed before stays; the next race tries again.
+class ArchiveWriter {
+public:
+    struct Problem {
+        int token = 0;      // the race not kept; 0: the archive as a whole
+        QString message;    // English, SQLite's words
+        QString brokenCopy; // a damaged file was moved here
+        bool newerVersion = false;
+    };
+    struct Stats {
+        qint64 ops = 0;
+        qint64 commits = 0;
+        qint64 failedOps = 0;
+        qint64 maxLatencyMs = 0;   // posted to committed, the worst seen
+        qint64 writeMs = 0;        // time spent writing and committing
+    };
+    using ProblemSink = std::function<void(const Problem &)>; // called on the writer's thread
+
+    ArchiveWriter(const QString &path, const archivefile::OpenOptions &options, ProblemSink problems);
+    // Writes what is still queued, then stops.
+    ~ArchiveWriter();
+    ArchiveWriter(const ArchiveWriter &) = delete;
+    ArchiveWriter &operator=(const ArchiveWriter &) = delete;
+
+    void post(ArchiveOp op);
+    // Returns once the file is opened and everything posted so far is
+    // written (or failed).
+    void waitIdle();
+    // How the file was opened last.
+    archivefile::OpenState state() const;
+    bool writable() const;
+    Stats stats() const;
+    // The file's row of a token's race; 0 when not (yet) written.
+    qint64 raceIdOf(int token) const;
+
+private:
+    void run();
+    bool ensureOpen();
+    void writeBatch(std::deque<ArchiveOp> &batch);
+    bool apply(const ArchiveOp &op, QString *error, int *code);
+    void fail(int token, const QString &message);
+
+    const QString m_path;
+    const archivefile::OpenOptions m_options;
+    const QString m_connection;
+    ProblemSink m_problems;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::deque<ArchiveOp> m_queue;
+    bool m_busy = true; // until the file is opened
+    archivefile::OpenState m_state = archivefile::OpenState::Unavailable;
+    bool m_stop = false;
+    Stats m_stats;
+    QHash<int, qint64> m_raceIds; // token -> races.id
+
+    // The writer thread's own.
+    bool m_open = false;
+    bool m_readOnly = false;
+    bool m_toldArchive = false;
+    QSet<int> m_failed;
+    std::thread m_thread;
+};
+}
