@@ -1,4 +1,5 @@
 #include "app.h"
+#include "archivewiring.h"
 
 #include "config/register.h"
 #include "culink/ports.h"
@@ -43,6 +44,8 @@ void wireScreens()
     // The status line's clock rests while the race board is open.
     menuHooks().stopStatusLineClock = [] { stopStatusClock(); };
     raceScreenHooks().boardLeft = [] { startStatusClock(); };
+    // A race cut off last time is offered once the start-up is through.
+    menuHooks().offerResume = [] { return offerCutOffRace(); };
 }
 
 bool mayCloseProgram()
@@ -79,6 +82,7 @@ StartScreen *startProgram(const QStringList &arguments, int screenWidth, int scr
     });
     createDataFolders();
     installShippedData();
+    startRaceArchive(); // before any race: each one is kept
     seedTryItData(); // try-it mode only: demo drivers in a fresh data folder
     start->load(screenWidth, screenHeight);
     installPorts();  // after load: the holders are new

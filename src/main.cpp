@@ -1,4 +1,5 @@
 #include "app.h"
+#include "archivewiring.h"
 #include "shell/screenmanager.h"
 #include "shell/startscreen.h"
 
@@ -20,5 +21,6 @@ int main(int argc, char *argv[])
     start->Timer0.start();
     const int rc = QApplication::exec();
     delete start;
+    zvt::stopRaceArchive(); // what waits is written before the program ends
     return rc;
 }

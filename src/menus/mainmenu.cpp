@@ -65,6 +65,8 @@ void MainMenu::afterFadeIn()
             menuHooks().searchCu();
         mark.tag = QStringLiteral("X");
     }
+    if (menuHooks().offerResume && menuHooks().offerResume())
+        entryChosen(3);
 }
 
 void MainMenu::entryChosen(int position)

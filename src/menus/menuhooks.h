@@ -10,6 +10,10 @@ struct MenuHooks {
     std::function<void()> searchCu;
     // Stops the status line's clock timer before the race board opens.
     std::function<void()> stopStatusLineClock;
+    // After the main menu's fade-in: offers to go on with a race that was
+    // cut off (once per start). True when the person chose to: the race
+    // board is to open.
+    std::function<bool()> offerResume;
 };
 MenuHooks &menuHooks();
 }

@@ -29,9 +29,10 @@ AskScreen::AskScreen(QWidget *host) : Screen(QStringLiteral("askshow"), host)
 void AskScreen::fillCaptions()
 {
     m_answer = false;
-    m_yes->setCaption(langtext(96));
-    m_no->setCaption(langtext(97));
     const QStringList parts = tempform().temp21.caption.split(QLatin1Char('\t'));
+    // The answers' own captions when the question brings them.
+    m_yes->setCaption(parts.value(2).isEmpty() ? langtext(96) : parts.value(2));
+    m_no->setCaption(parts.value(3).isEmpty() ? langtext(97) : parts.value(3));
     m_title->setCaption(QLatin1Char(' ') + parts.value(0));
     m_text->setText(parts.value(1));
 }

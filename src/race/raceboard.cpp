@@ -112,6 +112,7 @@ void RaceBoard::connectRace()
     connect(&events, &RaceEvents::raceClockChanged, this, &RaceBoard::headerChanged);
     connect(&events, &RaceEvents::lapCounterChanged, this, &RaceBoard::headerChanged);
     connect(&events, &RaceEvents::raceStarted, this, &RaceBoard::raceStarted);
+    connect(&events, &RaceEvents::raceResumed, this, &RaceBoard::raceStarted);
     // The lap clocks run on the clock, not on ticks: the refresh timer draws
     // them while they run. A pause or a restart of the activities starts or
     // stops it at the next draw.
@@ -129,7 +130,8 @@ void RaceBoard::fillCaptions()
 
 void RaceBoard::afterFadeIn()
 {
-    screens().show(QStringLiteral("RBS_STATUS"));
+    // A cut-off race goes on at once; otherwise the setup panel opens.
+    screens().show(racecontrol().hasPendingResume() ? QStringLiteral("racing") : QStringLiteral("RBS_STATUS"));
 }
 
 void RaceBoard::raceStarted()

@@ -124,8 +124,17 @@ void RaceController::setRaceParameters(int entry, const QString &lapsText, qint6
     m_modeTextNumber = raceModeTextNumber(entry);
 }
 
+void RaceController::showNotice(const QString &text)
+{
+    if (text == m_notice)
+        return;
+    m_notice = text;
+    emit noticeChanged(text);
+}
+
 void RaceController::startActivities()
 {
+    showNotice(QString());
     showmenuitems(QStringLiteral("!01!03!04!06!08!10,AUS"));
     showmenuitems(QStringLiteral("!05,AN"));
     setActivities(AllActivities);

@@ -80,6 +80,11 @@ public:
     // Caption of the board's mode label during the race: language text number.
     int modeTextNumber() const { return m_modeTextNumber; }
 
+    // A note for the person at the track that must not stop the race (the
+    // race archive cannot keep it); empty: none. A new race clears it.
+    void showNotice(const QString &text);
+    QString notice() const { return m_notice; }
+
     // Shown modally when the race is over; ABORT follows when it returns.
     std::function<void()> showResultCeremony;
 
@@ -96,6 +101,7 @@ signals:
     void startLightCloseRequested();
     // RACE MENU: the control screen fades out and the setup panel opens.
     void raceMenuRequested();
+    void noticeChanged(const QString &text);
 
 private:
     void setActivities(int activities);
@@ -116,6 +122,7 @@ private:
     int m_lastLeaderLaps = 0;
     RaceEvents m_raceEvents;
     std::optional<ResumePoint> m_pendingResume;
+    QString m_notice;
 };
 
 // The program's race control (created on first use).

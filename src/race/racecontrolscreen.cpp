@@ -75,6 +75,19 @@ RaceControlScreen::RaceControlScreen(QWidget *parent) : Screen(QStringLiteral("r
         m_buttons.insert(d.entry, button);
     }
 
+    // Between ABORT and RACE MENU: a note the race goes on despite.
+    m_notice = new QLabel(m_strip);
+    m_notice->setObjectName(QStringLiteral("notice"));
+    place(m_notice, 9840, 240, 3600, 1215);
+    setDesignFont(m_notice, kArial, 7, true);
+    m_notice->setWordWrap(true);
+    m_notice->setAlignment(Qt::AlignCenter);
+    {
+        QPalette pal = m_notice->palette();
+        pal.setColor(QPalette::WindowText, palette::yellow);
+        m_notice->setPalette(pal);
+    }
+
     // The key field lies just left of and above the visible area; it holds
     // the focus and receives the function keys.
     m_keyField = new TextField(this);
@@ -89,6 +102,8 @@ RaceControlScreen::RaceControlScreen(QWidget *parent) : Screen(QStringLiteral("r
     connect(&rc, &RaceController::startLightNeeded, this, &RaceControlScreen::openStartLight);
     connect(&rc, &RaceController::startLightCloseRequested, this, &RaceControlScreen::closeStartLight);
     connect(&rc, &RaceController::raceMenuRequested, this, &RaceControlScreen::toRaceMenu);
+    connect(&rc, &RaceController::noticeChanged, m_notice, &QLabel::setText);
+    m_notice->setText(rc.notice());
     rc.showResultCeremony = [] { screens().showModal(QStringLiteral("siegerehrung")); };
     if (g_realTime)
         m_timers = new RaceTimers(rc, this);

@@ -32,6 +32,8 @@ public:
     QLabel *racemenuelabel(int entry) const { return m_keyLabels.value(entry); }
     TextField *keyField() const { return m_keyField; }
     ShapeControl *strip() const { return m_strip; }
+    // A note that must not stop the race, between the entries.
+    QLabel *notice() const { return m_notice; }
 
 protected:
     void fillCaptions() override;
@@ -49,6 +51,7 @@ private:
     TextField *m_keyField;
     QMap<int, GradientButton *> m_buttons;
     QMap<int, QLabel *> m_keyLabels;
+    QLabel *m_notice = nullptr;
     RaceTimers *m_timers = nullptr;
     bool m_leaving = false;
 };

@@ -124,9 +124,16 @@ void setQuestionPresenter(std::function<bool(bool *answer)> presenter)
 
 bool askyesno(const QString &title, const QString &question)
 {
-    QString cleanTitle = title;
-    cleanTitle.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    tempform().temp21.caption = cleanTitle + QLatin1Char('\t') + question;
+    return askchoice(title, question, QString(), QString());
+}
+
+bool askchoice(const QString &title, const QString &question, const QString &yesCaption, const QString &noCaption)
+{
+    auto clean = [](QString text) { return text.replace(QLatin1Char('\t'), QLatin1Char(' ')); };
+    const QString cleanTitle = clean(title);
+    tempform().temp21.caption = cleanTitle + QLatin1Char('\t') + clean(question);
+    if (!yesCaption.isEmpty() || !noCaption.isEmpty())
+        tempform().temp21.caption += QLatin1Char('\t') + clean(yesCaption) + QLatin1Char('\t') + clean(noCaption);
     bool answer = true;
     if (questionPresenter() && questionPresenter()(&answer))
         return answer;

@@ -36,6 +36,9 @@ void setErrorPresenter(std::function<bool()> presenter);
 // the person has given it. Without a screen to ask on (tests, tools) the
 // answer is yes: the program then does what it did before it asked.
 bool askyesno(const QString &title, const QString &question);
+// The same with the answers' own captions in place of YES and NO
+// ("title TAB question TAB yes caption TAB no caption").
+bool askchoice(const QString &title, const QString &question, const QString &yesCaption, const QString &noCaption);
 // What shows the question: it finds title and question in
 // tempform().temp21 ("title TAB question"), sets *answer and returns true,
 // or returns false when it could not ask. Installed by the message screens.

@@ -1,0 +1,286 @@
+// A race cut off and resumed from the archive: the board comes back as it
+// was at the last crossing, the CU's lap timers go on from the stored ones,
+// and the race ends lap for lap as the same race run without the cut.
+#include "archive/racearchive.h"
+#include "culink/cupoll.h"
+#include "race/racecontrol.h"
+#include "shell/holders.h"
+#include "freshrace.h"
+#include "testsupport.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace zvt;
+
+namespace {
+// One crossing: after waitMs, car crosses with a lap of lapMs (the CU's
+// timer moves on by the same); restart: the CU's clock went back.
+struct Crossing {
+    qint64 waitMs;
+    int car;
+    qint64 lapMs;
+    bool restart = false;
+    int fuel = -1;
+};
+using Script = QVector<Crossing>;
+
+// What the board shows and the race knows, row by row.
+QStringList snapshot()
+{
+    const RaceEngine &e = racecontrol().engine();
+    QStringList out;
+    for (int r = 1; r <= RaceEngine::rowCount; ++r) {
+        const BoardRow &row = e.row(r);
+        out << QStringList{row.drivername, row.lapsText(), row.lasttimeText(), row.geszeitText(),
+                           row.shownBestText(), row.flapText(), row.legende.join(QLatin1Char(' ')),
+                           row.out ? QStringLiteral("out") : QString(), row.pos, row.gaspercent,
+                           QString::number(e.lapClockMs(r))}
+                   .join(QLatin1Char('|'));
+    }
+    out << e.state().aktlap << QString::number(e.raceMs()) << QString::number(e.state().leaderLaps);
+    return out;
+}
+
+QStringList standingsText()
+{
+    QStringList out;
+    for (const StandingLine &l : racecontrol().engine().standings())
+        out << QStringLiteral("%1 %2 %3 %4 %5/%6 %7").arg(l.place).arg(l.driver).arg(l.laps).arg(l.totalMs)
+                   .arg(l.bestMs).arg(l.bestLap).arg(l.out);
+    return out;
+}
+
+class ResumeFixture {
+public:
+    ResumeFixture()
+    {
+        for (int i = 0; i < 3; ++i)
+            tempform().fahrerlist[i] = QStringLiteral("Driver %1\tCar %1\t%1\t").arg(i + 1);
+        path = dir.filePath(QStringLiteral("races.db"));
+    }
+    void useFeed() { racecontrol().engine().setFeed(&feed); }
+    void openArchive() { archive = std::make_unique<RaceArchive>(path, racecontrol().events(), [this] { return clock.nowMs(); }); }
+    void begin(const QString &settingsKnockout, int entry, const QString &laps)
+    {
+        configform().setupdata[setting::Knockout] = settingsKnockout;
+        configform().setupdata[setting::KnockoutMinSeconds] = QStringLiteral("1");
+        configform().setupdata[setting::KnockoutMaxSeconds] = QStringLiteral("6");
+        useFeed();
+        QCOMPARE(chooseRaceMode(entry, QStringLiteral("60"), laps, &racecontrol().parameters()), RaceModeChoice::Started);
+        QVERIFY(racecontrol().startFromHandover());
+        racecontrol().processlaps();
+    }
+    void run(const Script &script, int from, int to)
+    {
+        for (int i = from; i < to && racecontrol().running(); ++i) {
+            const Crossing &c = script.at(i);
+            clock.advance(c.waitMs);
+            racecontrol().processlaps(); // lap clocks past a knock-out maximum
+            if (!racecontrol().running())
+                break;
+            qint64 &timer = cuTimer[size_t(c.car)];
+            timer = c.restart ? c.lapMs : timer + c.lapMs;
+            CuLap lap;
+            lap.port = 1;
+            lap.car = c.car;
+            lap.lapMs = c.lapMs;
+            lap.cuTimerMs = timer;
+            lap.afterClockRestart = c.restart;
+            feed.putLap(lap);
+            if (c.fuel >= 0)
+                feed.putFuel(1, c.car, c.fuel);
+            racecontrol().processlaps();
+        }
+    }
+
+    zvttest::TempAppData appdata;
+    zvttest::ScopedManualClock clock;
+    zvttest::RecordingSound sound;
+    zvttest::FreshRaceCore core;
+    QTemporaryDir dir;
+    QString path;
+    CuFeed feed;
+    std::array<qint64, 9> cuTimer{};
+    std::unique_ptr<RaceArchive> archive;
+};
+
+Script knockoutScript()
+{
+    // Car 3 stops after two laps: out, no crossing within 6 s.
+    return {{900, 1, 0}, {100, 2, 0}, {100, 3, 0}, {4000, 1, 4000, false, 12}, {200, 2, 4100}, {300, 3, 4300},
+            {3600, 1, 3900, false, 11}, {500, 2, 4200}, {100, 3, 4100}, {3500, 1, 3700}, {400, 2, 3800},
+            {3800, 1, 3500}, {200, 2, 3600, true}, {3400, 1, 3300, false, 9}, {700, 2, 4000}};
+}
+
+Script raceScript()
+{
+    return {{500, 1, 0}, {200, 2, 0}, {300, 3, 0}, {4000, 1, 4000}, {100, 2, 3900}, {400, 3, 4100},
+            {3900, 1, 3900, false, 14}, {150, 2, 3750}, {300, 3, 3800}, {3700, 1, 3800}, {100, 2, 3700, true},
+            {4000, 3, 4300}, {100, 1, 4000}, {300, 2, 4100}, {3600, 3, 3600}, {200, 1, 3950}, {300, 2, 3700},
+            {3800, 3, 3700}, {100, 1, 3900}, {300, 2, 3900}};
+}
+}
+
+class TestRaceResume : public QObject {
+    Q_OBJECT
+private slots:
+    void cutOffAndResumed_boardAsItWasAndSameEnd_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("knockout");
+        QTest::addColumn<QString>("laps");
+        QTest::addColumn<int>("cutAfter");
+        QTest::newRow("single race, early") << 3 << "" << "5" << 4;
+        QTest::newRow("single race, before the finish") << 3 << "" << "5" << 16;
+        QTest::newRow("serial race, no lap limit") << 4 << "" << "0" << 11;
+        QTest::newRow("training") << 1 << "" << "0" << 9;
+        QTest::newRow("knock-out, a car out") << 3 << "X" << "0" << 13;
+        QTest::newRow("knock-out, before the first lap") << 3 << "X" << "0" << 2;
+    }
+    void cutOffAndResumed_boardAsItWasAndSameEnd()
+    {
+        QFETCH(int, entry);
+        QFETCH(QString, knockout);
+        QFETCH(QString, laps);
+        QFETCH(int, cutAfter);
+        const Script script = knockout.isEmpty() ? raceScript() : knockoutScript();
+
+        // The race without a cut.
+        QStringList atCut, endBoard, endStandings;
+        {
+            ResumeFixture f;
+            f.begin(knockout, entry, laps);
+            f.run(script, 0, cutAfter);
+            atCut = snapshot();
+            f.run(script, cutAfter, script.size());
+            endBoard = snapshot();
+            endStandings = standingsText();
+        }
+
+        // The same race, cut off where the program closed, and resumed.
+        ResumeFixture f;
+        f.openArchive();
+        f.begin(knockout, entry, laps);
+        f.run(script, 0, cutAfter);
+        const qint64 cutAt = f.clock.nowMs();
+        racecontrol().cutOff();
+        QVERIFY(!racecontrol().running());
+        f.archive.reset(); // the program is gone
+
+        resetRaceControl();
+        resetCuPoller();
+        racecontrol().attachPoller();
+        f.clock.advance(0);
+        f.useFeed();
+        f.openArchive();
+        const auto cut = f.archive->cutOffRace();
+        QVERIFY(cut.has_value());
+        QString error;
+        const auto point = f.archive->resumePoint(cut->id, &error);
+        QVERIFY2(point.has_value(), qPrintable(error));
+        f.archive->continueRace(cut->id);
+        QCOMPARE(f.clock.nowMs(), cutAt);
+        racecontrol().resumeRace(*point);
+        QVERIFY(racecontrol().running());
+        QCOMPARE(racecontrol().activities(), int(RaceController::AllActivities));
+        // Every crossing of this script is the newest event when cut: the
+        // board is as it was then.
+        QCOMPARE(snapshot(), atCut);
+        for (int car = 1; car <= 3; ++car)
+            QCOMPARE(cupoller().lasttimer(1, car), f.cuTimer[size_t(car)]);
+
+        f.run(script, cutAfter, script.size());
+        QCOMPARE(snapshot(), endBoard);
+        QCOMPARE(standingsText(), endStandings);
+
+        // The archive holds the race once, lap for lap, as one race.
+        f.archive.reset();
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(f.path);
+        QVERIFY(db.open());
+        {
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT race_id) FROM laps")));
+            QVERIFY(q.next());
+            int counted = 0;
+            for (int r = 1; r <= RaceEngine::rowCount; ++r)
+                counted += racecontrol().engine().row(r).laps;
+            QCOMPARE(q.value(0).toInt(), counted);
+            QVERIFY(q.value(1).toInt() <= 1);
+            QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM races")));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 1);
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    }
+
+    void discarded_staysInterruptedAndIsNotOfferedAgain()
+    {
+        ResumeFixture f;
+        f.openArchive();
+        f.begin(QString(), 3, QStringLiteral("5"));
+        f.run(raceScript(), 0, 6);
+        racecontrol().cutOff();
+        f.archive.reset();
+        f.openArchive();
+        const auto cut = f.archive->cutOffRace();
+        QVERIFY(cut.has_value());
+        QCOMPARE(cut->leaderLaps, 1);
+        QCOMPARE(cut->modeWord, QStringLiteral("SINGLE RACE"));
+        QVERIFY(f.archive->discard(cut->id));
+        f.archive.reset();
+        f.openArchive();
+        QVERIFY(!f.archive->cutOffRace().has_value());
+    }
+
+    // A hand-edited or half-written file: no resume, no crash.
+    void badRecords_noResumeOrASafeBoard()
+    {
+        ResumeFixture f;
+        f.openArchive();
+        f.begin(QString(), 3, QStringLiteral("5"));
+        f.run(raceScript(), 0, 8);
+        racecontrol().cutOff();
+        f.archive.reset();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
+            db.setDatabaseName(f.path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("UPDATE entries SET row = 99, flag = '../../etc/passwd' WHERE row = 2")));
+            QVERIFY(q.exec(QStringLiteral("UPDATE laps SET row = -1 WHERE row = 3")));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+        f.openArchive();
+        const auto cut = f.archive->cutOffRace();
+        QVERIFY(cut.has_value());
+        QString error;
+        auto point = f.archive->resumePoint(cut->id, &error);
+        QVERIFY(point.has_value());
+        racecontrol().resumeRace(*point);
+        const RaceEngine &e = racecontrol().engine();
+        QVERIFY(!e.row(2).hasDriver());
+        QCOMPARE(e.row(3).laps, 0);
+        QVERIFY(e.row(1).laps > 0);
+
+        // A race with no time or mode is refused.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit2"));
+        db.setDatabaseName(f.path);
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("UPDATE races SET race_time_ms = 0")));
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("edit2"));
+        QVERIFY(!f.archive->resumePoint(cut->id, &error).has_value());
+        QVERIFY(!error.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRaceResume)
+#include "test_raceresume.moc"
