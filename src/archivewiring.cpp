@@ -53,15 +53,37 @@ void tell(const ArchiveWriter::Problem &p)
 }
 }
 
-QString cutOffQuestion(int modeEntry, const QString &startedAt, int leaderLaps, qint64 raceMs)
+QString cutOffOffer(const CutOffRace &race)
 {
-    const QDateTime when = QDateTime::fromString(startedAt, Qt::ISODate);
+    const QDateTime when = QDateTime::fromString(race.startedAt, Qt::ISODate);
     const ClockTexts texts = clockTexts(when, configform().setupdata.intValue(setting::Language));
-    const QString started = when.isValid() ? texts.date + QLatin1Char(' ') + texts.clock : startedAt;
-    const qint64 seconds = qMax<qint64>(0, raceMs) / 1000;
-    const QString raceTime = QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    const int entry = isRaceModeEntry(modeEntry) ? modeEntry : 3;
-    return langtext(104).arg(langtext(raceModeTextNumber(entry)), started, QString::number(leaderLaps), raceTime);
+    const QString started = when.isValid() ? texts.date + QLatin1Char(' ') + texts.clock : race.startedAt;
+    const qint64 seconds = qMax<qint64>(0, race.raceMs) / 1000;
+    const QString raceTime = QStringLiteral("%1:%2")
+                                 .arg(seconds / 60, 2, 10, QLatin1Char('0'))
+                                 .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    const int entry = isRaceModeEntry(race.modeEntry) ? race.modeEntry : 3;
+    const QString question =
+        langtext(104).arg(langtext(raceModeTextNumber(entry)), started, QString::number(race.leaderLaps), raceTime);
+    return QStringList{archiveTitle(), question, langtext(105, QStringLiteral("RESUME RACE")),
+                       langtext(106, QStringLiteral("DISCARD"))}
+        .join(QLatin1Char('\t'));
+}
+
+bool prepareResume(qint64 raceId)
+{
+    if (!g_archive)
+        return false;
+    QString error;
+    const auto point = g_archive->resumePoint(raceId, &error);
+    if (!point) {
+        showerror(archiveTitle(), error);
+        g_archive->discard(raceId);
+        return false;
+    }
+    g_archive->continueRace(raceId);
+    racecontrol().setPendingResume(*point);
+    return true;
 }
 
 void startRaceArchive()
@@ -69,6 +91,10 @@ void startRaceArchive()
     g_archive = std::make_unique<RaceArchive>(dataPath(QStringLiteral("races.db")), racecontrol().events(),
                                               [] { return clock().nowMs(); });
     QObject::connect(g_archive.get(), &RaceArchive::problem, g_archive.get(), &tell);
+    // Written out and closed while Qt is still there, however the program ends.
+    static bool routineAdded = false;
+    if (!std::exchange(routineAdded, true))
+        qAddPostRoutine(stopRaceArchive);
 }
 
 RaceArchive *raceArchive()
@@ -96,21 +122,11 @@ bool offerCutOffRace()
     const auto race = g_archive->cutOffRace();
     if (!race)
         return false;
-    const bool resume = askchoice(archiveTitle(), cutOffQuestion(race->modeEntry, race->startedAt, race->leaderLaps, race->raceMs),
-                                  langtext(105, QStringLiteral("RESUME RACE")), langtext(106, QStringLiteral("DISCARD")));
-    if (!resume) {
+    const QStringList offer = cutOffOffer(*race).split(QLatin1Char('\t'));
+    if (!askchoice(offer.value(0), offer.value(1), offer.value(2), offer.value(3))) {
         g_archive->discard(race->id);
         return false;
     }
-    QString error;
-    const auto point = g_archive->resumePoint(race->id, &error);
-    if (!point) {
-        showerror(archiveTitle(), error);
-        g_archive->discard(race->id);
-        return false;
-    }
-    g_archive->continueRace(race->id);
-    racecontrol().setPendingResume(*point);
-    return true;
+    return prepareResume(race->id);
 }
 }

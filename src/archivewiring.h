@@ -3,6 +3,7 @@
 
 namespace zvt {
 class RaceArchive;
+struct CutOffRace;
 
 // The race archive of the running program: made at start-up in the data
 // folder (races.db), recording the race control's events; its problems
@@ -17,6 +18,10 @@ void stopRaceArchive();
 // resumed: the race control holds it, and the race board opens it.
 bool offerCutOffRace();
 
-// The question's text for a cut-off race (language texts 61..63, 104).
-QString cutOffQuestion(int modeEntry, const QString &startedAt, int leaderLaps, qint64 raceMs);
+// The offer's hand-over for the question screen: title, the question for
+// this race (language texts 61..63, 104) and the two answers' captions.
+QString cutOffOffer(const CutOffRace &race);
+// RESUME RACE: the race's records loaded into the race control, to go on
+// when the race board opens; false (told) when they cannot be read.
+bool prepareResume(qint64 raceId);
 }

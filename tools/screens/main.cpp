@@ -11,8 +11,10 @@
 // run. Meant for the xcb platform (Xvfb 1024 x 768); on another platform the
 // pictures are Qt's own rendering and the comparison proves nothing.
 #include "app.h"
+#include "archivewiring.h"
 #include "checks.h"
 
+#include "archive/racearchive.h"
 #include "culink/cupoll.h"
 #include "culink/simulatedport.h"
 #include "culink/startlightcu.h"
@@ -168,6 +170,45 @@ QVector<Stop> stopsFor()
                           click(p->menuEntry(1)); // TRAINING
                   },
                   [] { return shown(QStringLiteral("racing")) && racecontrol().engine().row(1).laps >= 2; }, 300});
+    // A race cut off (the program closed on it) and offered at the next
+    // start, then resumed: the board as it was, the race going on.
+    stops.append({QStringLiteral("resume-offer"),
+                  [] {
+                      closeAll();
+                      configform().setupdata[9].clear();
+                      screens().show(QStringLiteral("RBS"));
+                      QTimer::singleShot(1500, [] {
+                          if (auto *p = qobject_cast<RaceSetupPanel *>(live(QStringLiteral("RBS_STATUS"))))
+                              click(p->menuEntry(3)); // SINGLE RACE
+                      });
+                  },
+                  [] {
+                      if (live(QStringLiteral("askshow")))
+                          return shown(QStringLiteral("askshow"));
+                      if (!shown(QStringLiteral("racing")) || racecontrol().engine().row(1).laps < 2)
+                          return false;
+                      racecontrol().cutOff();
+                      closeAll();
+                      const auto race = raceArchive() ? raceArchive()->cutOffRace() : std::nullopt;
+                      if (race) {
+                          tempform().temp21.caption = cutOffOffer(*race);
+                          screens().show(QStringLiteral("askshow"));
+                      }
+                      return false;
+                  },
+                  600});
+    stops.append({QStringLiteral("race-board-resumed"),
+                  [] {
+                      closeAll();
+                      const auto race = raceArchive() ? raceArchive()->cutOffRace() : std::nullopt;
+                      if (race && prepareResume(race->id))
+                          screens().show(QStringLiteral("RBS"));
+                  },
+                  [] {
+                      return shown(QStringLiteral("racing")) && racecontrol().running()
+                             && racecontrol().engine().row(1).laps >= 3;
+                  },
+                  300});
     stops.append({QStringLiteral("race-board-knockout"),
                   [] {
                       closeAll();
