@@ -32,13 +32,13 @@ void tell(const ArchiveWriter::Problem &p)
     const QString file = QDir::toNativeSeparators(g_archive ? g_archive->path() : QString());
     QString text;
     if (p.token != 0)
-        text = langtext(108).arg(p.message);
+        text = langtext(108).arg(p.message.toUpper());
     else if (!p.brokenCopy.isEmpty())
         text = langtext(109).arg(QDir::toNativeSeparators(p.brokenCopy));
     else if (p.newerVersion)
         text = langtext(110).arg(file);
     else
-        text = langtext(111).arg(file, p.message);
+        text = langtext(111).arg(file, p.message.toUpper());
     std::fprintf(stderr, "zvt: race archive: %s\n", qPrintable(p.message.isEmpty() ? text : p.message));
     std::fflush(stderr);
     // A race is never stopped by a dialog: the note goes on the race strip.

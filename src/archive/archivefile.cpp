@@ -149,14 +149,14 @@ OpenResult openOnce(const QString &path, const QString &connection, const OpenOp
         db.setConnectOptions(opts + (options.readOnlyMedium ? QString() : QStringLiteral(";QSQLITE_OPEN_READONLY")));
         db.open();
         r.state = OpenState::ReadOnly;
-        r.message = QStringLiteral("the archive was written by a newer version (schema %1, this program knows %2)")
+        r.message = QStringLiteral("written by a newer version of the program, schema %1; this one knows %2")
                         .arg(r.foundVersion)
                         .arg(schemaVersion);
         return r;
     }
     if (options.readOnlyMedium) {
         r.state = r.foundVersion == schemaVersion ? OpenState::ReadOnly : OpenState::Unavailable;
-        r.message = QStringLiteral("the archive cannot be written (read-only)");
+        r.message = QStringLiteral("the file is read-only");
         return r;
     }
     QString error;

@@ -107,6 +107,7 @@ bool ArchiveWriter::ensureOpen()
         return !m_readOnly;
     const archivefile::OpenResult r = archivefile::open(m_path, m_connection, m_options);
     m_open = r.state != archivefile::OpenState::Unavailable;
+    m_openMessage = r.message;
     m_readOnly = r.state == archivefile::OpenState::ReadOnly;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -161,8 +162,7 @@ void ArchiveWriter::writeBatch(std::deque<ArchiveOp> &batch)
     for (const ArchiveOp &op : batch) {
         if (op.kind == ArchiveOp::Kind::BeginRace || op.kind == ArchiveOp::Kind::Adopt) {
             if (!ensureOpen()) {
-                fail(op.token, m_open ? QStringLiteral("the archive cannot be written (read-only)")
-                                      : QStringLiteral("the archive cannot be opened"));
+                fail(op.token, m_openMessage);
             }
         }
     }

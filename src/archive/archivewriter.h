@@ -80,6 +80,7 @@ private:
     bool m_open = false;
     bool m_readOnly = false;
     bool m_toldArchive = false;
+    QString m_openMessage; // why the file is not writable
     QSet<int> m_failed;
     std::thread m_thread;
 };

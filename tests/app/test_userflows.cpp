@@ -19,6 +19,7 @@
 #include "shell/screenmanager.h"
 #include "testsupport.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace zvt;
@@ -200,7 +201,8 @@ private slots:
         QCOMPARE(askyesno("TITLE", "SURE?"), false);
     }
 
-    void closingDuringARace_asksAndAbortsOnYes()
+    // Yes: the race is cut off, not abandoned, so the next start offers it.
+    void closingDuringARace_asksAndCutsItOffOnYes()
     {
         RaceController &race = racecontrol();
         {
@@ -218,10 +220,14 @@ private slots:
             QVERIFY(race.running());
             QCOMPARE(race.activities(), int(RaceController::AllActivities));
         }
+        QSignalSpy cutOff(&race.events(), &RaceEvents::raceCutOff);
+        QSignalSpy abandoned(&race.events(), &RaceEvents::raceAbandoned);
         Answering answer(true);
         QVERIFY(mayCloseProgram());
         QVERIFY(!race.running());
-        QCOMPARE(race.activities() & RaceController::CuPoll, 0);
+        QCOMPARE(race.activities(), 0);
+        QCOMPARE(cutOff.size(), 1);
+        QCOMPARE(abandoned.size(), 0);
     }
 
     void raceWithoutACu_asksBeforeItStarts_data()

@@ -120,6 +120,7 @@ private slots:
             f.laps(2, lap, lap);
             slowest = qMax(slowest, posting.nsecsElapsed() - before);
         }
+        qInfo("%s: the slowest of 2000 posts took %lld us", qPrintable(why), slowest / 1000);
         QVERIFY2(slowest < 20'000'000, qPrintable(QStringLiteral("a post took %1 us").arg(slowest / 1000)));
         f.finish(2);
         f.writer->waitIdle();

@@ -186,8 +186,10 @@ private slots:
             {
                 Db k(db);
                 QCOMPARE(k.rows(QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
-                QVERIFY(k.rows(QStringLiteral("SELECT COUNT(*) FROM races")).value(0).toInt() <= 1);
-                stored = k.rows(QStringLiteral("SELECT row || ' ' || lap FROM laps"));
+                if (!k.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'laps'")).isEmpty()) {
+                    QCOMPARE(k.rows(QStringLiteral("SELECT COUNT(*) <= 1 FROM races")), QStringList{"1"});
+                    stored = k.rows(QStringLiteral("SELECT row || ' ' || lap FROM laps"));
+                }
             }
             for (const auto &lap : laps) {
                 if (lap.first > killedAt - 100)
@@ -203,7 +205,9 @@ private slots:
             QString status;
             {
                 Db k(db);
-                status = k.rows(QStringLiteral("SELECT status FROM races")).join(QLatin1Char(','));
+                // Killed before the schema's first commit: a file without tables.
+                if (!k.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'races'")).isEmpty())
+                    status = k.rows(QStringLiteral("SELECT status FROM races")).join(QLatin1Char(','));
             }
             if (status.isEmpty()) {
                 ++beforeStart;

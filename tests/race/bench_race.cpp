@@ -6,6 +6,7 @@
 #include "culink/fakecuport.h"
 #include "racefixture.h"
 #include "race/replay.h"
+#include "endurancetrace.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,47 +17,6 @@
 #include <array>
 
 using namespace zvt;
-
-namespace {
-// One CU answering every 50 ms poll: a lap message when a car crossed since
-// the last answer (one per answer, the others wait), else a status message.
-CuTrace endurance(qint64 durationMs, int *crossings)
-{
-    CuTrace t;
-    t.events.reserve(int(durationMs / 50) + 2);
-    std::array<qint64, 7> next{};
-    quint32 seed = 12345;
-    auto jitter = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return qint64((seed >> 16) % 401) - 200; // -200..200 ms
-    };
-    for (int car = 1; car <= 6; ++car)
-        next[size_t(car)] = 500 + 150 * car;
-    QVector<QPair<int, qint64>> waiting;
-    *crossings = 0;
-    for (qint64 ms = 0; ms <= durationMs; ms += 50) {
-        for (int car = 1; car <= 6; ++car) {
-            while (next[size_t(car)] <= ms) {
-                waiting.append({car, next[size_t(car)]});
-                next[size_t(car)] += 4200 + 40 * car + jitter();
-                ++*crossings;
-            }
-        }
-        CuTraceEvent ev;
-        ev.ms = ms;
-        ev.port = 1;
-        ev.isRead = true;
-        if (!waiting.isEmpty()) {
-            const auto c = waiting.takeFirst();
-            ev.bytes = zvttest::lapMessage(c.first, qint32(c.second));
-        } else {
-            ev.bytes = zvttest::statusMessage({15, 14, 13, 12, 11, 10});
-        }
-        t.events.append(ev);
-    }
-    return t;
-}
-}
 
 class BenchRace : public QObject {
     Q_OBJECT
@@ -70,7 +30,7 @@ private slots:
         {
             // Written, then let go: the tool's process starts as a copy of
             // this one, and its peak memory is to be the tool's own.
-            const CuTrace trace = endurance(day + 60000, &crossings);
+            const CuTrace trace = zvttest::endurance(day + 60000, &crossings);
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(cuTraceHeader().toLatin1() + '\n');
@@ -110,7 +70,7 @@ private slots:
         QVERIFY(lapLines <= crossings);
 
         // The simulation alone, the trace already in memory.
-        const CuTrace trace = endurance(day + 60000, &crossings);
+        const CuTrace trace = zvttest::endurance(day + 60000, &crossings);
         ReplayOptions o;
         o.minutes = QStringLiteral("1440");
         o.laps = QStringLiteral("0");

@@ -63,6 +63,12 @@ int main(int argc, char **argv)
         };
         // Written out before the tool ends; its problems told.
         options.detach = [&] {
+            archive->writer().waitIdle();
+            const zvt::ArchiveWriter::Stats s = archive->writer().stats();
+            err << "zvt-replay: archive " << options.archivePath << ": " << s.ops << " records in " << s.commits
+                << " commits, " << s.writeMs << " ms writing, at most " << s.maxLatencyMs
+                << " ms from a record to its commit\n";
+            err.flush();
             archive.reset();
             QCoreApplication::processEvents();
         };
