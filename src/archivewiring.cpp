@@ -88,6 +88,8 @@ bool prepareResume(qint64 raceId)
 
 void startRaceArchive()
 {
+    g_offered = false; // a new start: a cut-off race is offered once
+    g_startupMessages.clear();
     g_archive = std::make_unique<RaceArchive>(dataPath(QStringLiteral("races.db")), racecontrol().events(),
                                               [] { return clock().nowMs(); });
     QObject::connect(g_archive.get(), &RaceArchive::problem, g_archive.get(), &tell);

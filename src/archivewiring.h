@@ -5,7 +5,8 @@ namespace zvt {
 class RaceArchive;
 struct CutOffRace;
 
-// The race archive of the running program: made at start-up in the data
+// The race archive of the running program: made at start-up (each call
+// a new start) in the data
 // folder (races.db), recording the race control's events; its problems
 // shown to the person at the track without stopping a race.
 void startRaceArchive();

@@ -3,6 +3,7 @@
 // and Enter, a question before a driver is deleted, before the window closes
 // during a race, and before a race starts without a CU.
 #include "app.h"
+#include "archivewiring.h"
 #include "config/configscreen.h"
 #include "drivers/drivermenue.h"
 #include "drivers/driverlist.h"
@@ -12,6 +13,7 @@
 #include "race/racecontrol.h"
 #include "race/racesetuppanel.h"
 #include "shell/controls.h"
+#include "shell/datafolder.h"
 #include "shell/format.h"
 #include "shell/holders.h"
 #include "shell/language.h"
@@ -228,6 +230,56 @@ private slots:
         QCOMPARE(race.activities(), 0);
         QCOMPARE(cutOff.size(), 1);
         QCOMPARE(abandoned.size(), 0);
+    }
+
+    // A race the program was closed on is offered at the next start, once:
+    // resumed, it runs again; discarded, it is never offered again.
+    void cutOffRace_offeredOnceAtTheNextStart_data()
+    {
+        QTest::addColumn<bool>("resume");
+        QTest::newRow("RESUME RACE") << true;
+        QTest::newRow("DISCARD") << false;
+    }
+    void cutOffRace_offeredOnceAtTheNextStart()
+    {
+        QFETCH(bool, resume);
+        createDataFolders();
+        startRaceArchive();
+        RaceController &race = racecontrol();
+        QVERIFY(chooseRaceMode(3, "5", "50", &race.parameters()) == RaceModeChoice::Started);
+        QVERIFY(race.startFromHandover());
+        {
+            Answering closeAnyway(true);
+            QVERIFY(mayCloseProgram());
+        }
+        stopRaceArchive();
+
+        startRaceArchive(); // the next start
+        {
+            Answering answer(resume);
+            QCOMPARE(offerCutOffRace(), resume);
+            QCOMPARE(answer.questions.size(), 1);
+            const QStringList offer = answer.questions.at(0).split('\t');
+            QCOMPARE(offer.value(0), QStringLiteral("RACE ARCHIVE"));
+            QVERIFY2(offer.value(1).startsWith(QStringLiteral("A RACE WAS CUT OFF: SINGLE RACE, STARTED ")),
+                     qPrintable(offer.value(1)));
+            QCOMPARE(offer.mid(2), (QStringList{"RESUME RACE", "DISCARD"}));
+            QCOMPARE(race.hasPendingResume(), resume);
+            QVERIFY(!offerCutOffRace()); // once per start
+            QCOMPARE(answer.questions.size(), 1);
+        }
+        if (resume) {
+            QVERIFY(race.startFromHandover()); // the control strip opens
+            QVERIFY(race.running());
+            QCOMPARE(race.modeTextNumber(), 62);
+            race.racecommand(8);
+        }
+        stopRaceArchive();
+        startRaceArchive();
+        Answering again(true);
+        QVERIFY(!offerCutOffRace()); // discarded, or resumed and aborted
+        QVERIFY(again.questions.isEmpty());
+        stopRaceArchive();
     }
 
     void raceWithoutACu_asksBeforeItStarts_data()
