@@ -29,6 +29,17 @@ QVariant text(const QString &s)
     return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
 }
 
+// Runs the prepared statement with these values; false with SQLite's words.
+bool execWith(QSqlQuery &q, std::initializer_list<QVariant> values, QString *error)
+{
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (q.exec())
+        return true;
+    *error = q.lastError().text();
+    return false;
+}
+
 QString nowText()
 {
     return QDateTime::currentDateTime().toString(Qt::ISODate);
@@ -191,24 +202,20 @@ void ArchiveWriter::writeBatch(std::deque<ArchiveOp> &batch)
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QList<int> assigned;
     QString error;
-    int code = 0;
     bool ok = db.transaction();
-    if (!ok) {
+    if (!ok)
         error = db.lastError().text();
-        code = archivefile::sqliteCode(db.lastError());
-    }
     for (const ArchiveOp *op : todo) {
         if (!ok)
             break;
         const bool begins = op->kind == ArchiveOp::Kind::BeginRace || op->kind == ArchiveOp::Kind::Adopt;
-        ok = apply(*op, &error, &code);
+        ok = apply(*op, &error);
         if (ok && begins)
             assigned << op->token;
     }
     if (ok && !db.commit()) {
         ok = false;
         error = db.lastError().text();
-        code = archivefile::sqliteCode(db.lastError());
     }
     if (ok) {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -224,20 +231,12 @@ void ArchiveWriter::writeBatch(std::deque<ArchiveOp> &batch)
     }
     for (const ArchiveOp *op : todo)
         fail(op->token, error);
-    Q_UNUSED(code);
 }
 
-bool ArchiveWriter::apply(const ArchiveOp &op, QString *error, int *code)
+bool ArchiveWriter::apply(const ArchiveOp &op, QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery q(db);
-    auto run = [&]() {
-        if (q.exec())
-            return true;
-        *error = q.lastError().text();
-        *code = archivefile::sqliteCode(q.lastError());
-        return false;
-    };
     const qint64 raceId = raceIdOf(op.token);
     switch (op.kind) {
     case ArchiveOp::Kind::BeginRace: {
@@ -246,31 +245,22 @@ bool ArchiveWriter::apply(const ArchiveOp &op, QString *error, int *code)
             "INSERT INTO races (started_at, mode_entry, mode_word, target_laps, laps_text, race_time_ms,"
             " knockout, knockout_min_ms, knockout_max_ms, end_mode, status)"
             " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'running')"));
-        for (const QVariant &v : {text(op.startedAt), QVariant(s.modeEntry), text(s.modeWord),
-                                  QVariant(s.targetLaps), text(s.lapsText), QVariant(s.raceTimeMs),
-                                  QVariant(s.settings.knockout ? 1 : 0), QVariant(s.settings.knockoutMinMs),
-                                  QVariant(s.settings.knockoutMaxMs), QVariant(s.settings.endMode)})
-            q.addBindValue(v);
-        if (!run())
+        if (!execWith(q,
+                      {text(op.startedAt), s.modeEntry, text(s.modeWord), s.targetLaps, text(s.lapsText), s.raceTimeMs,
+                       s.settings.knockout ? 1 : 0, s.settings.knockoutMinMs, s.settings.knockoutMaxMs,
+                       s.settings.endMode},
+                      error))
             return false;
         const qint64 id = q.lastInsertId().toLongLong();
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_raceIds.insert(op.token, id);
         }
-        QSqlQuery e(db);
-        e.prepare(QStringLiteral("INSERT INTO entries (race_id, row, car, driver, car_name, controller, flag)"
+        q.prepare(QStringLiteral("INSERT INTO entries (race_id, row, car, driver, car_name, controller, flag)"
                                  " VALUES (?, ?, ?, ?, ?, ?, ?)"));
-        for (const RaceEntry &entry : s.entries) {
-            for (const QVariant &v : {QVariant(id), QVariant(entry.row), QVariant(entry.car), text(entry.driver),
-                                      text(entry.carName), text(entry.id), text(entry.flagPath)})
-                e.addBindValue(v);
-            if (!e.exec()) {
-                *error = e.lastError().text();
-                *code = archivefile::sqliteCode(e.lastError());
+        for (const RaceEntry &e : s.entries)
+            if (!execWith(q, {id, e.row, e.car, text(e.driver), text(e.carName), text(e.id), text(e.flagPath)}, error))
                 return false;
-            }
-        }
         return true;
     }
     case ArchiveOp::Kind::Adopt: {
@@ -279,14 +269,10 @@ bool ArchiveWriter::apply(const ArchiveOp &op, QString *error, int *code)
             m_raceIds.insert(op.token, op.raceId);
         }
         q.prepare(QStringLiteral("UPDATE races SET status = 'running', ended_at = NULL WHERE id = ?"));
-        q.addBindValue(op.raceId);
-        if (!run())
+        if (!execWith(q, {op.raceId}, error))
             return false;
         q.prepare(QStringLiteral("INSERT INTO events (race_id, kind, race_ms, clock_ms) VALUES (?, 'resumed', ?, ?)"));
-        q.addBindValue(op.raceId);
-        q.addBindValue(op.raceMs);
-        q.addBindValue(op.clockMs);
-        return run();
+        return execWith(q, {op.raceId, op.raceMs, op.clockMs}, error);
     }
     case ArchiveOp::Kind::Lap: {
         const LapCount &l = op.lap;
@@ -294,49 +280,34 @@ bool ArchiveWriter::apply(const ArchiveOp &op, QString *error, int *code)
             "INSERT INTO laps (race_id, row, lap, car, lap_ms, cu_timer_ms, race_ms, clock_ms, total_ms, fuel,"
             " place, after_pause, after_clock_restart, personal_best, out)"
             " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        for (const QVariant &v : {QVariant(raceId), QVariant(l.row), QVariant(l.lap), QVariant(l.car),
-                                  QVariant(l.lapMs), QVariant(l.cuTimerMs), QVariant(l.raceMs), QVariant(op.clockMs),
-                                  QVariant(l.totalMs), QVariant(l.fuel), QVariant(l.place),
-                                  QVariant(l.afterPause ? 1 : 0), QVariant(l.afterClockRestart ? 1 : 0),
-                                  QVariant(l.personalBest ? 1 : 0), QVariant(l.out ? 1 : 0)})
-            q.addBindValue(v);
-        return run();
+        return execWith(q,
+                        {raceId, l.row, l.lap, l.car, l.lapMs, l.cuTimerMs, l.raceMs, op.clockMs, l.totalMs, l.fuel,
+                         l.place, l.afterPause ? 1 : 0, l.afterClockRestart ? 1 : 0, l.personalBest ? 1 : 0,
+                         l.out ? 1 : 0},
+                        error);
     }
     case ArchiveOp::Kind::Event: {
         q.prepare(QStringLiteral("INSERT INTO events (race_id, kind, row, car, reason, cu_timer_ms, race_ms, clock_ms)"
                                  " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-        q.addBindValue(raceId);
-        q.addBindValue(op.event);
-        q.addBindValue(op.row > 0 ? QVariant(op.row) : QVariant());
-        q.addBindValue(op.car > 0 ? QVariant(op.car) : QVariant());
-        q.addBindValue(op.reason.isEmpty() ? QVariant() : QVariant(op.reason));
-        q.addBindValue(op.cuTimerMs >= 0 ? QVariant(op.cuTimerMs) : QVariant());
-        q.addBindValue(op.raceMs);
-        q.addBindValue(op.clockMs);
-        return run();
+        return execWith(q,
+                        {raceId, text(op.event), op.row > 0 ? QVariant(op.row) : QVariant(),
+                         op.car > 0 ? QVariant(op.car) : QVariant(),
+                         op.reason.isEmpty() ? QVariant() : QVariant(op.reason),
+                         op.cuTimerMs >= 0 ? QVariant(op.cuTimerMs) : QVariant(), op.raceMs, op.clockMs},
+                        error);
     }
     case ArchiveOp::Kind::Finish: {
         q.prepare(QStringLiteral("UPDATE races SET status = ?, ended_at = ?, end_race_ms = ? WHERE id = ?"));
-        q.addBindValue(op.status);
-        q.addBindValue(nowText());
-        q.addBindValue(op.raceMs);
-        q.addBindValue(raceId);
-        if (!run())
+        if (!execWith(q, {text(op.status), nowText(), op.raceMs, raceId}, error))
             return false;
-        QSqlQuery s(db);
-        s.prepare(QStringLiteral("INSERT INTO standings (race_id, place, row, driver, car_name, laps, total_ms,"
+        q.prepare(QStringLiteral("INSERT INTO standings (race_id, place, row, driver, car_name, laps, total_ms,"
                                  " best_ms, best_lap, out) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        for (const StandingLine &l : op.standings) {
-            for (const QVariant &v : {QVariant(raceId), QVariant(l.place), QVariant(l.row), text(l.driver),
-                                      text(l.carName), QVariant(l.laps), QVariant(l.totalMs), QVariant(l.bestMs),
-                                      QVariant(l.bestLap), QVariant(l.out ? 1 : 0)})
-                s.addBindValue(v);
-            if (!s.exec()) {
-                *error = s.lastError().text();
-                *code = archivefile::sqliteCode(s.lastError());
+        for (const StandingLine &l : op.standings)
+            if (!execWith(q,
+                          {raceId, l.place, l.row, text(l.driver), text(l.carName), l.laps, l.totalMs, l.bestMs,
+                           l.bestLap, l.out ? 1 : 0},
+                          error))
                 return false;
-            }
-        }
         return true;
     }
     }

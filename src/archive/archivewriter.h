@@ -58,7 +58,7 @@ private:
     void run();
     bool ensureOpen();
     void writeBatch(std::deque<ArchiveOp> &batch);
-    bool apply(const ArchiveOp &op, QString *error, int *code);
+    bool apply(const ArchiveOp &op, QString *error);
     void fail(int token, const QString &message);
 
     const QString m_path;
