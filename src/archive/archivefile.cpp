@@ -59,7 +59,7 @@ const std::vector<std::vector<const char *>> &migrations()
             " lap_ms INTEGER NOT NULL, cu_timer_ms INTEGER NOT NULL, race_ms INTEGER NOT NULL,"
             " clock_ms INTEGER NOT NULL, total_ms INTEGER NOT NULL, fuel INTEGER NOT NULL,"
             " place INTEGER NOT NULL, after_pause INTEGER NOT NULL, after_clock_restart INTEGER NOT NULL,"
-            " personal_best INTEGER NOT NULL, out INTEGER NOT NULL,"
+            " after_resume INTEGER NOT NULL, personal_best INTEGER NOT NULL, out INTEGER NOT NULL,"
             " PRIMARY KEY (race_id, row, lap)) WITHOUT ROWID",
             // started, out, pause, continue, hold, hold end, cut off, resumed
             "CREATE TABLE events ("

@@ -109,7 +109,7 @@ std::optional<ResumePoint> resumePoint(QSqlDatabase &db, qint64 raceId, QString 
                           q.value(4).toString(), q.value(5).toString()});
 
     q.prepare(QStringLiteral("SELECT row, lap, car, lap_ms, cu_timer_ms, race_ms, clock_ms, total_ms, fuel, place,"
-                             " after_pause, after_clock_restart, personal_best, out FROM laps"
+                             " after_pause, after_clock_restart, after_resume, personal_best, out FROM laps"
                              " WHERE race_id = ? ORDER BY row, lap"));
     q.addBindValue(raceId);
     if (!q.exec()) {
@@ -130,8 +130,9 @@ std::optional<ResumePoint> resumePoint(QSqlDatabase &db, qint64 raceId, QString 
         l.place = q.value(9).toInt();
         l.afterPause = q.value(10).toInt() != 0;
         l.afterClockRestart = q.value(11).toInt() != 0;
-        l.personalBest = q.value(12).toInt() != 0;
-        l.out = q.value(13).toInt() != 0;
+        l.afterResume = q.value(12).toInt() != 0;
+        l.personalBest = q.value(13).toInt() != 0;
+        l.out = q.value(14).toInt() != 0;
         if (l.raceMs >= p.raceMs) {
             p.raceMs = l.raceMs;
             p.clockMs = clockMs;

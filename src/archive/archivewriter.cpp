@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 
 namespace zvt {
 namespace {
@@ -15,6 +16,18 @@ qint64 steadyMs()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The calling thread's CPU time in microseconds, for the figures; 0 where
+// the system has no such clock.
+qint64 threadCpuUs()
+{
+#if defined(CLOCK_THREAD_CPUTIME_ID)
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0)
+        return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+#endif
+    return 0;
 }
 
 QString nextConnectionName()
@@ -150,10 +163,13 @@ void ArchiveWriter::run()
         m_busy = true;
         lock.unlock();
         const qint64 began = steadyMs();
+        const qint64 cpuBefore = threadCpuUs();
         writeBatch(batch);
+        const qint64 cpuUs = threadCpuUs() - cpuBefore;
         const qint64 done = steadyMs();
         lock.lock();
         m_stats.writeMs += done - began;
+        m_stats.cpuUs += cpuUs;
         m_stats.ops += qint64(batch.size());
         for (const ArchiveOp &op : batch)
             m_stats.maxLatencyMs = qMax(m_stats.maxLatencyMs, done - op.postedAtMs);
@@ -278,11 +294,12 @@ bool ArchiveWriter::apply(const ArchiveOp &op, QString *error)
         const LapCount &l = op.lap;
         q.prepare(QStringLiteral(
             "INSERT INTO laps (race_id, row, lap, car, lap_ms, cu_timer_ms, race_ms, clock_ms, total_ms, fuel,"
-            " place, after_pause, after_clock_restart, personal_best, out)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            " place, after_pause, after_clock_restart, after_resume, personal_best, out)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         return execWith(q,
                         {raceId, l.row, l.lap, l.car, l.lapMs, l.cuTimerMs, l.raceMs, op.clockMs, l.totalMs, l.fuel,
-                         l.place, l.afterPause ? 1 : 0, l.afterClockRestart ? 1 : 0, l.personalBest ? 1 : 0,
+                         l.place, l.afterPause ? 1 : 0, l.afterClockRestart ? 1 : 0, l.afterResume ? 1 : 0,
+                         l.personalBest ? 1 : 0,
                          l.out ? 1 : 0},
                         error);
     }

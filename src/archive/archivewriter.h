@@ -34,6 +34,7 @@ public:
         qint64 failedOps = 0;
         qint64 maxLatencyMs = 0;   // posted to committed, the worst seen
         qint64 writeMs = 0;        // time spent writing and committing
+        qint64 cpuUs = 0;          // the writer thread's CPU time for it (0: not known here)
     };
     using ProblemSink = std::function<void(const Problem &)>; // called on the writer's thread
 

@@ -16,6 +16,9 @@ struct CuLap {
     // the restart to the crossing, which is shorter than the lap driven.
     bool afterClockRestart = false;
     bool afterPause = false;  // the CU's pause was taken off this lap
+    // The first lap after a resumed race's gap: measured from the crossing
+    // stored before the program went, it spans laps nobody counted.
+    bool afterResume = false;
 };
 
 // What the poller hands the race engine: each port's and car's newest

@@ -87,11 +87,12 @@ qint64 CuPoller::pausesum(int port, int car) const
     return m_pausesum[size_t(port)][size_t(car)];
 }
 
-void CuPoller::resumeCar(int port, int car, qint64 cuTimerMs)
+void CuPoller::resumeCar(int port, int car, qint64 cuTimerMs, bool overAGap)
 {
     if (port < 1 || port > 8 || car < 1 || car > 8)
         return;
     m_ports[size_t(port)].lasttimer[size_t(car)] = qMax<qint64>(0, cuTimerMs);
+    m_ports[size_t(port)].afterResume[size_t(car)] = overAGap;
 }
 
 qint64 CuPoller::lasttimer(int port, int car) const
@@ -268,6 +269,7 @@ void CuPoller::processLap(int r, const QString &m)
         pause = 0;
     }
     last = lap.cuTimerMs;
+    lap.afterResume = std::exchange(m_ports[size_t(r)].afterResume[size_t(lap.car)], false);
     m_feed.putLap(lap);
     setCuCell(configform().Dtime, r, lap.car, lapTimeText(lap.lapMs));
 }

@@ -59,8 +59,9 @@ public:
     // CU timer value of the car's previous crossing on a port; 0 for none.
     qint64 lasttimer(int port, int car) const;
     // A resumed race: the car's previous crossing was at this CU timer
-    // value, so its next lap is measured from there.
-    void resumeCar(int port, int car, qint64 cuTimerMs);
+    // value, so its next lap is measured from there. overAGap: the program
+    // was away meanwhile, and that lap is marked afterResume.
+    void resumeCar(int port, int car, qint64 cuTimerMs, bool overAGap);
     int failcount(int port) const;
     // Characters of a port held back for later cycles.
     static constexpr int maxBacklog = cu::Framer::maxBacklog;
@@ -75,6 +76,7 @@ private:
         int failcount = 0;
         bool failureHeld = false; // this outage already holds the race
         std::array<qint64, 9> lasttimer{};
+        std::array<bool, 9> afterResume{};
     };
 
     bool pollPort(int r);

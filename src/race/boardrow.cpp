@@ -12,7 +12,7 @@ QString BoardRow::lasttimeText() const
 {
     if (!started)
         return QString();
-    return msToSecondsText(lastMs) + (lastAfterClockRestart ? QStringLiteral("*") : QString());
+    return msToSecondsText(lastMs) + (lastAfterClockRestart || lastAfterResume ? QStringLiteral("*") : QString());
 }
 
 QString BoardRow::geszeitText() const

@@ -25,6 +25,7 @@ struct BoardRow {
     int laps = 0;
     qint64 lastMs = 0;
     bool lastAfterClockRestart = false; // the last lap spans a restart of the CU's clock
+    bool lastAfterResume = false;       // the last lap spans a resumed race's gap
     bool totalSet = false; // "0" at race start for a row with a driver
     qint64 totalMs = 0;
     Best best = Best::None;

@@ -172,7 +172,7 @@ void RaceController::startRace(int entry)
     emit m_raceEvents.raceStarted(start);
 }
 
-void RaceController::resumeRace(const ResumePoint &point)
+void RaceController::resumeRace(const ResumePoint &point, bool overAGap)
 {
     // No flush: what the CU reports now is a crossing after the cut, and is
     // measured against the car's last stored one.
@@ -193,9 +193,9 @@ void RaceController::resumeRace(const ResumePoint &point)
             poller.feed().putFuel(1, row.car, row.fuel);
     }
     for (const ResumePoint::Started &s : point.started)
-        poller.resumeCar(1, s.car, s.cuTimerMs);
+        poller.resumeCar(1, s.car, s.cuTimerMs, overAGap);
     for (const LapCount &lap : point.laps)
-        poller.resumeCar(1, lap.car, lap.cuTimerMs);
+        poller.resumeCar(1, lap.car, lap.cuTimerMs, overAGap);
     emit m_raceEvents.lapCounterChanged();
     updateraceclock();
     startActivities();

@@ -57,7 +57,10 @@ public:
     // Goes on with a cut-off race where it was: rows, counter and race clock
     // as at point.raceMs, the CU's lap timers from each car's last crossing
     // (its next lap is measured against it, like any lap), and running.
-    void resumeRace(const ResumePoint &point);
+    // overAGap: the program was away since (not a replay that reads the
+    // trace again from the cut): each car's next lap spans the gap and is
+    // marked afterResume.
+    void resumeRace(const ResumePoint &point, bool overAGap = true);
     // The program closes: a running race is left cut off (raceCutOff), not
     // abandoned, so it can be resumed at the next start.
     void cutOff();

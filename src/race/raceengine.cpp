@@ -157,8 +157,10 @@ void RaceEngine::resumeRace(const ResumePoint &point, const QString &sollrunden)
         row.started = true;
         row.lastMs = lap.lapMs;
         row.lastAfterClockRestart = lap.afterClockRestart;
+        row.lastAfterResume = lap.afterResume;
         row.totalMs += lap.lapMs;
-        row.legende.append(msToSecondsText(lap.lapMs, 4) + (lap.afterClockRestart ? QStringLiteral("*") : QString()));
+        row.legende.append(msToSecondsText(lap.lapMs, 4)
+                           + (lap.afterClockRestart || lap.afterResume ? QStringLiteral("*") : QString()));
         ++row.laps;
         m_state.leaderLaps = qMax(m_state.leaderLaps, row.laps);
         if (row.best == BoardRow::Best::None) {
@@ -298,15 +300,19 @@ void RaceEngine::countedLap(int r, const CuLap &lap)
 {
     BoardRow &row = m_rows[size_t(r)];
     const qint64 lapMs = lap.lapMs;
-    if (m_settings.knockout && lapMs < m_settings.knockoutMinMs)
+    // A lap across a resumed race's gap is no lap time the driver drove: it
+    // neither eliminates a car nor becomes a best lap.
+    const bool judged = m_settings.knockout && !lap.afterResume;
+    if (judged && lapMs < m_settings.knockoutMinMs)
         setOut(r, RaceEvents::OutReason::TooFast); // eliminated; the lap still counts
-    else if (m_settings.knockout && lapMs > m_settings.knockoutMaxMs)
+    else if (judged && lapMs > m_settings.knockoutMaxMs)
         setOut(r, RaceEvents::OutReason::TooSlow);
     row.lastMs = lapMs;
     row.lastAfterClockRestart = lap.afterClockRestart;
+    row.lastAfterResume = lap.afterResume;
     row.totalMs += lapMs;
     playsound(QStringLiteral("passing.wav"), 200 + row.car);
-    row.legende.append(msToSecondsText(lapMs, 4) + (lap.afterClockRestart ? QStringLiteral("*") : QString()));
+    row.legende.append(msToSecondsText(lapMs, 4) + (lap.afterClockRestart || lap.afterResume ? QStringLiteral("*") : QString()));
     ++row.laps;
     if (row.laps > m_state.leaderLaps)
         m_state.leaderLaps = row.laps;
@@ -317,7 +323,7 @@ void RaceEngine::countedLap(int r, const CuLap &lap)
     }
     // An eliminated car's laps never become best laps, nor does a lap that
     // spans a restart of the CU's clock: its time is shorter than the lap.
-    if (row.bestMs > lapMs && !row.out && !lap.afterClockRestart) {
+    if (row.bestMs > lapMs && !row.out && !lap.afterClockRestart && !lap.afterResume) {
         row.best = BoardRow::Best::Set;
         row.bestMs = lapMs;
         row.flap = row.laps;
@@ -406,6 +412,7 @@ void RaceEngine::tellLap(int r, const CuLap &lap, const CuFeed &feed)
     e.place = row.pos.toInt();
     e.afterPause = lap.afterPause;
     e.afterClockRestart = lap.afterClockRestart;
+    e.afterResume = lap.afterResume;
     e.personalBest = row.best == BoardRow::Best::Set && row.flap == row.laps;
     e.out = row.out;
     emit m_events->lapCounted(e);

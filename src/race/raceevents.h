@@ -40,6 +40,7 @@ struct LapCount {
     int place = 0;        // after this lap
     bool afterPause = false;
     bool afterClockRestart = false; // never a best lap
+    bool afterResume = false;       // spans a resumed race's gap: never a best lap, never knocks a car out
     bool personalBest = false;      // the car's best lap of this race so far
     bool out = false;               // the car is out with this lap (finished or eliminated)
 };

@@ -338,7 +338,7 @@ ReplayOutcome runReplay(const TraceFeed::Source &source, int ports, qint64 trace
         for (int r = 1; r <= ports; ++r)
             feed.take(r);
         simClock.set(at);
-        race.resumeRace(*options.resume);
+        race.resumeRace(*options.resume, false); // the trace is read again from the cut: no gap
         schedule.follow(race.activities(), at);
         schedule.setDue(RaceController::CuPoll, lastPoll + pollEvery);
         schedule.setDue(RaceController::RaceClock, at + 1000 - qMax<qint64>(0, options.resume->raceMs) % 1000);

@@ -47,6 +47,10 @@ double runTool(const QStringList &args, int timeoutMs)
     p.start(tool(), args);
     if (!p.waitForFinished(timeoutMs) || p.exitCode() != 0)
         return -1;
+    // The tool's word on its archive: records, commits, the worst latency.
+    for (const QByteArray &line : p.readAllStandardError().split('\n'))
+        if (line.contains("records in"))
+            qInfo("%s", line.constData());
     return childCpuSeconds() - before;
 }
 

@@ -218,6 +218,48 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("check"));
     }
 
+    // The first lap after the program was away spans laps nobody counted:
+    // it counts, is marked, is never a best lap and never knocks a car out.
+    void lapOverTheGap_countsButNeverBestNorKnockedOut()
+    {
+        ResumeFixture f;
+        f.openArchive();
+        f.begin(QStringLiteral("X"), 3, QStringLiteral("0"));
+        f.run(knockoutScript(), 0, 6);
+        racecontrol().cutOff();
+        f.archive.reset();
+        f.openArchive();
+        const auto cut = f.archive->cutOffRace();
+        QVERIFY(cut.has_value());
+        QString error;
+        const auto point = f.archive->resumePoint(cut->id, &error);
+        QVERIFY(point.has_value());
+        f.archive->continueRace(cut->id);
+        racecontrol().resumeRace(*point);
+        const BoardRow &row = racecontrol().engine().row(1);
+        const QString best = row.shownBestText();
+        CuLap gap;
+        gap.port = 1;
+        gap.car = 1;
+        gap.lapMs = 500; // under the knock-out minimum and shorter than any lap
+        gap.afterResume = true;
+        f.feed.putLap(gap);
+        racecontrol().processlaps();
+        QCOMPARE(row.laps, 2);
+        QVERIFY(!row.out);
+        QCOMPARE(row.lasttimeText(), QStringLiteral("0,500*"));
+        QCOMPARE(row.legende.last(), QStringLiteral("0000,500*"));
+        QCOMPARE(row.shownBestText(), best);
+        // Kept as such, and read back so.
+        racecontrol().cutOff();
+        f.archive.reset();
+        f.openArchive();
+        const auto again = f.archive->resumePoint(cut->id, &error);
+        QVERIFY(again.has_value());
+        QVERIFY(std::any_of(again->laps.begin(), again->laps.end(),
+                            [](const LapCount &l) { return l.row == 1 && l.lap == 2 && l.afterResume && !l.personalBest; }));
+    }
+
     void discarded_staysInterruptedAndIsNotOfferedAgain()
     {
         ResumeFixture f;

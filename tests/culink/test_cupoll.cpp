@@ -144,6 +144,31 @@ private slots:
         QVERIFY(!lap->afterPause);
     }
 
+    // A resumed race: the next lap is measured from the stored crossing; over
+    // a gap (the program was away) that one lap is marked, the next is not.
+    void resumedCar_nextLapFromTheStoredCrossing_data()
+    {
+        QTest::addColumn<bool>("overAGap");
+        QTest::newRow("after the program was away") << true;
+        QTest::newRow("a replay read again from the cut") << false;
+    }
+    void resumedCar_nextLapFromTheStoredCrossing()
+    {
+        QFETCH(bool, overAGap);
+        PollerFixture f;
+        cupoller().resumeCar(1, 4, 100000, overAGap);
+        f.cycle(lapMessage(4, 131500));
+        auto lap = cupoller().feed().takeLap(1, 4);
+        QVERIFY(lap);
+        QCOMPARE(lap->lapMs, qint64(31500));
+        QCOMPARE(lap->afterResume, overAGap);
+        f.cycle(lapMessage(4, 135600));
+        lap = cupoller().feed().takeLap(1, 4);
+        QVERIFY(lap);
+        QCOMPARE(lap->lapMs, qint64(4100));
+        QVERIFY(!lap->afterResume);
+    }
+
     void lap_unconsumedValueIsOverwritten()
     {
         PollerFixture f;

@@ -66,7 +66,7 @@ int main(int argc, char **argv)
             archive->writer().waitIdle();
             const zvt::ArchiveWriter::Stats s = archive->writer().stats();
             err << "zvt-replay: archive " << options.archivePath << ": " << s.ops << " records in " << s.commits
-                << " commits, " << s.writeMs << " ms writing, at most " << s.maxLatencyMs
+                << " commits, " << s.writeMs << " ms writing (" << s.cpuUs / 1000 << " ms CPU), at most " << s.maxLatencyMs
                 << " ms from a record to its commit\n";
             err.flush();
             archive.reset();
