@@ -121,6 +121,9 @@ bool offerCutOffRace()
     for (const QString &m : messages)
         showerror(archiveTitle(), m);
 
+    // A file this program cannot write (a newer version's) is left alone.
+    if (g_archive->writer().state() != archivefile::OpenState::Ready)
+        return false;
     const auto race = g_archive->cutOffRace();
     if (!race)
         return false;

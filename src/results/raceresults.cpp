@@ -1,0 +1,270 @@
+#include "results/raceresults.h"
+#include "race/boardrow.h"
+#include "race/standings.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+
+namespace zvt::raceresults {
+namespace {
+// The list's columns; the winner: the stored first place of an ended race,
+// otherwise the leader by laps and total time (by best lap in a training).
+const char *const kSummarySelect =
+    "SELECT r.id, r.started_at, r.mode_entry, r.mode_word, r.target_laps, r.race_time_ms, r.knockout, r.status,"
+    " (SELECT COUNT(*) FROM entries e WHERE e.race_id = r.id),"
+    " (SELECT COALESCE(MAX(l.lap), 0) FROM laps l WHERE l.race_id = r.id),"
+    " COALESCE((SELECT s.driver FROM standings s WHERE s.race_id = r.id AND s.place = 1),"
+    "  CASE WHEN r.mode_entry = 1"
+    "   THEN (SELECT e.driver FROM laps l JOIN entries e ON e.race_id = l.race_id AND e.row = l.row"
+    "         WHERE l.race_id = r.id AND l.personal_best = 1 ORDER BY l.lap_ms, l.row LIMIT 1)"
+    "   ELSE (SELECT e.driver FROM laps l JOIN entries e ON e.race_id = l.race_id AND e.row = l.row"
+    "         WHERE l.race_id = r.id ORDER BY l.lap DESC, l.total_ms, l.row LIMIT 1) END, '')"
+    " FROM races r";
+
+bool failed(const QSqlQuery &q, QString *error)
+{
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
+RaceSummary summaryOf(const QSqlQuery &q)
+{
+    RaceSummary s;
+    s.id = q.value(0).toLongLong();
+    s.startedAt = q.value(1).toString();
+    s.modeEntry = q.value(2).toInt();
+    s.modeWord = q.value(3).toString();
+    s.targetLaps = q.value(4).toInt();
+    s.raceTimeMs = q.value(5).toLongLong();
+    s.knockout = q.value(6).toInt() != 0;
+    s.status = q.value(7).toString();
+    s.drivers = q.value(8).toInt();
+    s.laps = q.value(9).toInt();
+    s.winner = q.value(10).toString();
+    return s;
+}
+
+// The board's own ranking over the laps as they stand.
+void rankFromLaps(RaceResult &r)
+{
+    Standings grid;
+    grid.reset();
+    for (const DriverResult &d : std::as_const(r.drivers))
+        grid.addDriver(d.standing.row, d.standing.driver, d.standing.carName);
+    for (const DriverResult &d : std::as_const(r.drivers))
+        if (d.standing.laps > 0)
+            grid.writeLap(d.standing.driver, d.standing.carName, d.standing.laps, d.standing.totalMs,
+                          d.standing.bestMs > 0 ? d.standing.bestMs : noLapSentinelMs);
+    grid.sort(r.summary.modeEntry == 1);
+    QVector<DriverResult> ordered;
+    for (int j = 0; j < grid.rowCount(); ++j) {
+        for (const DriverResult &d : std::as_const(r.drivers)) {
+            if (d.standing.row == grid.row(j).boardRow) {
+                ordered.append(d);
+                ordered.last().standing.place = int(ordered.size());
+                break;
+            }
+        }
+    }
+    r.drivers = ordered;
+}
+}
+
+QVector<RaceSummary> list(QSqlDatabase &db, QString *error)
+{
+    QVector<RaceSummary> out;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QString::fromLatin1(kSummarySelect) + QStringLiteral(" ORDER BY r.id DESC"))) {
+        failed(q, error);
+        return out;
+    }
+    while (q.next())
+        out.append(summaryOf(q));
+    return out;
+}
+
+std::optional<RaceResult> load(QSqlDatabase &db, qint64 raceId, QString *error)
+{
+    RaceResult r;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QString::fromLatin1(kSummarySelect) + QStringLiteral(" WHERE r.id = ?"));
+    q.addBindValue(raceId);
+    if (!q.exec()) {
+        failed(q, error);
+        return std::nullopt;
+    }
+    if (!q.next()) {
+        if (error)
+            *error = QStringLiteral("there is no race %1 in the archive").arg(raceId);
+        return std::nullopt;
+    }
+    r.summary = summaryOf(q);
+
+    q.prepare(QStringLiteral("SELECT row, car, driver, car_name, controller, flag FROM entries WHERE race_id = ? ORDER BY row"));
+    q.addBindValue(raceId);
+    if (!q.exec()) {
+        failed(q, error);
+        return std::nullopt;
+    }
+    while (q.next()) {
+        DriverResult d;
+        d.standing.row = q.value(0).toInt();
+        d.car = q.value(1).toInt();
+        d.standing.driver = q.value(2).toString();
+        d.standing.carName = q.value(3).toString();
+        d.controller = q.value(4).toString();
+        d.flag = q.value(5).toString().section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
+        r.drivers.append(d);
+    }
+    auto driverAt = [&r](int row) -> DriverResult * {
+        for (DriverResult &d : r.drivers)
+            if (d.standing.row == row)
+                return &d;
+        return nullptr;
+    };
+
+    q.prepare(QStringLiteral("SELECT row, lap, car, lap_ms, cu_timer_ms, race_ms, total_ms, fuel, place, after_pause,"
+                             " after_clock_restart, after_resume, personal_best, out FROM laps WHERE race_id = ?"
+                             " ORDER BY row, lap"));
+    q.addBindValue(raceId);
+    if (!q.exec()) {
+        failed(q, error);
+        return std::nullopt;
+    }
+    while (q.next()) {
+        DriverResult *d = driverAt(q.value(0).toInt());
+        if (!d)
+            continue; // a lap of no driver on the grid (a hand-edited file)
+        LapCount l;
+        l.row = q.value(0).toInt();
+        l.lap = q.value(1).toInt();
+        l.car = q.value(2).toInt();
+        l.lapMs = q.value(3).toLongLong();
+        l.cuTimerMs = q.value(4).toLongLong();
+        l.raceMs = q.value(5).toLongLong();
+        l.totalMs = q.value(6).toLongLong();
+        l.fuel = q.value(7).toInt();
+        l.place = q.value(8).toInt();
+        l.afterPause = q.value(9).toInt() != 0;
+        l.afterClockRestart = q.value(10).toInt() != 0;
+        l.afterResume = q.value(11).toInt() != 0;
+        l.personalBest = q.value(12).toInt() != 0;
+        l.out = q.value(13).toInt() != 0;
+        d->laps.append(l);
+        StandingLine &s = d->standing;
+        s.laps = int(d->laps.size());
+        s.totalMs += l.lapMs;
+        if (l.personalBest) {
+            s.bestMs = l.lapMs;
+            s.bestLap = s.laps;
+        }
+    }
+
+    q.prepare(QStringLiteral("SELECT row, reason FROM events WHERE race_id = ? AND kind = 'out' ORDER BY id"));
+    q.addBindValue(raceId);
+    if (!q.exec()) {
+        failed(q, error);
+        return std::nullopt;
+    }
+    while (q.next()) {
+        if (DriverResult *d = driverAt(q.value(0).toInt())) {
+            d->standing.out = true;
+            if (d->outReason.isEmpty())
+                d->outReason = q.value(1).toString();
+        }
+    }
+
+    // An ended race keeps the order the board ended with; any other is ranked
+    // as the board would rank it now.
+    q.prepare(QStringLiteral("SELECT place, row FROM standings WHERE race_id = ? ORDER BY place"));
+    q.addBindValue(raceId);
+    if (!q.exec()) {
+        failed(q, error);
+        return std::nullopt;
+    }
+    QVector<DriverResult> ordered;
+    while (q.next()) {
+        DriverResult *d = driverAt(q.value(1).toInt());
+        if (d && std::none_of(ordered.begin(), ordered.end(),
+                              [d](const DriverResult &o) { return o.standing.row == d->standing.row; })) {
+            ordered.append(*d);
+            ordered.last().standing.place = int(ordered.size());
+        }
+    }
+    if (!ordered.isEmpty() && ordered.size() == r.drivers.size())
+        r.drivers = ordered;
+    else
+        rankFromLaps(r);
+
+    // The lap chart: after each lap, the cars in the order they completed it.
+    int maxLap = 0;
+    for (const DriverResult &d : std::as_const(r.drivers))
+        maxLap = qMax(maxLap, int(d.laps.size()));
+    r.positions.fill(QVector<int>(maxLap, 0), r.drivers.size());
+    for (int n = 0; n < maxLap; ++n) {
+        QVector<QPair<qint64, int>> done;
+        for (int i = 0; i < r.drivers.size(); ++i)
+            if (n < r.drivers.at(i).laps.size())
+                done.append({r.drivers.at(i).laps.at(n).raceMs, i});
+        std::stable_sort(done.begin(), done.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (int k = 0; k < done.size(); ++k)
+            r.positions[done.at(k).second][n] = k + 1;
+    }
+    for (int i = 0; i < r.drivers.size(); ++i) {
+        const StandingLine &s = r.drivers.at(i).standing;
+        if (s.bestMs > 0 && (r.fastestMs == 0 || s.bestMs < r.fastestMs)) {
+            r.fastestMs = s.bestMs;
+            r.fastestDriver = i;
+        }
+    }
+    return r;
+}
+
+Records records(QSqlDatabase &db, QString *error)
+{
+    Records out;
+    // Each name's fastest personal best; ties go to the earlier race and lap.
+    auto best = [&](const QString &nameColumn, QVector<LapRecord> *into) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        const QString sql = QStringLiteral(
+            "SELECT %1, l.lap_ms, e.driver, e.car_name, l.race_id, l.lap, r.started_at FROM laps l"
+            " JOIN entries e ON e.race_id = l.race_id AND e.row = l.row JOIN races r ON r.id = l.race_id"
+            " WHERE l.personal_best = 1 AND l.after_clock_restart = 0 AND l.after_resume = 0"
+            " ORDER BY %1, l.lap_ms, l.race_id, l.lap").arg(nameColumn);
+        if (!q.exec(sql))
+            return failed(q, error);
+        QString last;
+        bool any = false;
+        while (q.next()) {
+            const QString name = q.value(0).toString();
+            if (any && name == last)
+                continue;
+            any = true;
+            last = name;
+            into->append({name, q.value(1).toLongLong(), q.value(2).toString(), q.value(3).toString(),
+                          q.value(4).toLongLong(), q.value(5).toInt(), q.value(6).toString()});
+        }
+        // Fastest first; of equal laps the earlier one.
+        std::stable_sort(into->begin(), into->end(), [](const LapRecord &a, const LapRecord &b) {
+            if (a.lapMs != b.lapMs)
+                return a.lapMs < b.lapMs;
+            return a.raceId != b.raceId ? a.raceId < b.raceId : a.lap < b.lap;
+        });
+        return true;
+    };
+    if (!best(QStringLiteral("e.driver"), &out.drivers) || !best(QStringLiteral("e.car_name"), &out.cars))
+        return out;
+    if (!out.drivers.isEmpty()) {
+        out.allTime = out.drivers.first();
+        out.allTime.name.clear();
+    }
+    return out;
+}
+}

@@ -1,0 +1,36 @@
+#pragma once
+#include "results/raceresults.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+namespace zvt {
+
+// A race's results as files for other programs: CSV for spreadsheets, JSON
+// for tools. Times are seconds with three decimals in CSV (as the board
+// shows them) and whole milliseconds in JSON.
+namespace resultexport {
+
+// How a spreadsheet program of the user's language reads CSV: German and
+// Spanish ones take ";" between fields and a decimal comma, English ones ","
+// and a decimal point.
+struct CsvStyle {
+    QChar separator = QLatin1Char(',');
+    QChar decimal = QLatin1Char('.');
+    static CsvStyle forLanguage(int languageSetting); // 1 German, 2 English, 3 Spanish
+};
+
+// UTF-8 with a byte order mark (so spreadsheet programs take it as UTF-8),
+// a header row, CR LF line ends.
+QByteArray standingsCsv(const RaceResult &race, const CsvStyle &style);
+QByteArray lapsCsv(const RaceResult &race, const CsvStyle &style);
+
+// The race as JSON, schema "zvt-race-result" version 1 (see the README).
+QJsonObject raceJson(const RaceResult &race);
+
+// Writes the whole file or nothing: through a temporary file that replaces
+// the target only when complete. False with the reason.
+bool writeFile(const QString &path, const QByteArray &bytes, QString *error);
+}
+}

@@ -1,0 +1,338 @@
+// Results of past races out of the race archive: standings (stored, or
+// ranked from the laps as the board ranks them), the lap chart, the list,
+// and the CSV and JSON exports read back; zvt-results on the same file.
+#include "archive/archivefixture.h"
+#include "results/raceresults.h"
+#include "results/resultexport.h"
+#include "testsupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QtTest>
+
+using namespace zvt;
+using zvttest::ArchiveFixture;
+
+namespace {
+struct Lap {
+    int row;
+    qint64 lapMs;
+    qint64 raceMs;
+    bool best;
+};
+
+// A race of three drivers on rows 1-3 (row 3's name is full of separators
+// and Windows-1252 letters); laps as given, finished with standings or not.
+void writeRace(ArchiveFixture &f, int token, int modeEntry, const QVector<Lap> &laps, const QString &status)
+{
+    ArchiveOp begin;
+    begin.kind = ArchiveOp::Kind::BeginRace;
+    begin.token = token;
+    begin.start = ArchiveFixture::raceStart();
+    begin.start.modeEntry = modeEntry;
+    begin.start.modeWord = modeEntry == 1 ? QStringLiteral("TRAINING") : QStringLiteral("SINGLE RACE");
+    begin.start.entries.append({3, 3, QString::fromUtf8("Zoë \"Z\"; Ñandú, Jr."), QStringLiteral("Grün"),
+                                QStringLiteral("3"), QStringLiteral("/somewhere/else/de.png")});
+    begin.startedAt = QStringLiteral("2026-12-13T20:0%1:00").arg(token);
+    f.writer->post(begin);
+    QMap<int, int> count;
+    QMap<int, qint64> total;
+    for (const Lap &l : laps) {
+        ArchiveOp op;
+        op.kind = ArchiveOp::Kind::Lap;
+        op.token = token;
+        op.lap.row = l.row;
+        op.lap.car = l.row;
+        op.lap.lap = ++count[l.row];
+        op.lap.lapMs = l.lapMs;
+        op.lap.totalMs = total[l.row] += l.lapMs;
+        op.lap.raceMs = l.raceMs;
+        op.lap.personalBest = l.best;
+        f.writer->post(op);
+    }
+    if (status.isEmpty())
+        return; // cut off: still running
+    ArchiveOp end;
+    end.kind = ArchiveOp::Kind::Finish;
+    end.token = token;
+    end.status = status;
+    if (status == QLatin1String("ended")) {
+        // The board's end order, deliberately not the laps' (a stored order wins).
+        end.standings = {{1, 2, QStringLiteral("Ben"), QStringLiteral("Blue"), 0, 0, 0, 0, false},
+                         {2, 1, QStringLiteral("Anna"), QStringLiteral("Red"), 0, 0, 0, 0, false},
+                         {3, 3, QString(), QString(), 0, 0, 0, 0, false}};
+    }
+    f.writer->post(end);
+}
+
+// Rows 1 and 2 three laps, row 3 two; row 2 ahead on total time.
+const QVector<Lap> kLaps{{1, 4000, 4000, true},  {2, 3900, 3900, true},  {3, 4500, 4500, true},
+                         {1, 3800, 7800, true},  {2, 3950, 7850, false}, {3, 4400, 8900, true},
+                         {2, 3700, 11550, true}, {1, 4100, 11900, false}};
+
+QStringList parseCsv(const QByteArray &bytes, QChar sep)
+{
+    QString text = QString::fromUtf8(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    QStringList rows;
+    QStringList fields;
+    QString cur;
+    bool quoted = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"'))
+                cur += c, ++i;
+            else if (c == QLatin1Char('"'))
+                quoted = false;
+            else
+                cur += c;
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == sep) {
+            fields << cur, cur.clear();
+        } else if (c == QLatin1Char('\r')) {
+        } else if (c == QLatin1Char('\n')) {
+            fields << cur, cur.clear();
+            rows << fields.join(QLatin1Char('|'));
+            fields.clear();
+        } else {
+            cur += c;
+        }
+    }
+    return rows;
+}
+}
+
+class TestRaceResults : public QObject {
+    Q_OBJECT
+private slots:
+    void race_standingsLapChartAndBest_data()
+    {
+        QTest::addColumn<int>("modeEntry");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("order");
+        // Stored standings of an ended race are kept as the board had them.
+        QTest::newRow("ended race: as stored") << 3 << "ended" << QStringList{"Ben", "Anna", "Zo"};
+        // Otherwise the board's ranking: laps, then total time.
+        QTest::newRow("cut off race: laps, then time") << 3 << "" << QStringList{"Ben", "Anna", "Zo"};
+        QTest::newRow("abandoned race") << 3 << "abandoned" << QStringList{"Ben", "Anna", "Zo"};
+        // A training: the best lap.
+        QTest::newRow("training: best lap") << 1 << "" << QStringList{"Ben", "Anna", "Zo"};
+    }
+    void race_standingsLapChartAndBest()
+    {
+        QFETCH(int, modeEntry);
+        QFETCH(QString, status);
+        QFETCH(QStringList, order);
+        ArchiveFixture f;
+        f.startWriter();
+        writeRace(f, 1, modeEntry, kLaps, status);
+        f.writer->waitIdle();
+        QSqlDatabase db = f.connection(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QString error;
+        const auto race = raceresults::load(db, 1, &error);
+        QVERIFY2(race, qPrintable(error));
+        QCOMPARE(race->drivers.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY2(race->drivers.at(i).standing.driver.startsWith(order.at(i)),
+                     qPrintable(race->drivers.at(i).standing.driver));
+            QCOMPARE(race->drivers.at(i).standing.place, i + 1);
+        }
+        const DriverResult &ben = race->drivers.at(0);
+        QCOMPARE(ben.standing.laps, 3);
+        QCOMPARE(ben.standing.totalMs, qint64(11550));
+        QCOMPARE(ben.standing.bestMs, qint64(3700));
+        QCOMPARE(ben.standing.bestLap, 3);
+        QCOMPARE(race->fastestMs, qint64(3700));
+        QCOMPARE(race->fastestDriver, 0);
+        // Lap chart by the race time each lap was completed: lap 1 Ben 3.9 s,
+        // Anna 4.0, Zoë 4.5; lap 2 Anna 7.8, Ben 7.85, Zoë 8.9; lap 3 Ben, Anna.
+        QCOMPARE(race->positions.at(0), (QVector<int>{1, 2, 1}));
+        QCOMPARE(race->positions.at(1), (QVector<int>{2, 1, 2}));
+        QCOMPARE(race->positions.at(2), (QVector<int>{3, 3, 0}));
+        // The flag by its file name only.
+        QCOMPARE(race->drivers.at(2).flag, QStringLiteral("de.png"));
+
+        const auto list = raceresults::list(db, &error);
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.at(0).winner, QStringLiteral("Ben"));
+        QCOMPARE(list.at(0).laps, 3);
+        QCOMPARE(list.at(0).drivers, 3);
+        QCOMPARE(list.at(0).status, status.isEmpty() ? QStringLiteral("running") : status);
+        db.close();
+    }
+
+    void list_newestFirst_noLapsNoWinner_noSuchRaceTold()
+    {
+        ArchiveFixture f;
+        f.startWriter();
+        writeRace(f, 1, 3, kLaps, QStringLiteral("ended"));
+        writeRace(f, 2, 3, {}, QStringLiteral("abandoned"));
+        f.writer->waitIdle();
+        QSqlDatabase db = f.connection(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        const auto list = raceresults::list(db);
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list.at(0).id, qint64(2));
+        QCOMPARE(list.at(0).winner, QString());
+        QCOMPARE(list.at(0).laps, 0);
+        const auto empty = raceresults::load(db, 2);
+        QVERIFY(empty);
+        QCOMPARE(empty->drivers.size(), 3);
+        QCOMPARE(empty->positions.size(), 3);
+        QCOMPARE(empty->fastestDriver, -1);
+        QString error;
+        QVERIFY(!raceresults::load(db, 99, &error));
+        QVERIFY(error.contains(QLatin1String("99")));
+        db.close();
+    }
+
+    void records_bestLapsEverOfDriversAndCars()
+    {
+        ArchiveFixture f;
+        f.startWriter();
+        writeRace(f, 1, 3, kLaps, QStringLiteral("ended"));
+        // A later race: Anna faster than ever, Ben not; a faster lap across
+        // a resume's gap is never a record.
+        writeRace(f, 2, 3, {{1, 3600, 3600, true}, {2, 3750, 3750, true}}, QStringLiteral("ended"));
+        ArchiveOp gap;
+        gap.kind = ArchiveOp::Kind::Lap;
+        gap.token = 3;
+        writeRace(f, 3, 3, {}, QString());
+        gap.lap.row = 3;
+        gap.lap.car = 3;
+        gap.lap.lap = 1;
+        gap.lap.lapMs = 1000;
+        gap.lap.afterResume = true;
+        gap.lap.personalBest = true; // even if a file said so
+        f.writer->post(gap);
+        f.writer->waitIdle();
+        QSqlDatabase db = f.connection(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QString error;
+        const Records r = raceresults::records(db, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(r.allTime.lapMs, qint64(3600));
+        QCOMPARE(r.allTime.driver, QStringLiteral("Anna"));
+        QCOMPARE(r.allTime.raceId, qint64(2));
+        QCOMPARE(r.drivers.size(), 3);
+        QCOMPARE(r.drivers.at(0).name, QStringLiteral("Anna"));
+        QCOMPARE(r.drivers.at(1).name, QStringLiteral("Ben"));
+        QCOMPARE(r.drivers.at(1).lapMs, qint64(3700));
+        QCOMPARE(r.drivers.at(1).raceId, qint64(1));
+        QCOMPARE(r.drivers.at(2).lapMs, qint64(4400));
+        QCOMPARE(r.cars.at(0).name, QStringLiteral("Red"));
+        db.close();
+    }
+
+    void csv_readsBackInEachLanguagesStyle_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QString>("bestOfBen");
+        QTest::newRow("German") << 1 << ";" << "3,700";
+        QTest::newRow("English") << 2 << "," << "3.700";
+        QTest::newRow("Spanish") << 3 << ";" << "3,700";
+    }
+    void csv_readsBackInEachLanguagesStyle()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, separator);
+        QFETCH(QString, bestOfBen);
+        ArchiveFixture f;
+        f.startWriter();
+        writeRace(f, 1, 3, kLaps, QStringLiteral("ended"));
+        f.writer->waitIdle();
+        QSqlDatabase db = f.connection(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        const auto race = raceresults::load(db, 1);
+        QVERIFY(race);
+        const auto style = resultexport::CsvStyle::forLanguage(language);
+        const QByteArray standings = resultexport::standingsCsv(*race, style);
+        QVERIFY(standings.startsWith("\xEF\xBB\xBF"));
+        const QStringList rows = parseCsv(standings, separator.at(0));
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows.at(0), QStringLiteral("place|driver|car|controller|laps|total time|best lap|best lap number|out"));
+        const QString decimal = separator == QLatin1String(",") ? QStringLiteral(".") : QStringLiteral(",");
+        QCOMPARE(rows.at(1), QStringList({"1", "Ben", "Blue", "2", "3", "11" + decimal + "550", bestOfBen, "3", ""}).join('|'));
+        // The name with quotes, separators and accents comes back whole.
+        QVERIFY2(rows.at(3).startsWith(QString::fromUtf8("3|Zoë \"Z\"; Ñandú, Jr.|Grün|3|2|")), qPrintable(rows.at(3)));
+        const QStringList laps = parseCsv(resultexport::lapsCsv(*race, style), separator.at(0));
+        QCOMPARE(laps.size(), 1 + kLaps.size());
+        db.close();
+    }
+
+    void json_holdsEveryDriverAndLap()
+    {
+        ArchiveFixture f;
+        f.startWriter();
+        writeRace(f, 1, 3, kLaps, QString());
+        f.writer->waitIdle();
+        QSqlDatabase db = f.connection(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        const auto race = raceresults::load(db, 1);
+        QVERIFY(race);
+        const QJsonObject o = QJsonDocument::fromJson(QJsonDocument(resultexport::raceJson(*race)).toJson()).object();
+        QCOMPARE(o.value("schema").toString(), QStringLiteral("zvt-race-result"));
+        QCOMPARE(o.value("version").toInt(), 1);
+        QCOMPARE(o.value("status").toString(), QStringLiteral("running"));
+        const QJsonArray drivers = o.value("drivers").toArray();
+        QCOMPARE(drivers.size(), 3);
+        int laps = 0;
+        for (const QJsonValue &d : drivers)
+            laps += d.toObject().value("lapList").toArray().size();
+        QCOMPARE(laps, int(kLaps.size()));
+        QCOMPARE(drivers.at(0).toObject().value("bestMs").toInteger(), 3700);
+        QCOMPARE(drivers.at(2).toObject().value("driver").toString(), QString::fromUtf8("Zoë \"Z\"; Ñandú, Jr."));
+        db.close();
+    }
+
+    void writeFile_failsWholeOrNotAtAll()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("out.csv"));
+        zvttest::writeAll(target, "old");
+        QString error;
+        QVERIFY(!resultexport::writeFile(dir.filePath(QStringLiteral("missing/out.csv")), "new", &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(resultexport::writeFile(target, "new", &error));
+        QCOMPARE(zvttest::readAll(target), QByteArray("new"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.csv"}); // no temporary left
+    }
+
+    void tool_listShowExport_andItsErrors()
+    {
+        ArchiveFixture f;
+        f.startWriter();
+        writeRace(f, 1, 3, kLaps, QStringLiteral("ended"));
+        f.writer->waitIdle();
+        f.writer.reset();
+        const QString tool = qEnvironmentVariable("ZVT_BIN_DIR") + QStringLiteral("/zvt-results");
+        auto run = [&](const QStringList &args, QByteArray *out = nullptr) {
+            QProcess p;
+            p.start(tool, QStringList{"--db", f.path} + args);
+            p.waitForFinished(30000);
+            if (out)
+                *out = p.readAllStandardOutput();
+            return p.exitCode();
+        };
+        QByteArray out;
+        QCOMPARE(run({"list"}, &out), 0);
+        QVERIFY(out.contains("1\t2026-12-13T20:01:00\tSINGLE RACE\t3\t3\tBen\tended"));
+        QCOMPARE(run({"show", "1"}, &out), 0);
+        QVERIFY(out.contains("1\tBen\tBlue\t3\t11.550\t3.700\t3\t-"));
+        QCOMPARE(run({"export", "1", "--csv", f.dir.path(), "--lang", "de"}), 0);
+        QVERIFY(zvttest::readAll(f.dir.filePath("race-1-standings.csv")).contains("1;Ben;Blue;2;3;11,550;3,700;3;"));
+        QCOMPARE(run({"export", "1", "--json", f.dir.filePath("race.json")}), 0);
+        QVERIFY(QJsonDocument::fromJson(zvttest::readAll(f.dir.filePath("race.json"))).isObject());
+        QCOMPARE(run({"records"}, &out), 0);
+        QVERIFY(out.contains("all time\t\t3.700\tBen\tBlue\t1\t3\t"));
+        QCOMPARE(run({"show", "7"}), 1);
+        QCOMPARE(run({"show"}), 2);
+        QCOMPARE(run({"export", "1"}), 2);
+        QCOMPARE(run({"frobnicate"}), 2);
+        QCOMPARE(run({"--lang", "fr", "list"}), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRaceResults)
+#include "test_raceresults.moc"

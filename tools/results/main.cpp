@@ -1,0 +1,174 @@
+// zvt-results: the race archive's results for scripts.
+//
+//   zvt-results [--db FILE] [--lang de|en|es] list
+//   zvt-results [--db FILE] [--lang de|en|es] records
+//   zvt-results [--db FILE] [--lang de|en|es] show ID
+//   zvt-results [--db FILE] [--lang de|en|es] export ID (--csv DIR | --json FILE)
+//
+// Reads races.db of the data folder unless --db names another; never
+// changes it. --lang sets the CSV style (German and Spanish: ";" and a
+// decimal comma; English: "," and a decimal point). Exit status 0, 1 when
+// the race or file is not there or cannot be written, 2 for bad arguments.
+#include "results/raceresults.h"
+#include "results/resultexport.h"
+#include "shell/datafolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QTextStream>
+
+namespace {
+QString usage()
+{
+    return QStringLiteral("usage: zvt-results [--db FILE] [--lang de|en|es] list\n"
+                          "       zvt-results [--db FILE] [--lang de|en|es] records\n"
+                          "       zvt-results [--db FILE] [--lang de|en|es] show ID\n"
+                          "       zvt-results [--db FILE] [--lang de|en|es] export ID (--csv DIR | --json FILE)");
+}
+
+QString seconds(qint64 ms)
+{
+    return ms <= 0 ? QStringLiteral("-") : QStringLiteral("%1.%2").arg(ms / 1000).arg(ms % 1000, 3, 10, QLatin1Char('0'));
+}
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    out.setEncoding(QStringConverter::Utf8);
+    QStringList args = app.arguments();
+    args.removeFirst();
+    QString dbPath;
+    QString csvDir;
+    QString jsonFile;
+    int language = 2;
+    QStringList words;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString a = args.at(i);
+        if ((a == QLatin1String("--db") || a == QLatin1String("--lang") || a == QLatin1String("--csv")
+             || a == QLatin1String("--json"))
+            && i + 1 >= args.size()) {
+            err << "zvt-results: " << a << " needs a value\n" << usage() << '\n';
+            return 2;
+        }
+        if (a == QLatin1String("--db")) {
+            dbPath = args.at(++i);
+        } else if (a == QLatin1String("--csv")) {
+            csvDir = args.at(++i);
+        } else if (a == QLatin1String("--json")) {
+            jsonFile = args.at(++i);
+        } else if (a == QLatin1String("--lang")) {
+            const QString l = args.at(++i);
+            language = l == QLatin1String("de") ? 1 : l == QLatin1String("es") ? 3 : l == QLatin1String("en") ? 2 : 0;
+            if (language == 0) {
+                err << "zvt-results: --lang must be de, en or es\n";
+                return 2;
+            }
+        } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
+            out << usage() << '\n';
+            return 0;
+        } else {
+            words << a;
+        }
+    }
+    if (dbPath.isEmpty())
+        dbPath = zvt::dataPath(QStringLiteral("races.db"));
+    if (!QFileInfo::exists(dbPath)) {
+        err << "zvt-results: there is no race archive " << QDir::toNativeSeparators(dbPath) << '\n';
+        return 1;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("results"));
+    db.setDatabaseName(dbPath);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
+    if (!db.open()) {
+        err << "zvt-results: " << db.lastError().text() << '\n';
+        return 1;
+    }
+    const QString command = words.value(0);
+    QString error;
+    if (command == QLatin1String("list") && words.size() == 1) {
+        const QVector<zvt::RaceSummary> races = zvt::raceresults::list(db, &error);
+        if (!error.isEmpty()) {
+            err << "zvt-results: " << error << '\n';
+            return 1;
+        }
+        out << "id\tstarted\tmode\tlaps\tdrivers\twinner\tstatus\n";
+        for (const zvt::RaceSummary &r : races)
+            out << r.id << '\t' << r.startedAt << '\t' << r.modeWord << '\t' << r.laps << '\t' << r.drivers << '\t'
+                << r.winner << '\t' << r.status << '\n';
+        return 0;
+    }
+    if (command == QLatin1String("records") && words.size() == 1) {
+        const zvt::Records records = zvt::raceresults::records(db, &error);
+        if (!error.isEmpty()) {
+            err << "zvt-results: " << error << '\n';
+            return 1;
+        }
+        out << "record\tname\tbest lap\tdriver\tcar\trace\tlap\tstarted\n";
+        auto line = [&out](const QString &kind, const zvt::LapRecord &r) {
+            out << kind << '\t' << r.name << '\t' << seconds(r.lapMs) << '\t' << r.driver << '\t' << r.carName << '\t'
+                << r.raceId << '\t' << r.lap << '\t' << r.startedAt << '\n';
+        };
+        if (records.allTime.lapMs > 0)
+            line(QStringLiteral("all time"), records.allTime);
+        for (const zvt::LapRecord &r : records.drivers)
+            line(QStringLiteral("driver"), r);
+        for (const zvt::LapRecord &r : records.cars)
+            line(QStringLiteral("car"), r);
+        return 0;
+    }
+    bool idOk = false;
+    const qint64 id = words.value(1).toLongLong(&idOk);
+    if ((command != QLatin1String("show") && command != QLatin1String("export")) || !idOk
+        || (command == QLatin1String("show") && words.size() != 2)) {
+        err << "zvt-results: " << (words.isEmpty() ? QStringLiteral("no command") : words.join(' ')) << '\n'
+            << usage() << '\n';
+        return 2;
+    }
+    const auto race = zvt::raceresults::load(db, id, &error);
+    if (!race) {
+        err << "zvt-results: " << error << '\n';
+        return 1;
+    }
+    if (command == QLatin1String("show")) {
+        const zvt::RaceSummary &s = race->summary;
+        out << s.modeWord << ", " << s.startedAt << ", " << s.status << '\n';
+        out << "place\tdriver\tcar\tlaps\ttotal\tbest\tbest lap\tout\n";
+        for (const zvt::DriverResult &d : race->drivers)
+            out << d.standing.place << '\t' << d.standing.driver << '\t' << d.standing.carName << '\t'
+                << d.standing.laps << '\t' << seconds(d.standing.totalMs) << '\t' << seconds(d.standing.bestMs) << '\t'
+                << (d.standing.bestLap > 0 ? QString::number(d.standing.bestLap) : QStringLiteral("-")) << '\t'
+                << (d.outReason.isEmpty() ? QStringLiteral("-") : d.outReason) << '\n';
+        return 0;
+    }
+    // export ID --csv DIR | --json FILE
+    if (csvDir.isEmpty() == jsonFile.isEmpty() || words.size() != 2) {
+        err << "zvt-results: export needs --csv DIR or --json FILE\n" << usage() << '\n';
+        return 2;
+    }
+    if (!jsonFile.isEmpty()) {
+        const QByteArray json = QJsonDocument(zvt::resultexport::raceJson(*race)).toJson(QJsonDocument::Indented);
+        if (!zvt::resultexport::writeFile(jsonFile, json, &error)) {
+            err << "zvt-results: " << error << '\n';
+            return 1;
+        }
+        return 0;
+    }
+    const QDir dir(csvDir);
+    const auto style = zvt::resultexport::CsvStyle::forLanguage(language);
+    const QString base = QStringLiteral("race-%1").arg(id);
+    if (!zvt::resultexport::writeFile(dir.filePath(base + QStringLiteral("-standings.csv")),
+                                      zvt::resultexport::standingsCsv(*race, style), &error)
+        || !zvt::resultexport::writeFile(dir.filePath(base + QStringLiteral("-laps.csv")),
+                                         zvt::resultexport::lapsCsv(*race, style), &error)) {
+        err << "zvt-results: " << error << '\n';
+        return 1;
+    }
+    return 0;
+}
