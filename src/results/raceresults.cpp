@@ -15,7 +15,10 @@ namespace {
 const char *const kSummarySelect =
     "SELECT r.id, r.started_at, r.mode_entry, r.mode_word, r.target_laps, r.race_time_ms, r.knockout, r.status,"
     " (SELECT COUNT(*) FROM entries e WHERE e.race_id = r.id),"
-    " (SELECT COALESCE(MAX(l.lap), 0) FROM laps l WHERE l.race_id = r.id),"
+    // An ended race's standings have the laps at hand; the laps table only
+    // for the others (reading every lap of a long race takes its time).
+    " COALESCE((SELECT MAX(s.laps) FROM standings s WHERE s.race_id = r.id),"
+    "  (SELECT COALESCE(MAX(l.lap), 0) FROM laps l WHERE l.race_id = r.id)),"
     " COALESCE((SELECT s.driver FROM standings s WHERE s.race_id = r.id AND s.place = 1),"
     "  CASE WHEN r.mode_entry = 1"
     "   THEN (SELECT e.driver FROM laps l JOIN entries e ON e.race_id = l.race_id AND e.row = l.row"
@@ -229,29 +232,23 @@ std::optional<RaceResult> load(QSqlDatabase &db, qint64 raceId, QString *error)
 Records records(QSqlDatabase &db, QString *error)
 {
     Records out;
-    // Each name's fastest personal best; ties go to the earlier race and lap.
     auto best = [&](const QString &nameColumn, QVector<LapRecord> *into) {
         QSqlQuery q(db);
         q.setForwardOnly(true);
+        // Each name's fastest best lap, the earlier of equal ones, worked
+        // out inside SQLite: only one row a name comes back.
         const QString sql = QStringLiteral(
-            "SELECT %1, l.lap_ms, e.driver, e.car_name, l.race_id, l.lap, r.started_at FROM laps l"
-            " JOIN entries e ON e.race_id = l.race_id AND e.row = l.row JOIN races r ON r.id = l.race_id"
-            " WHERE l.personal_best = 1 AND l.after_clock_restart = 0 AND l.after_resume = 0"
-            " ORDER BY %1, l.lap_ms, l.race_id, l.lap").arg(nameColumn);
+            "SELECT name, lap_ms, driver, car_name, race_id, lap, started_at FROM ("
+            " SELECT %1 AS name, l.lap_ms, e.driver, e.car_name, l.race_id, l.lap, r.started_at,"
+            "  ROW_NUMBER() OVER (PARTITION BY %1 ORDER BY l.lap_ms, l.race_id, l.lap) AS n"
+            " FROM laps l JOIN entries e ON e.race_id = l.race_id AND e.row = l.row JOIN races r ON r.id = l.race_id"
+            " WHERE l.personal_best = 1 AND l.after_clock_restart = 0 AND l.after_resume = 0)"
+            " WHERE n = 1").arg(nameColumn);
         if (!q.exec(sql))
             return failed(q, error);
-        QString last;
-        bool any = false;
-        while (q.next()) {
-            const QString name = q.value(0).toString();
-            if (any && name == last)
-                continue;
-            any = true;
-            last = name;
-            into->append({name, q.value(1).toLongLong(), q.value(2).toString(), q.value(3).toString(),
+        while (q.next())
+            into->append({q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toString(), q.value(3).toString(),
                           q.value(4).toLongLong(), q.value(5).toInt(), q.value(6).toString()});
-        }
-        // Fastest first; of equal laps the earlier one.
         std::stable_sort(into->begin(), into->end(), [](const LapRecord &a, const LapRecord &b) {
             if (a.lapMs != b.lapMs)
                 return a.lapMs < b.lapMs;
