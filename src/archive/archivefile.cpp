@@ -75,6 +75,17 @@ const std::vector<std::vector<const char *>> &migrations()
             " PRIMARY KEY (race_id, place)) WITHOUT ROWID",
             "CREATE INDEX races_by_status ON races(status)",
         },
+        // 1 -> 2: series of races with their points tables.
+        {
+            "CREATE TABLE series ("
+            " id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE,"
+            " points TEXT NOT NULL,"               // points by place, "10,8,6,5,4,3"
+            " add_new_races INTEGER NOT NULL,"     // every race ended from now on joins it
+            " created_at TEXT NOT NULL)",
+            "CREATE TABLE series_races ("
+            " series_id INTEGER NOT NULL REFERENCES series(id), race_id INTEGER NOT NULL REFERENCES races(id),"
+            " PRIMARY KEY (series_id, race_id)) WITHOUT ROWID",
+        },
     };
     return steps;
 }

@@ -325,7 +325,12 @@ bool ArchiveWriter::apply(const ArchiveOp &op, QString *error)
                            l.bestLap, l.out ? 1 : 0},
                           error))
                 return false;
-        return true;
+        if (op.status != QLatin1String("ended"))
+            return true;
+        // Series that take every race from now on take this one.
+        q.prepare(QStringLiteral("INSERT OR IGNORE INTO series_races (series_id, race_id)"
+                                 " SELECT id, ? FROM series WHERE add_new_races = 1"));
+        return execWith(q, {raceId}, error);
     }
     }
     return false;

@@ -17,7 +17,7 @@ const char *const kSummarySelect =
     " (SELECT COUNT(*) FROM entries e WHERE e.race_id = r.id),"
     // An ended race's standings have the laps at hand; the laps table only
     // for the others (reading every lap of a long race takes its time).
-    " COALESCE((SELECT MAX(s.laps) FROM standings s WHERE s.race_id = r.id),"
+    " COALESCE((SELECT NULLIF(MAX(s.laps), 0) FROM standings s WHERE s.race_id = r.id),"
     "  (SELECT COALESCE(MAX(l.lap), 0) FROM laps l WHERE l.race_id = r.id)),"
     " COALESCE((SELECT s.driver FROM standings s WHERE s.race_id = r.id AND s.place = 1),"
     "  CASE WHEN r.mode_entry = 1"

@@ -4,6 +4,8 @@
 #include "archive/archivefixture.h"
 #include "results/raceresults.h"
 #include "results/resultexport.h"
+#include "results/series.h"
+#include "archive/archivefile.h"
 #include "testsupport.h"
 
 #include <QJsonArray>
@@ -226,6 +228,93 @@ private slots:
         db.close();
     }
 
+    // Three races, each won by another driver; every driver one lap a race.
+    void series_pointsThenWinsThenBestLap_data()
+    {
+        QTest::addColumn<QString>("points");
+        QTest::addColumn<QStringList>("table");
+        // 10, 8, 6: Anna 8+10+8, Ben 10+8+6, Zoe 6+6+10.
+        QTest::newRow("default points") << "10,8,6,5,4,3" << QStringList{"Anna 26 1", "Ben 24 1", "Zo 22 1"};
+        // All equal on points and wins: the best lap decides (Zoe 3.6, Ben 3.7, Anna 3.8).
+        QTest::newRow("a tie, the best lap decides") << "5,5,5" << QStringList{"Zo 15 1", "Ben 15 1", "Anna 15 1"};
+    }
+    void series_pointsThenWinsThenBestLap()
+    {
+        QFETCH(QString, points);
+        QFETCH(QStringList, table);
+        ArchiveFixture f;
+        f.startWriter();
+        const QVector<QVector<int>> orders{{2, 1, 3}, {1, 2, 3}, {3, 1, 2}};
+        const QMap<int, qint64> bestOf{{1, 3800}, {2, 3700}, {3, 3600}};
+        for (int t = 1; t <= 3; ++t) {
+            QVector<Lap> laps;
+            for (int row = 1; row <= 3; ++row)
+                laps.append({row, bestOf.value(row) + 100 * t, 4000 + row, true});
+            writeRace(f, t, 3, laps, QString());
+            ArchiveOp end;
+            end.kind = ArchiveOp::Kind::Finish;
+            end.token = t;
+            end.status = QStringLiteral("ended");
+            for (int place = 1; place <= 3; ++place)
+                end.standings.append({place, orders.at(t - 1).at(place - 1), QString(), QString(), 1, 0, 0, 0, false});
+            f.writer->post(end);
+        }
+        f.writer->waitIdle();
+        QSqlDatabase db = f.connection();
+        QString error;
+        const qint64 id = series::create(db, QStringLiteral("Winter cup"), series::parsePoints(points), false, &error);
+        QVERIFY2(id > 0, qPrintable(error));
+        for (qint64 race = 1; race <= 3; ++race)
+            QVERIFY2(series::addRace(db, id, race, &error), qPrintable(error));
+        QVERIFY(series::addRace(db, id, 2, &error)); // twice: once
+        QVERIFY(!series::addRace(db, id, 42, &error));
+        const QVector<SeriesLine> lines = series::standings(db, id, &error);
+        QStringList got;
+        for (const SeriesLine &l : lines)
+            got << QStringLiteral("%1 %2 %3").arg(l.driver.left(l.driver.startsWith("Zo") ? 2 : 4)).arg(l.points).arg(l.wins);
+        QCOMPARE(got, table);
+        QCOMPARE(lines.at(0).races, 3);
+        QVERIFY(!series::create(db, QStringLiteral("Winter cup"), series::defaultPoints(), false, &error)); // name in use
+        QVERIFY(series::remove(db, id, &error));
+        QVERIFY(series::list(db).isEmpty());
+        db.close();
+    }
+
+    // A file of the first schema is brought up to date, keeping its races;
+    // a series taking every new race gets the ones that end, not the others.
+    void olderFile_migrated_andNewRacesJoinTheSeries()
+    {
+        ArchiveFixture f;
+        f.startWriter();
+        writeRace(f, 1, 3, kLaps, QStringLiteral("ended"));
+        f.writer->waitIdle();
+        f.writer.reset();
+        {
+            QSqlDatabase db = f.connection();
+            QSqlQuery q(db);
+            QVERIFY(q.exec("DROP TABLE series_races"));
+            QVERIFY(q.exec("DROP TABLE series"));
+            QVERIFY(q.exec("PRAGMA user_version = 1"));
+            db.close();
+        }
+        f.startWriter();
+        QCOMPARE(f.writer->state(), archivefile::OpenState::Ready);
+        QCOMPARE(f.value("PRAGMA user_version").toInt(), archivefile::schemaVersion);
+        QCOMPARE(f.value("SELECT COUNT(*) FROM laps").toInt(), int(kLaps.size()));
+        QSqlDatabase db = f.connection();
+        QString error;
+        const qint64 id = series::create(db, QStringLiteral("Club"), series::defaultPoints(), true, &error);
+        QVERIFY2(id > 0, qPrintable(error));
+        writeRace(f, 2, 3, kLaps, QStringLiteral("ended"));
+        writeRace(f, 3, 3, kLaps, QStringLiteral("abandoned"));
+        f.writer->waitIdle();
+        const QVector<Series> all = series::list(db);
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(all.at(0).races, (QVector<qint64>{2}));
+        QVERIFY(all.at(0).addNewRaces);
+        db.close();
+    }
+
     void csv_readsBackInEachLanguagesStyle_data()
     {
         QTest::addColumn<int>("language");
@@ -326,6 +415,13 @@ private slots:
         QVERIFY(QJsonDocument::fromJson(zvttest::readAll(f.dir.filePath("race.json"))).isObject());
         QCOMPARE(run({"records"}, &out), 0);
         QVERIFY(out.contains("all time\t\t3.700\tBen\tBlue\t1\t3\t"));
+        QCOMPARE(run({"series-create", "Cup", "--add-new-races"}, &out), 0);
+        QCOMPARE(out.trimmed(), QByteArray("1"));
+        QCOMPARE(run({"series-add", "1", "1"}), 0);
+        QCOMPARE(run({"series-add", "1", "9"}), 1);
+        QCOMPARE(run({"series-create", "Bad", "--points", "10,x"}), 2);
+        QCOMPARE(run({"series", "1"}, &out), 0);
+        QVERIFY2(out.contains("1\tBen\t10\t1\t1\t3.700"), out.constData());
         QCOMPARE(run({"show", "7"}), 1);
         QCOMPARE(run({"show"}), 2);
         QCOMPARE(run({"export", "1"}), 2);

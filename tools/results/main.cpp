@@ -2,15 +2,19 @@
 //
 //   zvt-results [--db FILE] [--lang de|en|es] list
 //   zvt-results [--db FILE] [--lang de|en|es] records
+//   zvt-results [--db FILE] series [ID]
+//   zvt-results [--db FILE] series-create NAME [--points 10,8,6,5,4,3] [--add-new-races]
+//   zvt-results [--db FILE] series-add SERIES RACE
 //   zvt-results [--db FILE] [--lang de|en|es] show ID
 //   zvt-results [--db FILE] [--lang de|en|es] export ID (--csv DIR | --json FILE)
 //
-// Reads races.db of the data folder unless --db names another; never
-// changes it. --lang sets the CSV style (German and Spanish: ";" and a
+// Reads races.db of the data folder unless --db names another; only the
+// series commands change it. --lang sets the CSV style (German and Spanish: ";" and a
 // decimal comma; English: "," and a decimal point). Exit status 0, 1 when
 // the race or file is not there or cannot be written, 2 for bad arguments.
 #include "results/raceresults.h"
 #include "results/resultexport.h"
+#include "results/series.h"
 #include "shell/datafolder.h"
 
 #include <QCoreApplication>
@@ -26,6 +30,9 @@ QString usage()
 {
     return QStringLiteral("usage: zvt-results [--db FILE] [--lang de|en|es] list\n"
                           "       zvt-results [--db FILE] [--lang de|en|es] records\n"
+                          "       zvt-results [--db FILE] series [ID]\n"
+                          "       zvt-results [--db FILE] series-create NAME [--points 10,8,6,5,4,3] [--add-new-races]\n"
+                          "       zvt-results [--db FILE] series-add SERIES RACE\n"
                           "       zvt-results [--db FILE] [--lang de|en|es] show ID\n"
                           "       zvt-results [--db FILE] [--lang de|en|es] export ID (--csv DIR | --json FILE)");
 }
@@ -47,12 +54,14 @@ int main(int argc, char **argv)
     QString dbPath;
     QString csvDir;
     QString jsonFile;
+    QString points = zvt::series::pointsText(zvt::series::defaultPoints());
+    bool addNewRaces = false;
     int language = 2;
     QStringList words;
     for (int i = 0; i < args.size(); ++i) {
         const QString a = args.at(i);
         if ((a == QLatin1String("--db") || a == QLatin1String("--lang") || a == QLatin1String("--csv")
-             || a == QLatin1String("--json"))
+             || a == QLatin1String("--json") || a == QLatin1String("--points"))
             && i + 1 >= args.size()) {
             err << "zvt-results: " << a << " needs a value\n" << usage() << '\n';
             return 2;
@@ -63,6 +72,10 @@ int main(int argc, char **argv)
             csvDir = args.at(++i);
         } else if (a == QLatin1String("--json")) {
             jsonFile = args.at(++i);
+        } else if (a == QLatin1String("--points")) {
+            points = args.at(++i);
+        } else if (a == QLatin1String("--add-new-races")) {
+            addNewRaces = true;
         } else if (a == QLatin1String("--lang")) {
             const QString l = args.at(++i);
             language = l == QLatin1String("de") ? 1 : l == QLatin1String("es") ? 3 : l == QLatin1String("en") ? 2 : 0;
@@ -85,13 +98,55 @@ int main(int argc, char **argv)
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("results"));
     db.setDatabaseName(dbPath);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
+    const QString command = words.value(0);
+    const bool changes = command == QLatin1String("series-create") || command == QLatin1String("series-add");
+    db.setConnectOptions(changes ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000")
+                                 : QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
     if (!db.open()) {
         err << "zvt-results: " << db.lastError().text() << '\n';
         return 1;
     }
-    const QString command = words.value(0);
     QString error;
+    if (command == QLatin1String("series") && words.size() <= 2) {
+        if (words.size() == 1) {
+            out << "id\tname\tpoints\tadds new races\traces\n";
+            for (const zvt::Series &s : zvt::series::list(db, &error))
+                out << s.id << '\t' << s.name << '\t' << zvt::series::pointsText(s.points) << '\t'
+                    << (s.addNewRaces ? "yes" : "no") << '\t' << s.races.size() << '\n';
+            return error.isEmpty() ? 0 : (err << "zvt-results: " << error << '\n', 1);
+        }
+        const QVector<zvt::SeriesLine> lines = zvt::series::standings(db, words.at(1).toLongLong(), &error);
+        if (!error.isEmpty()) {
+            err << "zvt-results: " << error << '\n';
+            return 1;
+        }
+        out << "place\tdriver\tpoints\twins\traces\tbest\n";
+        for (const zvt::SeriesLine &l : lines)
+            out << l.place << '\t' << l.driver << '\t' << l.points << '\t' << l.wins << '\t' << l.races << '\t'
+                << seconds(l.bestMs) << '\n';
+        return 0;
+    }
+    if (command == QLatin1String("series-create") && words.size() == 2) {
+        const QVector<int> table = zvt::series::parsePoints(points);
+        if (table.isEmpty()) {
+            err << "zvt-results: --points needs whole numbers, for example 10,8,6,5,4,3\n";
+            return 2;
+        }
+        const qint64 id = zvt::series::create(db, words.at(1), table, addNewRaces, &error);
+        if (id == 0) {
+            err << "zvt-results: " << error << '\n';
+            return 1;
+        }
+        out << id << '\n';
+        return 0;
+    }
+    if (command == QLatin1String("series-add") && words.size() == 3) {
+        if (!zvt::series::addRace(db, words.at(1).toLongLong(), words.at(2).toLongLong(), &error)) {
+            err << "zvt-results: " << error << '\n';
+            return 1;
+        }
+        return 0;
+    }
     if (command == QLatin1String("list") && words.size() == 1) {
         const QVector<zvt::RaceSummary> races = zvt::raceresults::list(db, &error);
         if (!error.isEmpty()) {

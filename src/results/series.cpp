@@ -1,0 +1,193 @@
+#include "results/series.h"
+#include "results/raceresults.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+#include <limits>
+
+namespace zvt::series {
+namespace {
+bool failed(const QSqlQuery &q, QString *error)
+{
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
+bool run(QSqlDatabase &db, const QString &sql, std::initializer_list<QVariant> values, QString *error,
+         QSqlQuery *out = nullptr)
+{
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return failed(q, error);
+    if (out)
+        *out = std::move(q);
+    return true;
+}
+}
+
+const QVector<int> &defaultPoints()
+{
+    static const QVector<int> points{10, 8, 6, 5, 4, 3};
+    return points;
+}
+
+QVector<int> parsePoints(const QString &text)
+{
+    QVector<int> points;
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() > 50)
+        return {};
+    for (const QString &p : parts) {
+        bool ok = false;
+        const int v = p.trimmed().toInt(&ok);
+        if (!ok || v < 0)
+            return {};
+        points.append(v);
+    }
+    return points;
+}
+
+QString pointsText(const QVector<int> &points)
+{
+    QStringList parts;
+    for (int p : points)
+        parts << QString::number(p);
+    return parts.join(QLatin1Char(','));
+}
+
+qint64 create(QSqlDatabase &db, const QString &name, const QVector<int> &points, bool addNewRaces, QString *error)
+{
+    if (name.trimmed().isEmpty() || points.isEmpty()) {
+        if (error)
+            *error = name.trimmed().isEmpty() ? QStringLiteral("a series needs a name")
+                                              : QStringLiteral("a series needs points");
+        return 0;
+    }
+    QSqlQuery q(db);
+    if (!run(db, QStringLiteral("INSERT INTO series (name, points, add_new_races, created_at) VALUES (?, ?, ?, ?)"),
+             {name.trimmed(), pointsText(points), addNewRaces ? 1 : 0,
+              QDateTime::currentDateTime().toString(Qt::ISODate)},
+             error, &q))
+        return 0;
+    return q.lastInsertId().toLongLong();
+}
+
+bool addRace(QSqlDatabase &db, qint64 seriesId, qint64 raceId, QString *error)
+{
+    QSqlQuery q(db);
+    if (!run(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM series WHERE id = ?), (SELECT COUNT(*) FROM races WHERE id = ?)"),
+             {seriesId, raceId}, error, &q) || !q.next())
+        return false;
+    if (q.value(0).toInt() == 0 || q.value(1).toInt() == 0) {
+        if (error)
+            *error = q.value(0).toInt() == 0 ? QStringLiteral("there is no series %1").arg(seriesId)
+                                             : QStringLiteral("there is no race %1").arg(raceId);
+        return false;
+    }
+    return run(db, QStringLiteral("INSERT OR IGNORE INTO series_races (series_id, race_id) VALUES (?, ?)"),
+               {seriesId, raceId}, error);
+}
+
+bool removeRace(QSqlDatabase &db, qint64 seriesId, qint64 raceId, QString *error)
+{
+    return run(db, QStringLiteral("DELETE FROM series_races WHERE series_id = ? AND race_id = ?"), {seriesId, raceId},
+               error);
+}
+
+bool remove(QSqlDatabase &db, qint64 seriesId, QString *error)
+{
+    if (!db.transaction()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    if (!run(db, QStringLiteral("DELETE FROM series_races WHERE series_id = ?"), {seriesId}, error)
+        || !run(db, QStringLiteral("DELETE FROM series WHERE id = ?"), {seriesId}, error)) {
+        db.rollback();
+        return false;
+    }
+    return db.commit();
+}
+
+QVector<Series> list(QSqlDatabase &db, QString *error)
+{
+    QVector<Series> out;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT id, name, points, add_new_races FROM series ORDER BY id"))) {
+        failed(q, error);
+        return out;
+    }
+    while (q.next()) {
+        Series s;
+        s.id = q.value(0).toLongLong();
+        s.name = q.value(1).toString();
+        s.points = parsePoints(q.value(2).toString());
+        s.addNewRaces = q.value(3).toInt() != 0;
+        out.append(s);
+    }
+    for (Series &s : out) {
+        QSqlQuery r(db);
+        r.prepare(QStringLiteral("SELECT race_id FROM series_races WHERE series_id = ? ORDER BY race_id"));
+        r.addBindValue(s.id);
+        if (r.exec())
+            while (r.next())
+                s.races.append(r.value(0).toLongLong());
+    }
+    return out;
+}
+
+QVector<SeriesLine> standings(QSqlDatabase &db, qint64 seriesId, QString *error)
+{
+    const QVector<Series> all = list(db, error);
+    const auto it = std::find_if(all.begin(), all.end(), [seriesId](const Series &s) { return s.id == seriesId; });
+    if (it == all.end()) {
+        if (error && error->isEmpty())
+            *error = QStringLiteral("there is no series %1").arg(seriesId);
+        return {};
+    }
+    QMap<QString, SeriesLine> byDriver;
+    for (qint64 raceId : it->races) {
+        const auto race = raceresults::load(db, raceId, error);
+        if (!race)
+            return {};
+        for (const DriverResult &d : race->drivers) {
+            if (d.standing.driver.isEmpty())
+                continue;
+            SeriesLine &line = byDriver[d.standing.driver];
+            line.driver = d.standing.driver;
+            ++line.races;
+            // Places without a lap earn nothing: a driver who never crossed did not race.
+            if (d.standing.laps > 0) {
+                line.points += it->points.value(d.standing.place - 1, 0);
+                line.wins += d.standing.place == 1 ? 1 : 0;
+            }
+            if (d.standing.bestMs > 0 && (line.bestMs == 0 || d.standing.bestMs < line.bestMs))
+                line.bestMs = d.standing.bestMs;
+        }
+    }
+    QVector<SeriesLine> lines = byDriver.values();
+    std::sort(lines.begin(), lines.end(), [](const SeriesLine &a, const SeriesLine &b) {
+        if (a.points != b.points)
+            return a.points > b.points;
+        if (a.wins != b.wins)
+            return a.wins > b.wins;
+        const qint64 ab = a.bestMs > 0 ? a.bestMs : std::numeric_limits<qint64>::max();
+        const qint64 bb = b.bestMs > 0 ? b.bestMs : std::numeric_limits<qint64>::max();
+        if (ab != bb)
+            return ab < bb;
+        return a.driver < b.driver;
+    });
+    for (int i = 0; i < lines.size(); ++i)
+        lines[i].place = i + 1;
+    return lines;
+}
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+#include <QVector>
+#include <optional>
+
+namespace zvt {
+
+// A series of races with a points table.
+struct Series {
+    qint64 id = 0;
+    QString name;
+    QVector<int> points;  // by place: points[0] for the winner
+    bool addNewRaces = false;
+    QVector<qint64> races;
+};
+
+// One driver's line of a series table.
+struct SeriesLine {
+    int place = 0;
+    QString driver;
+    int points = 0;
+    int wins = 0;
+    int races = 0;
+    qint64 bestMs = 0;    // best lap over the series; 0 for none
+};
+
+// Series in the race archive: made, filled and read on a connection of the
+// caller's (writable for the changes).
+namespace series {
+const QVector<int> &defaultPoints(); // 10, 8, 6, 5, 4, 3
+// "10,8,6,5,4,3" <-> points; a text that is not a list of whole numbers of 0
+// or more (at most 50) gives empty.
+QVector<int> parsePoints(const QString &text);
+QString pointsText(const QVector<int> &points);
+
+// A new series; 0 with *error (a name in use, an empty name, no points).
+qint64 create(QSqlDatabase &db, const QString &name, const QVector<int> &points, bool addNewRaces, QString *error);
+bool addRace(QSqlDatabase &db, qint64 seriesId, qint64 raceId, QString *error);
+bool removeRace(QSqlDatabase &db, qint64 seriesId, qint64 raceId, QString *error);
+bool remove(QSqlDatabase &db, qint64 seriesId, QString *error);
+QVector<Series> list(QSqlDatabase &db, QString *error = nullptr);
+// The table: points by each race's final places; ties by wins, then by the
+// best lap, then by name. Races of the series that did not end count too,
+// ranked as they stood.
+QVector<SeriesLine> standings(QSqlDatabase &db, qint64 seriesId, QString *error = nullptr);
+}
+}
