@@ -2,8 +2,9 @@
 # Installs what is missing, builds, and runs every test with CTest.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-# Tests of what is drawn run on a virtual X server.
-zvt_ensure_packages "${ZVT_PACKAGES[@]}" xvfb xauth
+# Tests of what is drawn run on a virtual X server; the results sheet (PDF)
+# is read back with poppler-utils.
+zvt_ensure_packages "${ZVT_PACKAGES[@]}" xvfb xauth poppler-utils
 BUILD="$ZVT_ROOT/build-test"
 # Sanitized and unoptimised, with line tables for the reports: full debug
 # information would make the build several times slower.

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 
 using namespace zvt;
@@ -422,6 +423,25 @@ private slots:
         QCOMPARE(run({"series-create", "Bad", "--points", "10,x"}), 2);
         QCOMPARE(run({"series", "1"}, &out), 0);
         QVERIFY2(out.contains("1\tBen\t10\t1\t1\t3.700"), out.constData());
+        // The printable sheet: every driver and time in its text, a page picture.
+        const QString pdf = f.dir.filePath("race.pdf");
+        QCOMPARE(run({"export", "1", "--pdf", pdf}), 0);
+        QVERIFY(zvttest::readAll(pdf).startsWith("%PDF"));
+        // pdftotext and pdftoppm: Debian's poppler-utils, installed with the tests.
+        QVERIFY2(!QStandardPaths::findExecutable("pdftotext").isEmpty(), "pdftotext (poppler-utils) is missing");
+        {
+            QProcess text;
+            text.start("pdftotext", {"-layout", pdf, "-"});
+            QVERIFY(text.waitForFinished(30000));
+            const QString sheet = QString::fromUtf8(text.readAllStandardOutput());
+            for (const QString &expected : {QStringLiteral("SINGLE RACE"), QStringLiteral("Ben"), QStringLiteral("Anna"),
+                                            QString::fromUtf8("Ñandú"), QStringLiteral("11,550"), QStringLiteral("3,700"),
+                                            QStringLiteral("LAP CHART")})
+                QVERIFY2(sheet.contains(expected), qPrintable(expected + QStringLiteral(" not in:\n") + sheet));
+            if (qEnvironmentVariableIsSet("ZVT_SHEET_PICTURE")) // docs/screens, by hand
+                QProcess::execute("pdftoppm", {"-png", "-r", "80", "-singlefile", pdf, qEnvironmentVariable("ZVT_SHEET_PICTURE")});
+        }
+        QCOMPARE(run({"export", "1", "--pdf", f.dir.filePath("missing/race.pdf")}), 1);
         QCOMPARE(run({"show", "7"}), 1);
         QCOMPARE(run({"show"}), 2);
         QCOMPARE(run({"export", "1"}), 2);

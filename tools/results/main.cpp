@@ -6,7 +6,7 @@
 //   zvt-results [--db FILE] series-create NAME [--points 10,8,6,5,4,3] [--add-new-races]
 //   zvt-results [--db FILE] series-add SERIES RACE
 //   zvt-results [--db FILE] [--lang de|en|es] show ID
-//   zvt-results [--db FILE] [--lang de|en|es] export ID (--csv DIR | --json FILE)
+//   zvt-results [--db FILE] [--lang de|en|es] export ID (--csv DIR | --json FILE | --pdf FILE)
 //
 // Reads races.db of the data folder unless --db names another; only the
 // series commands change it. --lang sets the CSV style (German and Spanish: ";" and a
@@ -14,16 +14,20 @@
 // the race or file is not there or cannot be written, 2 for bad arguments.
 #include "results/raceresults.h"
 #include "results/resultexport.h"
+#include "results/resultsheet.h"
 #include "results/series.h"
 #include "shell/datafolder.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTextStream>
+#include <cstring>
+#include <memory>
 
 namespace {
 QString usage()
@@ -34,7 +38,7 @@ QString usage()
                           "       zvt-results [--db FILE] series-create NAME [--points 10,8,6,5,4,3] [--add-new-races]\n"
                           "       zvt-results [--db FILE] series-add SERIES RACE\n"
                           "       zvt-results [--db FILE] [--lang de|en|es] show ID\n"
-                          "       zvt-results [--db FILE] [--lang de|en|es] export ID (--csv DIR | --json FILE)");
+                          "       zvt-results [--db FILE] [--lang de|en|es] export ID (--csv DIR | --json FILE | --pdf FILE)");
 }
 
 QString seconds(qint64 ms)
@@ -45,7 +49,15 @@ QString seconds(qint64 ms)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The PDF sheet needs fonts, and so a GUI application, but never a window.
+    bool pdf = false;
+    for (int i = 1; i < argc; ++i)
+        pdf = pdf || std::strcmp(argv[i], "--pdf") == 0;
+    if (pdf && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application =
+        pdf ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication &app = *application;
     QTextStream out(stdout);
     QTextStream err(stderr);
     out.setEncoding(QStringConverter::Utf8);
@@ -54,6 +66,7 @@ int main(int argc, char **argv)
     QString dbPath;
     QString csvDir;
     QString jsonFile;
+    QString pdfFile;
     QString points = zvt::series::pointsText(zvt::series::defaultPoints());
     bool addNewRaces = false;
     int language = 2;
@@ -61,7 +74,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < args.size(); ++i) {
         const QString a = args.at(i);
         if ((a == QLatin1String("--db") || a == QLatin1String("--lang") || a == QLatin1String("--csv")
-             || a == QLatin1String("--json") || a == QLatin1String("--points"))
+             || a == QLatin1String("--json") || a == QLatin1String("--pdf") || a == QLatin1String("--points"))
             && i + 1 >= args.size()) {
             err << "zvt-results: " << a << " needs a value\n" << usage() << '\n';
             return 2;
@@ -72,6 +85,8 @@ int main(int argc, char **argv)
             csvDir = args.at(++i);
         } else if (a == QLatin1String("--json")) {
             jsonFile = args.at(++i);
+        } else if (a == QLatin1String("--pdf")) {
+            pdfFile = args.at(++i);
         } else if (a == QLatin1String("--points")) {
             points = args.at(++i);
         } else if (a == QLatin1String("--add-new-races")) {
@@ -203,9 +218,16 @@ int main(int argc, char **argv)
         return 0;
     }
     // export ID --csv DIR | --json FILE
-    if (csvDir.isEmpty() == jsonFile.isEmpty() || words.size() != 2) {
-        err << "zvt-results: export needs --csv DIR or --json FILE\n" << usage() << '\n';
+    if (int(!csvDir.isEmpty()) + int(!jsonFile.isEmpty()) + int(!pdfFile.isEmpty()) != 1 || words.size() != 2) {
+        err << "zvt-results: export needs one of --csv DIR, --json FILE, --pdf FILE\n" << usage() << '\n';
         return 2;
+    }
+    if (!pdfFile.isEmpty()) {
+        if (!zvt::writeResultSheet(*race, pdfFile, &error)) {
+            err << "zvt-results: " << error << '\n';
+            return 1;
+        }
+        return 0;
     }
     if (!jsonFile.isEmpty()) {
         const QByteArray json = QJsonDocument(zvt::resultexport::raceJson(*race)).toJson(QJsonDocument::Indented);

@@ -1,0 +1,14 @@
+#pragma once
+#include "results/raceresults.h"
+
+#include <QString>
+
+namespace zvt {
+
+// A race's printable results sheet as PDF, one A4 page (Qt's own PDF
+// writer): mode, date and status, the standings (place, driver, car, laps,
+// total time, best lap and its lap), the lap chart (each car's place after
+// each lap, in its board colour) and the race's fastest lap. Written whole
+// or not at all; false with the reason.
+bool writeResultSheet(const RaceResult &race, const QString &path, QString *error);
+}
