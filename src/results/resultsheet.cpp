@@ -1,9 +1,9 @@
 #include "results/resultsheet.h"
+#include "results/racecharts.h"
 
 #include <QDateTime>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPdfWriter>
 #include <QSaveFile>
 
@@ -11,16 +11,6 @@
 
 namespace zvt {
 namespace {
-// The board rows' colours, darkened where paper needs it (white, yellow).
-const std::array<QColor, 7> kRowColours{QColor(0, 0, 0),       QColor(0xD0, 0xA0, 0x00), QColor(0x00, 0xA0, 0x00),
-                                        QColor(0xE0, 0x00, 0x00), QColor(0x00, 0x9C, 0xC0), QColor(0x70, 0x70, 0x70),
-                                        QColor(0xC8, 0x00, 0xC8)};
-
-QColor rowColour(int row)
-{
-    return row >= 1 && row <= 6 ? kRowColours[size_t(row)] : QColor(Qt::black);
-}
-
 QString seconds(qint64 ms)
 {
     return ms <= 0 ? QStringLiteral("-") : QStringLiteral("%1,%2").arg(ms / 1000).arg(ms % 1000, 3, 10, QLatin1Char('0'));
@@ -53,7 +43,7 @@ void drawStandings(QPainter &p, const RaceResult &race, QRectF area)
     qreal y = area.top() + line + 2;
     for (const DriverResult &d : race.drivers) {
         const StandingLine &s = d.standing;
-        p.fillRect(QRectF(area.left(), y + 4, 6, line - 8), rowColour(s.row));
+        p.fillRect(QRectF(area.left(), y + 4, 6, line - 8), racecharts::rowColour(s.row, false));
         const QStringList cells{QString::number(s.place), s.driver + (d.outReason.isEmpty() || d.outReason == QLatin1String("finished")
                                                                            ? QString()
                                                                            : QStringLiteral(" (%1)").arg(d.outReason)),
@@ -66,49 +56,6 @@ void drawStandings(QPainter &p, const RaceResult &race, QRectF area)
                        p.fontMetrics().elidedText(cells.at(c), Qt::ElideRight, int(right - left)));
         }
         y += line;
-    }
-}
-
-void drawLapChart(QPainter &p, const RaceResult &race, QRectF area)
-{
-    QFont small(QStringLiteral("Arial"));
-    small.setPixelSize(8);
-    p.setFont(small);
-    const int cars = int(race.drivers.size());
-    int laps = 0;
-    for (const QVector<int> &places : race.positions)
-        laps = qMax(laps, int(places.size()));
-    const QRectF plot = area.adjusted(24, 4, -8, -16);
-    p.setPen(QPen(QColor(0xC0, 0xC0, 0xC0), 0.5));
-    p.drawRect(plot);
-    if (cars == 0 || laps == 0) {
-        p.drawText(plot, Qt::AlignCenter, QStringLiteral("NO LAPS"));
-        return;
-    }
-    auto x = [&](int lap) { return laps == 1 ? plot.center().x() : plot.left() + plot.width() * (lap - 1) / (laps - 1); };
-    auto y = [&](int place) { return cars == 1 ? plot.center().y() : plot.top() + plot.height() * (place - 1) / (cars - 1); };
-    p.setPen(Qt::black);
-    for (int place = 1; place <= cars; ++place)
-        p.drawText(QRectF(area.left(), y(place) - 6, 20, 12), Qt::AlignRight | Qt::AlignVCenter, QString::number(place));
-    const int step = qMax(1, laps / 10);
-    for (int lap = 1; lap <= laps; lap += step)
-        p.drawText(QRectF(x(lap) - 15, plot.bottom() + 2, 30, 12), Qt::AlignCenter, QString::number(lap));
-    for (int i = 0; i < cars; ++i) {
-        const QVector<int> &places = race.positions.at(i);
-        QPainterPath path;
-        bool started = false;
-        for (int n = 0; n < places.size(); ++n) {
-            if (places.at(n) <= 0)
-                break;
-            const QPointF point(x(n + 1), y(places.at(n)));
-            if (!started)
-                path.moveTo(point);
-            else
-                path.lineTo(point);
-            started = true;
-        }
-        p.setPen(QPen(rowColour(race.drivers.at(i).standing.row), 1.6));
-        p.drawPath(path);
     }
 }
 }
@@ -164,7 +111,12 @@ bool writeResultSheet(const RaceResult &race, const QString &path, QString *erro
         heading.setBold(true);
         p.setFont(heading);
         p.drawText(QRectF(page.left(), y, page.width(), 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("LAP CHART"));
-        drawLapChart(p, race, QRectF(page.left(), y + 20, page.width(), qMin<qreal>(320, page.bottom() - y - 30)));
+        const qreal chartHeight = qMin<qreal>(260, (page.bottom() - y - 60) / 2);
+        racecharts::paintLapChart(p, race, QRectF(page.left(), y + 20, page.width(), chartHeight), false);
+        y += 20 + chartHeight + 16;
+        p.setFont(heading);
+        p.drawText(QRectF(page.left(), y, page.width(), 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("LAP TIMES"));
+        racecharts::paintLapTimes(p, race, QRectF(page.left(), y + 20, page.width(), chartHeight), false);
         p.end();
     }
     if (!file.commit()) {
