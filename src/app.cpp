@@ -16,6 +16,7 @@
 #include "race/racecontrol.h"
 #include "race/racescreenhooks.h"
 #include "race/register.h"
+#include "results/register.h"
 #include "shell/commandline.h"
 #include "shell/datafolder.h"
 #include "shell/format.h"
@@ -31,6 +32,7 @@ void registerAllScreens()
     registerMenusScreens();
     registerCulinkScreens();
     registerRaceScreens();
+    registerResultsScreens();
     registerDriversScreens();
     registerConfigScreens();
     registerOnlineScreens();

@@ -3,7 +3,8 @@
 
 namespace zvt {
 // The two sub-menus, TECH MENU "setupmenue" and RACE SETUP "racesetup":
-// three entries and MENU back to the main menu.
+// three entries (RACE SETUP a fourth across, RESULTS) and MENU back to the
+// main menu.
 class SubMenu : public MenuScreen {
     Q_OBJECT
 public:
@@ -17,6 +18,7 @@ public:
         const char *name;
         int title;            // language text of the title
         Item items[3];        // by position: left, middle, right
+        Item wide;            // below them across the menu; caption 0: none
     };
     static const Design techMenu;
     static const Design raceSetupMenu;

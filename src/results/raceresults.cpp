@@ -264,4 +264,42 @@ Records records(QSqlDatabase &db, QString *error)
     }
     return out;
 }
+
+bool remove(QSqlDatabase &db, qint64 raceId, QString *error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT status FROM races WHERE id = ?"));
+    q.addBindValue(raceId);
+    if (!q.exec())
+        return failed(q, error);
+    if (!q.next() || q.value(0).toString() == QLatin1String("running")) {
+        if (error)
+            *error = q.isValid() ? QStringLiteral("race %1 is still running").arg(raceId)
+                                 : QStringLiteral("there is no race %1 in the archive").arg(raceId);
+        return false;
+    }
+    q.finish();
+    if (!db.transaction()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    for (const char *table : {"series_races", "standings", "events", "laps", "entries"}) {
+        q.prepare(QStringLiteral("DELETE FROM %1 WHERE race_id = ?").arg(QLatin1String(table)));
+        q.addBindValue(raceId);
+        if (!q.exec()) {
+            failed(q, error);
+            db.rollback();
+            return false;
+        }
+    }
+    q.prepare(QStringLiteral("DELETE FROM races WHERE id = ?"));
+    q.addBindValue(raceId);
+    if (!q.exec() || !db.commit()) {
+        failed(q, error);
+        db.rollback();
+        return false;
+    }
+    return true;
+}
 }

@@ -72,5 +72,8 @@ std::optional<RaceResult> load(QSqlDatabase &db, qint64 raceId, QString *error =
 // Best laps ever, over every race's best laps (never a lap across a CU
 // clock restart or a resume's gap, which are never best laps).
 Records records(QSqlDatabase &db, QString *error = nullptr);
+// Deletes a race and everything of it (laps, events, drivers, standings,
+// its places in series); a race still running is refused.
+bool remove(QSqlDatabase &db, qint64 raceId, QString *error = nullptr);
 }
 }

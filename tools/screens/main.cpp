@@ -23,6 +23,7 @@
 #include "race/racecontrol.h"
 #include "race/racesetuppanel.h"
 #include "race/siegerehrung.h"
+#include "results/resultsscreen.h"
 #include "shell/controls.h"
 #include "shell/holders.h"
 #include "shell/language.h"
@@ -233,6 +234,24 @@ QVector<Stop> stopsFor()
                       });
                   },
                   [] { return shown(QStringLiteral("siegerehrung")); }, 1500});
+    // The races the tour ran, in the results: the list and the newest race.
+    stops.append({QStringLiteral("results"),
+                  [] {
+                      closeAll();
+                      screens().show(QStringLiteral("results"));
+                  },
+                  [] { return shown(QStringLiteral("results")); }});
+    stops.append({QStringLiteral("race-result"),
+                  [] {
+                      auto *list = qobject_cast<ResultsScreen *>(live(QStringLiteral("results")));
+                      if (list && list->raceCount() > 0) {
+                          list->openRow(0);
+                      } else {
+                          closeAll();
+                          screens().show(QStringLiteral("raceresult"));
+                      }
+                  },
+                  [] { return shown(QStringLiteral("raceresult")); }});
     // The CU's start button during a training: the race stops and the start
     // light screen counts down with the CU's lights (two red pairs lit).
     // Last: the CU's own sequence holds the cars for a while after it.

@@ -1,0 +1,251 @@
+#include "results/raceresultscreen.h"
+#include "race/racesettings.h"
+#include "results/racecharts.h"
+#include "results/resultexport.h"
+#include "results/resultsdb.h"
+#include "results/resultsheet.h"
+#include "shell/controls.h"
+#include "shell/datafolder.h"
+#include "shell/format.h"
+#include "shell/holders.h"
+#include "shell/language.h"
+#include "shell/palette.h"
+#include "shell/settings.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QJsonDocument>
+#include <QPainter>
+
+#include <array>
+
+namespace zvt {
+namespace {
+constexpr int kLeft = 1560, kWidth = 12240;
+const QString kArial = QStringLiteral("Arial");
+
+QString seconds(qint64 ms)
+{
+    return ms <= 0 ? QString() : QStringLiteral("%1,%2").arg(ms / 1000).arg(ms % 1000, 3, 10, QLatin1Char('0'));
+}
+
+// The standings, painted: a line a driver on black, as on the race board.
+class StandingsView : public QWidget {
+public:
+    explicit StandingsView(const std::optional<RaceResult> &race, QWidget *parent) : QWidget(parent), m_race(race)
+    {
+        setObjectName(QStringLiteral("standings"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::black);
+        const qreal line = height() / 7.0;
+        // Columns in shares of the width: place, driver, car, laps, time, best, lap.
+        const std::array<qreal, 8> at{0.0, 0.07, 0.38, 0.62, 0.70, 0.80, 0.91, 1.0};
+        QFont font(kArial);
+        font.setPixelSize(int(line * 0.5));
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(palette::yellow);
+        const QStringList titles{QStringLiteral("POS"), QStringLiteral("DRIVER NAME"), QStringLiteral("CAR"),
+                                 QStringLiteral("LAPS"), QStringLiteral("TIME"), QStringLiteral("F. TIME"),
+                                 QStringLiteral("F. LAP")};
+        // The place after the row's colour square.
+        const qreal square = line * 0.6;
+        auto cell = [&](int c, qreal y, const QString &text) {
+            const qreal indent = c == 0 && y > 0 ? square + 10 : 6;
+            const QRectF r(width() * at[size_t(c)] + indent, y, width() * (at[size_t(c) + 1] - at[size_t(c)]) - indent - 4,
+                           line);
+            p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, p.fontMetrics().elidedText(text, Qt::ElideRight, int(r.width())));
+        };
+        for (int c = 0; c < titles.size(); ++c)
+            cell(c, 0, titles.at(c));
+        if (!m_race)
+            return;
+        font.setBold(false);
+        p.setFont(font);
+        qreal y = line;
+        for (const DriverResult &d : m_race->drivers) {
+            const StandingLine &s = d.standing;
+            p.fillRect(QRectF(6, y + line * 0.2, square, square), racecharts::rowColour(s.row, true));
+            p.setPen(Qt::white);
+            const QString out = d.outReason.isEmpty() || d.outReason == QLatin1String("finished")
+                                    ? QString()
+                                    : QStringLiteral(" (%1)").arg(d.outReason.toUpper());
+            const QStringList cells{QString::number(s.place), s.driver + out, s.carName, QString::number(s.laps),
+                                    seconds(s.totalMs), seconds(s.bestMs),
+                                    s.bestLap > 0 ? QString::number(s.bestLap) : QString()};
+            for (int c = 0; c < cells.size(); ++c)
+                cell(c, y, cells.at(c));
+            y += line;
+        }
+    }
+
+private:
+    const std::optional<RaceResult> &m_race;
+};
+
+// The lap chart or the lap times, painted.
+class ChartView : public QWidget {
+public:
+    ChartView(const std::optional<RaceResult> &race, const bool &lapTimes, QWidget *parent)
+        : QWidget(parent), m_race(race), m_lapTimes(lapTimes)
+    {
+        setObjectName(QStringLiteral("chart"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::black);
+        if (!m_race)
+            return;
+        const QRectF area = QRectF(rect()).adjusted(6, 8, -6, -4);
+        if (m_lapTimes)
+            racecharts::paintLapTimes(p, *m_race, area, true);
+        else
+            racecharts::paintLapChart(p, *m_race, area, true);
+    }
+
+private:
+    const std::optional<RaceResult> &m_race;
+    const bool &m_lapTimes;
+};
+
+GradientButton *makeButton(QWidget *parent, const QString &name, int left)
+{
+    auto *b = new GradientButton(parent);
+    b->setObjectName(name);
+    place(b, left, 8760, 2925, 495);
+    setDesignFont(b, kArial, 12, true);
+    b->setGradient(Qt::black, Qt::black);
+    b->setTextColor(Qt::white);
+    b->setHoverTextColor(palette::yellow);
+    b->setBorderColor(palette::midGrey);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+}
+
+RaceResultScreen::RaceResultScreen(QWidget *host) : Screen(QStringLiteral("raceresult"), host)
+{
+    m_title = new GradientButton(this);
+    m_title->setObjectName(QStringLiteral("title"));
+    place(m_title, kLeft, 960, kWidth, 495);
+    setDesignFont(m_title, kArial, 12, true);
+    m_title->setGradient(Qt::black, palette::darkRed);
+    m_title->setTextColor(Qt::white);
+
+    m_standings = new StandingsView(m_race, this);
+    place(m_standings, kLeft, 1560, kWidth, 2820); // up to the chart: no gap to see through
+    m_chartView = new ChartView(m_race, m_lapTimes, this);
+    place(m_chartView, kLeft, 4380, kWidth, 4200);
+
+    m_chart = makeButton(this, QStringLiteral("chartButton"), kLeft);
+    m_export = makeButton(this, QStringLiteral("exportButton"), kLeft + 3105);
+    m_delete = makeButton(this, QStringLiteral("deleteButton"), kLeft + 6210);
+    m_back = makeButton(this, QStringLiteral("backButton"), kLeft + 9315);
+    connect(m_chart, &GradientButton::clicked, this, &RaceResultScreen::toggleChart);
+    connect(m_export, &GradientButton::clicked, this, [this] { exportRace(); });
+    connect(m_delete, &GradientButton::clicked, this, &RaceResultScreen::deleteRace);
+    connect(m_back, &GradientButton::clicked, this, [this] { escape(); });
+}
+
+QString RaceResultScreen::exportFolder()
+{
+    return dataPath(QStringLiteral("EXPORT"));
+}
+
+void RaceResultScreen::fillCaptions()
+{
+    {
+        ResultsDb db;
+        m_race = db.isOpen() ? raceresults::load(db.db(), chosenRace()) : std::nullopt;
+    }
+    QString title = langtext(112, QStringLiteral("RESULTS"));
+    if (m_race) {
+        const RaceSummary &s = m_race->summary;
+        const QDateTime when = QDateTime::fromString(s.startedAt, Qt::ISODate);
+        const ClockTexts t = clockTexts(when, configform().setupdata.intValue(setting::Language));
+        title = langtext(raceModeTextNumber(isRaceModeEntry(s.modeEntry) ? s.modeEntry : 3)) + QStringLiteral("   ")
+                + (when.isValid() ? t.date + QLatin1Char(' ') + t.clock : s.startedAt);
+        if (s.status != QLatin1String("ended"))
+            title += QStringLiteral("   ") + langtext(124, QStringLiteral("INTERRUPTED"));
+    }
+    m_title->setCaption(title);
+    m_lapTimes = false;
+    m_chart->setCaption(langtext(118, QStringLiteral("LAP TIMES")));
+    m_export->setCaption(langtext(119, QStringLiteral("EXPORT")));
+    m_delete->setCaption(langtext(120, QStringLiteral("DELETE")));
+    m_back->setCaption(langtext(121, QStringLiteral("BACK")));
+    m_export->setVisible(m_race.has_value());
+    m_delete->setVisible(m_race.has_value() && m_race->summary.status != QLatin1String("running"));
+    m_chart->setVisible(m_race.has_value());
+    m_standings->update();
+    m_chartView->update();
+}
+
+void RaceResultScreen::toggleChart()
+{
+    m_lapTimes = !m_lapTimes;
+    // The button names the other picture.
+    m_chart->setCaption(m_lapTimes ? langtext(117, QStringLiteral("LAP CHART")) : langtext(118, QStringLiteral("LAP TIMES")));
+    m_chartView->update();
+}
+
+QString RaceResultScreen::exportRace()
+{
+    if (!m_race)
+        return QString();
+    const QString folder = exportFolder();
+    QDir().mkpath(folder);
+    const QDir dir(folder);
+    const QString base = QStringLiteral("race-%1").arg(m_race->summary.id);
+    const auto style = resultexport::CsvStyle::forLanguage(configform().setupdata.intValue(setting::Language));
+    QString error;
+    const bool ok =
+        resultexport::writeFile(dir.filePath(base + QStringLiteral("-standings.csv")),
+                                resultexport::standingsCsv(*m_race, style), &error)
+        && resultexport::writeFile(dir.filePath(base + QStringLiteral("-laps.csv")), resultexport::lapsCsv(*m_race, style),
+                                   &error)
+        && resultexport::writeFile(dir.filePath(base + QStringLiteral(".json")),
+                                   QJsonDocument(resultexport::raceJson(*m_race)).toJson(), &error)
+        && writeResultSheet(*m_race, dir.filePath(base + QStringLiteral(".pdf")), &error);
+    showerror(langtext(119, QStringLiteral("EXPORT")),
+              ok ? langtext(123, QStringLiteral("EXPORTED TO %1")).arg(QDir::toNativeSeparators(folder))
+                 : QDir::toNativeSeparators(error));
+    return ok ? folder : QString();
+}
+
+void RaceResultScreen::deleteRace()
+{
+    if (!m_race || isClosing())
+        return;
+    if (!askyesno(langtext(120, QStringLiteral("DELETE")), langtext(122, QStringLiteral("DELETE THIS RACE?"))))
+        return;
+    QString error;
+    bool ok = false;
+    {
+        ResultsDb db(true);
+        ok = db.isOpen() && raceresults::remove(db.db(), m_race->summary.id, &error);
+    }
+    if (!ok) {
+        showerror(langtext(120, QStringLiteral("DELETE")), error);
+        return;
+    }
+    leaveTo(QStringLiteral("results"));
+}
+
+bool RaceResultScreen::escape()
+{
+    if (!isClosing())
+        leaveTo(QStringLiteral("results"));
+    return true;
+}
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include "results/raceresults.h"
+#include "shell/screen.h"
+
+#include <optional>
+
+namespace zvt {
+class GradientButton;
+
+// One past race "raceresult" (the one chosen in the results list): the
+// standings (place in the row's colour, driver, car, laps, total time, best
+// lap and its lap), the lap chart or the lap times over the race, EXPORT
+// (CSV, JSON and the PDF sheet into the data folder's EXPORT), DELETE (asks
+// first) and BACK to the list.
+class RaceResultScreen : public Screen {
+    Q_OBJECT
+public:
+    explicit RaceResultScreen(QWidget *host);
+
+    bool escape() override;
+    const std::optional<RaceResult> &race() const { return m_race; }
+    bool showingLapTimes() const { return m_lapTimes; }
+    GradientButton *chartButton() const { return m_chart; }
+    GradientButton *exportButton() const { return m_export; }
+    GradientButton *deleteButton() const { return m_delete; }
+    void toggleChart();
+    // Writes the four files; the folder they went to, or empty (told).
+    QString exportRace();
+    void deleteRace();
+
+    // The export folder: the data folder's EXPORT.
+    static QString exportFolder();
+
+protected:
+    void fillCaptions() override;
+
+private:
+    GradientButton *m_title;
+    QWidget *m_standings;
+    QWidget *m_chartView;
+    GradientButton *m_chart;
+    GradientButton *m_export;
+    GradientButton *m_delete;
+    GradientButton *m_back;
+    std::optional<RaceResult> m_race;
+    bool m_lapTimes = false;
+};
+}

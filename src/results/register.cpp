@@ -1,0 +1,13 @@
+#include "results/register.h"
+#include "results/raceresultscreen.h"
+#include "results/resultsscreen.h"
+#include "shell/screenmanager.h"
+
+namespace zvt {
+void registerResultsScreens()
+{
+    ScreenManager &sm = screens();
+    sm.registerScreen(QStringLiteral("results"), [](QWidget *host) { return new ResultsScreen(host); });
+    sm.registerScreen(QStringLiteral("raceresult"), [](QWidget *host) { return new RaceResultScreen(host); });
+}
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+namespace zvt {
+// The results screens: "results" (the list) and "raceresult" (one race).
+void registerResultsScreens();
+}

@@ -1,0 +1,50 @@
+#pragma once
+#include "results/raceresults.h"
+#include "shell/screen.h"
+
+#include <QVector>
+
+namespace zvt {
+class GradientButton;
+class HoverLabel;
+
+// The results list "results": past races newest first, six at a time (date
+// and time, mode, the leader's laps, winner, drivers, "interrupted" where
+// so); UP and DOWN (or the arrow and page keys) scroll, a race opens the
+// race screen "raceresult", MENU goes back to the race setup menu.
+class ResultsScreen : public Screen {
+    Q_OBJECT
+public:
+    explicit ResultsScreen(QWidget *host);
+    static constexpr int rows = 6;
+
+    bool escape() override;
+    int firstShown() const { return m_first; }
+    int raceCount() const { return int(m_races.size()); }
+    GradientButton *row(int n) const { return m_rows.value(n); }
+    GradientButton *upButton() const { return m_up; }
+    GradientButton *downButton() const { return m_down; }
+    void scrollBy(int rowsDown);
+    void openRow(int n);
+
+    // The two lines a race shows in the list.
+    static QString rowText(const RaceSummary &race, int language);
+
+protected:
+    void fillCaptions() override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void showRows();
+
+    GradientButton *m_title;
+    GradientButton *m_count;
+    QVector<GradientButton *> m_rows;
+    QVector<HoverLabel *> m_texts;
+    GradientButton *m_up;
+    GradientButton *m_down;
+    GradientButton *m_menu;
+    QVector<RaceSummary> m_races;
+    int m_first = 0;
+};
+}
