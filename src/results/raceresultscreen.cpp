@@ -4,6 +4,7 @@
 #include "results/resultexport.h"
 #include "results/resultsdb.h"
 #include "results/resultsheet.h"
+#include "results/resultsscreen.h"
 #include "shell/controls.h"
 #include "shell/datafolder.h"
 #include "shell/format.h"
@@ -175,8 +176,8 @@ void RaceResultScreen::fillCaptions()
         const ClockTexts t = clockTexts(when, configform().setupdata.intValue(setting::Language));
         title = langtext(raceModeTextNumber(isRaceModeEntry(s.modeEntry) ? s.modeEntry : 3)) + QStringLiteral("   ")
                 + (when.isValid() ? t.date + QLatin1Char(' ') + t.clock : s.startedAt);
-        if (s.status != QLatin1String("ended"))
-            title += QStringLiteral("   ") + langtext(124, QStringLiteral("INTERRUPTED"));
+        if (!ResultsScreen::statusText(s.status).isEmpty())
+            title += QStringLiteral("   ") + ResultsScreen::statusText(s.status);
     }
     m_title->setCaption(title);
     m_lapTimes = false;

@@ -84,9 +84,18 @@ QString ResultsScreen::rowText(const RaceSummary &race, int language)
                        QStringLiteral("%1 %2").arg(race.drivers).arg(langtext(125, QStringLiteral("DRIVERS")))};
     if (!race.winner.isEmpty())
         second.prepend(langtext(116, QStringLiteral("WINNER")) + QLatin1Char(' ') + race.winner);
-    if (race.status != QLatin1String("ended"))
-        second << langtext(124, QStringLiteral("INTERRUPTED"));
+    if (!statusText(race.status).isEmpty())
+        second << statusText(race.status);
     return first + QChar(QChar::LineSeparator) + second.join(QStringLiteral("  \u00B7  "));
+}
+
+QString ResultsScreen::statusText(const QString &status)
+{
+    if (status == QLatin1String("ended"))
+        return QString();
+    if (status == QLatin1String("abandoned"))
+        return langtext(127, QStringLiteral("ABORTED"));
+    return langtext(124, QStringLiteral("INTERRUPTED"));
 }
 
 void ResultsScreen::fillCaptions()

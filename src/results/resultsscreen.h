@@ -27,6 +27,9 @@ public:
     void scrollBy(int rowsDown);
     void openRow(int n);
 
+    // How a race that did not end shows: aborted (by the person) or
+    // interrupted (cut off, not resumed); empty for an ended race.
+    static QString statusText(const QString &status);
     // The two lines a race shows in the list.
     static QString rowText(const RaceSummary &race, int language);
 

@@ -176,6 +176,7 @@ constexpr BuiltInText kBuiltIn[] = {
     {126, "RUNDEN",
      "LAPS",
      "VUELTAS"},
+    {127, "ABGEBROCHEN", "ABORTED", "CANCELADA"},
 };
 
 QString builtInText(int number)

@@ -128,7 +128,7 @@ private slots:
         QCOMPARE(list->raceCount(), 9);
         QVERIFY(list->row(5)->isVisible());
         const QString first = list->row(0)->findChild<HoverLabel *>()->text();
-        QVERIFY2(first.contains(QStringLiteral("12/09/2026")) && first.contains(QStringLiteral("INTERRUPTED")),
+        QVERIFY2(first.contains(QStringLiteral("12/09/2026")) && first.contains(QStringLiteral("ABORTED")),
                  qPrintable(first));
         QVERIFY2(first.contains(QStringLiteral("WINNER Ben")), qPrintable(first));
         QMetaObject::invokeMethod(list->downButton(), "clicked");
