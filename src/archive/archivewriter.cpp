@@ -113,12 +113,6 @@ void ArchiveWriter::fail(int token, const QString &message)
         m_problems({token, message, QString(), false});
 }
 
-bool ArchiveWriter::writable() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_state == archivefile::OpenState::Ready;
-}
-
 archivefile::OpenState ArchiveWriter::state() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

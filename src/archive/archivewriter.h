@@ -50,7 +50,6 @@ public:
     void waitIdle();
     // How the file was opened last.
     archivefile::OpenState state() const;
-    bool writable() const;
     Stats stats() const;
     // The file's row of a token's race; 0 when not (yet) written.
     qint64 raceIdOf(int token) const;
