@@ -94,6 +94,11 @@ private slots:
         QTest::newRow("bad end mode") << QStringList{"--end-mode", "3"} << 2 << "--end-mode";
         QTest::newRow("bad minutes") << QStringList{"--minutes", "x"} << 2 << "race time";
         QTest::newRow("missing drivers") << QStringList{"--drivers", "/nonexistent/DRIVER.LST"} << 2 << "driver list";
+        QTest::newRow("paced") << QStringList{"--laps", "3", "--end-mode", "2", "--pace", "400"} << 0 << "END\t16030";
+        QTest::newRow("bad pace") << QStringList{"--pace", "0"} << 2 << "--pace";
+        QTest::newRow("resume without an archive") << QStringList{"--resume"} << 2 << "--archive";
+        QTest::newRow("nothing to resume") << QStringList{"--archive", "/nonexistent/races.db", "--resume"} << 2
+                                           << "holds no cut-off race";
     }
     void tool_options()
     {
