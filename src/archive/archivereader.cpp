@@ -1,4 +1,5 @@
 #include "archive/archivereader.h"
+#include "archive/archiverows.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -68,14 +69,12 @@ std::optional<ResumePoint> resumePoint(QSqlDatabase &db, qint64 raceId, QString 
 {
     ResumePoint p;
     QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT mode_entry, mode_word, target_laps, laps_text, race_time_ms, knockout,"
-                             " knockout_min_ms, knockout_max_ms, end_mode FROM races WHERE id = ?"));
-    q.addBindValue(raceId);
-    if (!q.exec()) {
-        fail(q, error);
+    if (!archiverows::selectForRace(q,
+                                    QStringLiteral("SELECT mode_entry, mode_word, target_laps, laps_text, race_time_ms,"
+                                                   " knockout, knockout_min_ms, knockout_max_ms, end_mode FROM races"
+                                                   " WHERE id = ?"),
+                                    raceId, error))
         return std::nullopt;
-    }
     if (!q.next()) {
         if (error)
             *error = QStringLiteral("race %1 is not in the archive").arg(raceId);
@@ -97,42 +96,20 @@ std::optional<ResumePoint> resumePoint(QSqlDatabase &db, qint64 raceId, QString 
         return std::nullopt;
     }
 
-    q.prepare(QStringLiteral("SELECT row, car, driver, car_name, controller, flag FROM entries"
-                             " WHERE race_id = ? ORDER BY row"));
-    q.addBindValue(raceId);
-    if (!q.exec()) {
-        fail(q, error);
+    if (!archiverows::selectForRace(
+            q, QStringLiteral("SELECT %1 FROM entries WHERE race_id = ? ORDER BY row").arg(archiverows::entryColumns()),
+            raceId, error))
         return std::nullopt;
-    }
     while (q.next())
-        s.entries.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toString(),
-                          q.value(4).toString(), q.value(5).toString()});
+        s.entries.append(archiverows::entryOf(q));
 
-    q.prepare(QStringLiteral("SELECT row, lap, car, lap_ms, cu_timer_ms, race_ms, clock_ms, total_ms, fuel, place,"
-                             " after_pause, after_clock_restart, after_resume, personal_best, out FROM laps"
-                             " WHERE race_id = ? ORDER BY row, lap"));
-    q.addBindValue(raceId);
-    if (!q.exec()) {
-        fail(q, error);
+    if (!archiverows::selectForRace(
+            q, QStringLiteral("SELECT %1 FROM laps WHERE race_id = ? ORDER BY row, lap").arg(archiverows::lapColumns()),
+            raceId, error))
         return std::nullopt;
-    }
     while (q.next()) {
-        LapCount l;
-        l.row = q.value(0).toInt();
-        l.lap = q.value(1).toInt();
-        l.car = q.value(2).toInt();
-        l.lapMs = q.value(3).toLongLong();
-        l.cuTimerMs = q.value(4).toLongLong();
-        l.raceMs = q.value(5).toLongLong();
-        const qint64 clockMs = q.value(6).toLongLong();
-        l.totalMs = q.value(7).toLongLong();
-        l.fuel = q.value(8).toInt();
-        l.place = q.value(9).toInt();
-        l.afterPause = q.value(10).toInt() != 0;
-        l.afterClockRestart = q.value(11).toInt() != 0;
-        l.afterResume = q.value(12).toInt() != 0;
-        l.personalBest = q.value(13).toInt() != 0;
-        l.out = q.value(14).toInt() != 0;
+        qint64 clockMs = 0;
+        const LapCount l = archiverows::lapOf(q, &clockMs);
         if (l.raceMs >= p.raceMs) {
             p.raceMs = l.raceMs;
             p.clockMs = clockMs;
@@ -140,13 +117,11 @@ std::optional<ResumePoint> resumePoint(QSqlDatabase &db, qint64 raceId, QString 
         p.laps.append(l);
     }
 
-    q.prepare(QStringLiteral("SELECT kind, row, car, reason, cu_timer_ms, race_ms, clock_ms FROM events"
-                             " WHERE race_id = ? ORDER BY id"));
-    q.addBindValue(raceId);
-    if (!q.exec()) {
-        fail(q, error);
+    if (!archiverows::selectForRace(q,
+                                    QStringLiteral("SELECT kind, row, car, reason, cu_timer_ms, race_ms, clock_ms"
+                                                   " FROM events WHERE race_id = ? ORDER BY id"),
+                                    raceId, error))
         return std::nullopt;
-    }
     while (q.next()) {
         const QString kind = q.value(0).toString();
         const qint64 raceMs = q.value(5).toLongLong();

@@ -104,6 +104,12 @@ qint64 ArchiveWriter::raceIdOf(int token) const
     return m_raceIds.value(token);
 }
 
+void ArchiveWriter::rememberRace(int token, qint64 raceId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_raceIds.insert(token, raceId);
+}
+
 void ArchiveWriter::fail(int token, const QString &message)
 {
     if (token == 0 || m_failed.contains(token))
@@ -262,10 +268,7 @@ bool ArchiveWriter::apply(const ArchiveOp &op, QString *error)
                       error))
             return false;
         const qint64 id = q.lastInsertId().toLongLong();
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_raceIds.insert(op.token, id);
-        }
+        rememberRace(op.token, id);
         q.prepare(QStringLiteral("INSERT INTO entries (race_id, row, car, driver, car_name, controller, flag)"
                                  " VALUES (?, ?, ?, ?, ?, ?, ?)"));
         for (const RaceEntry &e : s.entries)
@@ -274,10 +277,7 @@ bool ArchiveWriter::apply(const ArchiveOp &op, QString *error)
         return true;
     }
     case ArchiveOp::Kind::Adopt: {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_raceIds.insert(op.token, op.raceId);
-        }
+        rememberRace(op.token, op.raceId);
         q.prepare(QStringLiteral("UPDATE races SET status = 'running', ended_at = NULL WHERE id = ?"));
         if (!execWith(q, {op.raceId}, error))
             return false;

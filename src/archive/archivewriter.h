@@ -60,6 +60,7 @@ private:
     void writeBatch(std::deque<ArchiveOp> &batch);
     bool apply(const ArchiveOp &op, QString *error);
     void fail(int token, const QString &message);
+    void rememberRace(int token, qint64 raceId);
 
     const QString m_path;
     const archivefile::OpenOptions m_options;

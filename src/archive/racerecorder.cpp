@@ -10,21 +10,16 @@ RaceRecorder::RaceRecorder(RaceEvents &events, ArchiveWriter &writer, std::funct
 {
     connect(&events, &RaceEvents::raceStarted, this, [this](const RaceStart &start) {
         m_token = m_nextToken++;
-        ArchiveOp op;
-        op.kind = ArchiveOp::Kind::BeginRace;
-        op.token = m_token;
+        ArchiveOp op = newOp(ArchiveOp::Kind::BeginRace);
         op.start = start;
         op.startedAt = QDateTime::currentDateTime().toString(Qt::ISODate);
         m_writer.post(std::move(op));
     });
     connect(&events, &RaceEvents::raceResumed, this, [this](const RaceStart &start, qint64 raceMs) {
         m_token = m_nextToken++;
-        ArchiveOp op;
-        op.token = m_token;
+        ArchiveOp op = newOp(ArchiveOp::Kind::Adopt);
         op.raceMs = raceMs;
-        op.clockMs = m_clockMs();
         if (m_continueId > 0) {
-            op.kind = ArchiveOp::Kind::Adopt;
             op.raceId = m_continueId;
         } else {
             // Not a race of this file: kept as a new one from here.
@@ -38,25 +33,19 @@ RaceRecorder::RaceRecorder(RaceEvents &events, ArchiveWriter &writer, std::funct
     connect(&events, &RaceEvents::carStarted, this, [this](int row, int car, qint64 cuTimerMs, qint64 raceMs) {
         if (m_token == 0)
             return;
-        ArchiveOp op;
-        op.kind = ArchiveOp::Kind::Event;
-        op.token = m_token;
+        ArchiveOp op = newOp(ArchiveOp::Kind::Event);
         op.event = QStringLiteral("started");
         op.row = row;
         op.car = car;
         op.cuTimerMs = cuTimerMs;
         op.raceMs = raceMs;
-        op.clockMs = m_clockMs();
         m_writer.post(std::move(op));
     });
     connect(&events, &RaceEvents::lapCounted, this, [this](const LapCount &lap) {
         if (m_token == 0)
             return;
-        ArchiveOp op;
-        op.kind = ArchiveOp::Kind::Lap;
-        op.token = m_token;
+        ArchiveOp op = newOp(ArchiveOp::Kind::Lap);
         op.lap = lap;
-        op.clockMs = m_clockMs();
         m_writer.post(std::move(op));
     });
     connect(&events, &RaceEvents::carOut, this, [this](int row, RaceEvents::OutReason why, qint64 raceMs) {
@@ -102,18 +91,24 @@ QString RaceRecorder::holdWord(RaceEvents::Hold why)
     return QString();
 }
 
+ArchiveOp RaceRecorder::newOp(ArchiveOp::Kind kind) const
+{
+    ArchiveOp op;
+    op.kind = kind;
+    op.token = m_token;
+    op.clockMs = m_clockMs();
+    return op;
+}
+
 void RaceRecorder::event(const QString &kind, qint64 raceMs, int row, const QString &reason)
 {
     if (m_token == 0)
         return;
-    ArchiveOp op;
-    op.kind = ArchiveOp::Kind::Event;
-    op.token = m_token;
+    ArchiveOp op = newOp(ArchiveOp::Kind::Event);
     op.event = kind;
     op.row = row;
     op.reason = reason;
     op.raceMs = raceMs;
-    op.clockMs = m_clockMs();
     m_writer.post(std::move(op));
 }
 
@@ -121,9 +116,7 @@ void RaceRecorder::finish(const QString &status, qint64 raceMs, const QVector<St
 {
     if (m_token == 0)
         return;
-    ArchiveOp op;
-    op.kind = ArchiveOp::Kind::Finish;
-    op.token = m_token;
+    ArchiveOp op = newOp(ArchiveOp::Kind::Finish);
     op.status = status;
     op.raceMs = raceMs;
     op.standings = standings;

@@ -1,4 +1,5 @@
 #pragma once
+#include "archive/archiveop.h"
 #include "race/raceevents.h"
 
 #include <QObject>
@@ -27,6 +28,8 @@ public:
     static QString holdWord(RaceEvents::Hold why);
 
 private:
+    // An operation of the current race, stamped with the program's clock.
+    ArchiveOp newOp(ArchiveOp::Kind kind) const;
     void event(const QString &kind, qint64 raceMs, int row = 0, const QString &reason = QString());
     void finish(const QString &status, qint64 raceMs, const QVector<StandingLine> &standings = {});
 

@@ -55,6 +55,18 @@ void lapAxis(QPainter &p, const Frame &f, int laps)
                    QString::number(lap));
 }
 
+// Keeps the painter's state for the chart and gives it back at the end.
+class SavedState {
+public:
+    explicit SavedState(QPainter &p) : m_p(p) { m_p.save(); }
+    ~SavedState() { m_p.restore(); }
+    SavedState(const SavedState &) = delete;
+    SavedState &operator=(const SavedState &) = delete;
+
+private:
+    QPainter &m_p;
+};
+
 bool nothingToDraw(QPainter &p, const Frame &f, const RaceResult &race)
 {
     if (!race.drivers.isEmpty() && lapsOf(race) > 0)
@@ -73,13 +85,11 @@ QColor rowColour(int row, bool onDark)
 
 void paintLapChart(QPainter &p, const RaceResult &race, const QRectF &area, bool onDark)
 {
-    p.save();
+    const SavedState saved(p);
     p.setRenderHint(QPainter::Antialiasing);
     const Frame f = frame(p, area, onDark);
-    if (nothingToDraw(p, f, race)) {
-        p.restore();
+    if (nothingToDraw(p, f, race))
         return;
-    }
     const int cars = int(race.drivers.size());
     const int laps = lapsOf(race);
     auto y = [&](int place) {
@@ -102,18 +112,15 @@ void paintLapChart(QPainter &p, const RaceResult &race, const QRectF &area, bool
         p.setPen(QPen(rowColour(race.drivers.at(i).standing.row, onDark), 2));
         p.drawPath(path);
     }
-    p.restore();
 }
 
 void paintLapTimes(QPainter &p, const RaceResult &race, const QRectF &area, bool onDark)
 {
-    p.save();
+    const SavedState saved(p);
     p.setRenderHint(QPainter::Antialiasing);
     const Frame f = frame(p, area, onDark);
-    if (nothingToDraw(p, f, race)) {
-        p.restore();
+    if (nothingToDraw(p, f, race))
         return;
-    }
     const int laps = lapsOf(race);
     // The scale of the laps driven: the gap laps and restarts (marked "*")
     // and anything beyond three times the best lap would flatten the rest.
@@ -124,10 +131,8 @@ void paintLapTimes(QPainter &p, const RaceResult &race, const QRectF &area, bool
                 lo = lo == 0 ? l.lapMs : qMin(lo, l.lapMs);
                 hi = qMax(hi, l.lapMs);
             }
-    if (lo == 0) {
-        p.restore();
+    if (lo == 0)
         return;
-    }
     hi = qMin(hi, lo * 3);
     if (hi <= lo)
         hi = lo + 1000;
@@ -158,6 +163,5 @@ void paintLapTimes(QPainter &p, const RaceResult &race, const QRectF &area, bool
         p.setPen(QPen(rowColour(d.standing.row, onDark), 1.5));
         p.drawPath(path);
     }
-    p.restore();
 }
 }

@@ -1,4 +1,5 @@
 #include "results/raceresults.h"
+#include "archive/archiverows.h"
 #include "race/boardrow.h"
 #include "race/standings.h"
 
@@ -96,12 +97,9 @@ std::optional<RaceResult> load(QSqlDatabase &db, qint64 raceId, QString *error)
     RaceResult r;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QString::fromLatin1(kSummarySelect) + QStringLiteral(" WHERE r.id = ?"));
-    q.addBindValue(raceId);
-    if (!q.exec()) {
-        failed(q, error);
+    if (!archiverows::selectForRace(q, QString::fromLatin1(kSummarySelect) + QStringLiteral(" WHERE r.id = ?"), raceId,
+                                    error))
         return std::nullopt;
-    }
     if (!q.next()) {
         if (error)
             *error = QStringLiteral("there is no race %1 in the archive").arg(raceId);
@@ -109,20 +107,19 @@ std::optional<RaceResult> load(QSqlDatabase &db, qint64 raceId, QString *error)
     }
     r.summary = summaryOf(q);
 
-    q.prepare(QStringLiteral("SELECT row, car, driver, car_name, controller, flag FROM entries WHERE race_id = ? ORDER BY row"));
-    q.addBindValue(raceId);
-    if (!q.exec()) {
-        failed(q, error);
+    if (!archiverows::selectForRace(
+            q, QStringLiteral("SELECT %1 FROM entries WHERE race_id = ? ORDER BY row").arg(archiverows::entryColumns()),
+            raceId, error))
         return std::nullopt;
-    }
     while (q.next()) {
+        const RaceEntry e = archiverows::entryOf(q);
         DriverResult d;
-        d.standing.row = q.value(0).toInt();
-        d.car = q.value(1).toInt();
-        d.standing.driver = q.value(2).toString();
-        d.standing.carName = q.value(3).toString();
-        d.controller = q.value(4).toString();
-        d.flag = q.value(5).toString().section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
+        d.standing.row = e.row;
+        d.car = e.car;
+        d.standing.driver = e.driver;
+        d.standing.carName = e.carName;
+        d.controller = e.id;
+        d.flag = e.flagPath.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
         r.drivers.append(d);
     }
     auto driverAt = [&r](int row) -> DriverResult * {
@@ -132,33 +129,15 @@ std::optional<RaceResult> load(QSqlDatabase &db, qint64 raceId, QString *error)
         return nullptr;
     };
 
-    q.prepare(QStringLiteral("SELECT row, lap, car, lap_ms, cu_timer_ms, race_ms, total_ms, fuel, place, after_pause,"
-                             " after_clock_restart, after_resume, personal_best, out FROM laps WHERE race_id = ?"
-                             " ORDER BY row, lap"));
-    q.addBindValue(raceId);
-    if (!q.exec()) {
-        failed(q, error);
+    if (!archiverows::selectForRace(
+            q, QStringLiteral("SELECT %1 FROM laps WHERE race_id = ? ORDER BY row, lap").arg(archiverows::lapColumns()),
+            raceId, error))
         return std::nullopt;
-    }
     while (q.next()) {
-        DriverResult *d = driverAt(q.value(0).toInt());
+        const LapCount l = archiverows::lapOf(q);
+        DriverResult *d = driverAt(l.row);
         if (!d)
             continue; // a lap of no driver on the grid (a hand-edited file)
-        LapCount l;
-        l.row = q.value(0).toInt();
-        l.lap = q.value(1).toInt();
-        l.car = q.value(2).toInt();
-        l.lapMs = q.value(3).toLongLong();
-        l.cuTimerMs = q.value(4).toLongLong();
-        l.raceMs = q.value(5).toLongLong();
-        l.totalMs = q.value(6).toLongLong();
-        l.fuel = q.value(7).toInt();
-        l.place = q.value(8).toInt();
-        l.afterPause = q.value(9).toInt() != 0;
-        l.afterClockRestart = q.value(10).toInt() != 0;
-        l.afterResume = q.value(11).toInt() != 0;
-        l.personalBest = q.value(12).toInt() != 0;
-        l.out = q.value(13).toInt() != 0;
         d->laps.append(l);
         StandingLine &s = d->standing;
         s.laps = int(d->laps.size());
@@ -169,12 +148,10 @@ std::optional<RaceResult> load(QSqlDatabase &db, qint64 raceId, QString *error)
         }
     }
 
-    q.prepare(QStringLiteral("SELECT row, reason FROM events WHERE race_id = ? AND kind = 'out' ORDER BY id"));
-    q.addBindValue(raceId);
-    if (!q.exec()) {
-        failed(q, error);
+    if (!archiverows::selectForRace(
+            q, QStringLiteral("SELECT row, reason FROM events WHERE race_id = ? AND kind = 'out' ORDER BY id"), raceId,
+            error))
         return std::nullopt;
-    }
     while (q.next()) {
         if (DriverResult *d = driverAt(q.value(0).toInt())) {
             d->standing.out = true;
@@ -185,12 +162,9 @@ std::optional<RaceResult> load(QSqlDatabase &db, qint64 raceId, QString *error)
 
     // An ended race keeps the order the board ended with; any other is ranked
     // as the board would rank it now.
-    q.prepare(QStringLiteral("SELECT place, row FROM standings WHERE race_id = ? ORDER BY place"));
-    q.addBindValue(raceId);
-    if (!q.exec()) {
-        failed(q, error);
+    if (!archiverows::selectForRace(q, QStringLiteral("SELECT place, row FROM standings WHERE race_id = ? ORDER BY place"),
+                                    raceId, error))
         return std::nullopt;
-    }
     QVector<DriverResult> ordered;
     while (q.next()) {
         DriverResult *d = driverAt(q.value(1).toInt());

@@ -1,0 +1,25 @@
+#pragma once
+#include "race/raceevents.h"
+
+#include <QSqlQuery>
+#include <QString>
+
+namespace zvt {
+
+// Reading the archive's rows, shared by everyone who reads the file (the
+// resume, the results).
+namespace archiverows {
+// The laps table's columns in the order lapOf() reads them.
+QString lapColumns();
+// The lap in the query's current row (selected with lapColumns() first);
+// *clockMs gets the program's clock of it.
+LapCount lapOf(const QSqlQuery &q, qint64 *clockMs = nullptr);
+// A race's drivers, in row order, selected "row, car, driver, car_name,
+// controller, flag".
+QString entryColumns();
+RaceEntry entryOf(const QSqlQuery &q);
+// Prepares sql (one "?", the race), binds the race and runs it; false with
+// SQLite's words.
+bool selectForRace(QSqlQuery &q, const QString &sql, qint64 raceId, QString *error);
+}
+}
