@@ -27,7 +27,7 @@ const QString kArial = QStringLiteral("Arial");
 
 QString seconds(qint64 ms)
 {
-    return ms <= 0 ? QString() : QStringLiteral("%1,%2").arg(ms / 1000).arg(ms % 1000, 3, 10, QLatin1Char('0'));
+    return resultexport::secondsText(ms);
 }
 
 // The standings, painted: a line a driver on black, as on the race board.

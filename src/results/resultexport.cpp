@@ -1,16 +1,12 @@
 #include "results/resultexport.h"
 
+#include "culink/laptime.h"
+
 #include <QJsonArray>
 #include <QSaveFile>
 
 namespace zvt::resultexport {
 namespace {
-QString seconds(qint64 ms, QChar decimal)
-{
-    if (ms <= 0)
-        return QString();
-    return QStringLiteral("%1%2%3").arg(ms / 1000).arg(decimal).arg(ms % 1000, 3, 10, QLatin1Char('0'));
-}
 
 // A field quoted when it holds the separator, a quote or a line break.
 QString field(const QString &text, QChar separator)
@@ -48,6 +44,15 @@ QString marks(const LapCount &l)
 }
 }
 
+QString secondsText(qint64 ms, QChar decimal)
+{
+    if (ms <= 0)
+        return QString();
+    QString text = msToSecondsText(ms);
+    text[text.size() - 4] = decimal;
+    return text;
+}
+
 CsvStyle CsvStyle::forLanguage(int languageSetting)
 {
     if (languageSetting == 1 || languageSetting == 3)
@@ -63,7 +68,7 @@ QByteArray standingsCsv(const RaceResult &race, const CsvStyle &style)
     for (const DriverResult &d : race.drivers) {
         const StandingLine &s = d.standing;
         rows.append({QString::number(s.place), s.driver, s.carName, d.controller, QString::number(s.laps),
-                     seconds(s.totalMs, style.decimal), seconds(s.bestMs, style.decimal),
+                     secondsText(s.totalMs, style.decimal), secondsText(s.bestMs, style.decimal),
                      s.bestLap > 0 ? QString::number(s.bestLap) : QString(), d.outReason});
     }
     return csv(rows, style.separator);
@@ -76,8 +81,8 @@ QByteArray lapsCsv(const RaceResult &race, const CsvStyle &style)
                                QStringLiteral("place"), QStringLiteral("personal best"), QStringLiteral("marks")}};
     for (const DriverResult &d : race.drivers)
         for (const LapCount &l : d.laps)
-            rows.append({d.standing.driver, d.standing.carName, QString::number(l.lap), seconds(l.lapMs, style.decimal),
-                         seconds(l.totalMs, style.decimal), seconds(l.raceMs, style.decimal),
+            rows.append({d.standing.driver, d.standing.carName, QString::number(l.lap), secondsText(l.lapMs, style.decimal),
+                         secondsText(l.totalMs, style.decimal), secondsText(l.raceMs, style.decimal),
                          l.place > 0 ? QString::number(l.place) : QString(),
                          l.personalBest ? QStringLiteral("yes") : QString(), marks(l)});
     return csv(rows, style.separator);

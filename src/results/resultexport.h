@@ -21,6 +21,10 @@ struct CsvStyle {
     static CsvStyle forLanguage(int languageSetting); // 1 German, 2 English, 3 Spanish
 };
 
+// A time as the board shows it, "12,345", with this decimal sign; empty for
+// none (0 or less).
+QString secondsText(qint64 ms, QChar decimal = QLatin1Char(','));
+
 // UTF-8 with a byte order mark (so spreadsheet programs take it as UTF-8),
 // a header row, CR LF line ends.
 QByteArray standingsCsv(const RaceResult &race, const CsvStyle &style);

@@ -1,5 +1,6 @@
 #include "results/resultsheet.h"
 #include "results/racecharts.h"
+#include "results/resultexport.h"
 
 #include <QDateTime>
 #include <QPageLayout>
@@ -13,7 +14,8 @@ namespace zvt {
 namespace {
 QString seconds(qint64 ms)
 {
-    return ms <= 0 ? QStringLiteral("-") : QStringLiteral("%1,%2").arg(ms / 1000).arg(ms % 1000, 3, 10, QLatin1Char('0'));
+    const QString text = resultexport::secondsText(ms);
+    return text.isEmpty() ? QStringLiteral("-") : text;
 }
 
 QString when(const QString &iso)

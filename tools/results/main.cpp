@@ -43,7 +43,8 @@ QString usage()
 
 QString seconds(qint64 ms)
 {
-    return ms <= 0 ? QStringLiteral("-") : QStringLiteral("%1.%2").arg(ms / 1000).arg(ms % 1000, 3, 10, QLatin1Char('0'));
+    const QString text = zvt::resultexport::secondsText(ms, QLatin1Char('.'));
+    return text.isEmpty() ? QStringLiteral("-") : text;
 }
 }
 
