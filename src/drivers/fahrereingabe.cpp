@@ -4,7 +4,7 @@
 #include "drivers/drivermenue.h"
 #include "drivers/driverlist.h"
 #include "drivers/driverrecord.h"
-#include "drivers/keyboard.h"
+#include "shell/keyboard.h"
 #include "shell/controls.h"
 #include "shell/format.h"
 #include "shell/holders.h"

@@ -1,12 +1,12 @@
 #include "results/raceresultscreen.h"
 #include "race/racesettings.h"
+#include "results/exportfolder.h"
 #include "results/racecharts.h"
 #include "results/resultexport.h"
 #include "results/resultsdb.h"
 #include "results/resultsheet.h"
 #include "results/resultsscreen.h"
 #include "shell/controls.h"
-#include "shell/datafolder.h"
 #include "shell/format.h"
 #include "shell/holders.h"
 #include "shell/language.h"
@@ -158,11 +158,6 @@ RaceResultScreen::RaceResultScreen(QWidget *host) : Screen(QStringLiteral("racer
     connect(m_back, &GradientButton::clicked, this, [this] { escape(); });
 }
 
-QString RaceResultScreen::exportFolder()
-{
-    return dataPath(QStringLiteral("EXPORT"));
-}
-
 void RaceResultScreen::fillCaptions()
 {
     {
@@ -204,7 +199,9 @@ QString RaceResultScreen::exportRace()
 {
     if (!m_race)
         return QString();
-    const QString folder = exportFolder();
+    const QString folder = chooseExportFolder();
+    if (folder.isEmpty())
+        return QString();
     QDir().mkpath(folder);
     const QDir dir(folder);
     const QString base = QStringLiteral("race-%1").arg(m_race->summary.id);

@@ -10,7 +10,7 @@ class GradientButton;
 // One past race "raceresult" (the one chosen in the results list): the
 // standings (place in the row's colour, driver, car, laps, total time, best
 // lap and its lap), the lap chart or the lap times over the race, EXPORT
-// (CSV, JSON and the PDF sheet into the data folder's EXPORT), DELETE (asks
+// (CSV, JSON and the PDF sheet into the folder the user picks), DELETE (asks
 // first) and BACK to the list.
 class RaceResultScreen : public Screen {
     Q_OBJECT
@@ -24,12 +24,10 @@ public:
     GradientButton *exportButton() const { return m_export; }
     GradientButton *deleteButton() const { return m_delete; }
     void toggleChart();
-    // Writes the four files; the folder they went to, or empty (told).
+    // Asks where to, then writes the four files; the folder they went to,
+    // or empty (told, or no folder picked).
     QString exportRace();
     void deleteRace();
-
-    // The export folder: the data folder's EXPORT.
-    static QString exportFolder();
 
 protected:
     void fillCaptions() override;

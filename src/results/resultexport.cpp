@@ -136,6 +136,42 @@ QJsonObject raceJson(const RaceResult &race)
                        {QStringLiteral("drivers"), drivers}};
 }
 
+QByteArray seriesCsv(const QVector<SeriesLine> &table, const CsvStyle &style)
+{
+    QVector<QStringList> rows{{QStringLiteral("place"), QStringLiteral("driver"), QStringLiteral("points"),
+                               QStringLiteral("wins"), QStringLiteral("races"), QStringLiteral("best lap")}};
+    for (const SeriesLine &l : table)
+        rows.append({QString::number(l.place), l.driver, QString::number(l.points), QString::number(l.wins),
+                     QString::number(l.races), secondsText(l.bestMs, style.decimal)});
+    return csv(rows, style.separator);
+}
+
+QJsonObject seriesJson(const Series &series, const QVector<SeriesLine> &table)
+{
+    QJsonArray points;
+    for (int p : series.points)
+        points.append(p);
+    QJsonArray races;
+    for (qint64 id : series.races)
+        races.append(id);
+    QJsonArray lines;
+    for (const SeriesLine &l : table)
+        lines.append(QJsonObject{{QStringLiteral("place"), l.place},
+                                 {QStringLiteral("driver"), l.driver},
+                                 {QStringLiteral("points"), l.points},
+                                 {QStringLiteral("wins"), l.wins},
+                                 {QStringLiteral("races"), l.races},
+                                 {QStringLiteral("bestMs"), l.bestMs}});
+    return QJsonObject{{QStringLiteral("schema"), QStringLiteral("zvt-series-result")},
+                       {QStringLiteral("version"), 1},
+                       {QStringLiteral("id"), series.id},
+                       {QStringLiteral("name"), series.name},
+                       {QStringLiteral("points"), points},
+                       {QStringLiteral("addNewRaces"), series.addNewRaces},
+                       {QStringLiteral("raceIds"), races},
+                       {QStringLiteral("standings"), lines}};
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
 {
     QSaveFile file(path);

@@ -1,5 +1,6 @@
 #pragma once
 #include "results/raceresults.h"
+#include "results/series.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -32,6 +33,11 @@ QByteArray lapsCsv(const RaceResult &race, const CsvStyle &style);
 
 // The race as JSON, schema "zvt-race-result" version 1 (see the README).
 QJsonObject raceJson(const RaceResult &race);
+
+// A series' table: one row a driver (place, driver, points, wins, races,
+// best lap); and as JSON, schema "zvt-series-result" version 1.
+QByteArray seriesCsv(const QVector<SeriesLine> &table, const CsvStyle &style);
+QJsonObject seriesJson(const Series &series, const QVector<SeriesLine> &table);
 
 // Writes the whole file or nothing: through a temporary file that replaces
 // the target only when complete. False with the reason.

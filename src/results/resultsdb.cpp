@@ -41,4 +41,10 @@ qint64 &chosenRace()
     static qint64 id = 0;
     return id;
 }
+
+qint64 &pickingSeries()
+{
+    static qint64 id = 0;
+    return id;
+}
 }

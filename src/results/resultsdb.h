@@ -25,4 +25,7 @@ private:
 
 // The race the results list chose for the race screen.
 qint64 &chosenRace();
+// The series the results list is choosing races for (0: none): tapping a
+// race puts it into the series or takes it out.
+qint64 &pickingSeries();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "results/raceresults.h"
+#include "results/series.h"
 
 #include <QString>
 
@@ -11,4 +12,8 @@ namespace zvt {
 // each lap, in its board colour) and the race's fastest lap. Written whole
 // or not at all; false with the reason.
 bool writeResultSheet(const RaceResult &race, const QString &path, QString *error);
+
+// A series' table as one A4 page: the name, the races counted, the points
+// table and the date, then place, driver, points, wins, races and best lap.
+bool writeSeriesSheet(const Series &series, const QVector<SeriesLine> &table, const QString &path, QString *error);
 }

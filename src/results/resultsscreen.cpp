@@ -1,5 +1,6 @@
 #include "results/resultsscreen.h"
 #include "results/resultsdb.h"
+#include "results/series.h"
 #include "race/racesettings.h"
 #include "shell/controls.h"
 #include "shell/format.h"
@@ -64,11 +65,16 @@ ResultsScreen::ResultsScreen(QWidget *host) : Screen(QStringLiteral("results"), 
     }
     m_up = makeButton(this, QStringLiteral("up"), kLeft, 1500);
     m_down = makeButton(this, QStringLiteral("down"), kLeft + 1620, 1500);
+    m_series = makeButton(this, QStringLiteral("series"), kLeft + 3240, 3000);
     m_menu = makeButton(this, QStringLiteral("menu"), kLeft + kWidth - 3420, 3420);
     m_up->setCaption(QStringLiteral("\u25B2"));
     m_down->setCaption(QStringLiteral("\u25BC"));
     connect(m_up, &GradientButton::clicked, this, [this] { scrollBy(-rows); });
     connect(m_down, &GradientButton::clicked, this, [this] { scrollBy(rows); });
+    connect(m_series, &GradientButton::clicked, this, [this] {
+        if (!isClosing())
+            leaveTo(QStringLiteral("series"));
+    });
     connect(m_menu, &GradientButton::clicked, this, [this] { escape(); });
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -100,16 +106,39 @@ QString ResultsScreen::statusText(const QString &status)
 
 void ResultsScreen::fillCaptions()
 {
-    m_title->setCaption(langtext(112, QStringLiteral("RESULTS")));
-    m_menu->setCaption(langtext(11, QStringLiteral("MENU")));
+    m_choosingFor = pickingSeries();
+    m_seriesName.clear();
+    m_seriesRaces.clear();
     {
         ResultsDb db;
         m_races = db.isOpen() ? raceresults::list(db.db()) : QVector<RaceSummary>();
+        if (m_choosingFor != 0 && db.isOpen())
+            for (const Series &s : series::list(db.db()))
+                if (s.id == m_choosingFor) {
+                    m_seriesName = s.name;
+                    m_seriesRaces = s.races;
+                }
     }
+    const bool choosing = m_choosingFor != 0;
+    m_title->setCaption(choosing ? langtext(130, QStringLiteral("SERIES")) + QStringLiteral(": ") + m_seriesName
+                                 : langtext(112, QStringLiteral("RESULTS")));
+    m_series->setCaption(langtext(130, QStringLiteral("SERIES")));
+    m_series->setVisible(!choosing);
+    m_menu->setCaption(choosing ? langtext(142, QStringLiteral("DONE")) : langtext(11, QStringLiteral("MENU")));
     m_first = 0;
-    m_count->setCaption(m_races.isEmpty() ? langtext(114, QStringLiteral("NO RACE KEPT YET"))
-                                          : langtext(115, QStringLiteral("%1 RACES")).arg(m_races.size()));
+    if (m_races.isEmpty())
+        m_count->setCaption(langtext(114, QStringLiteral("NO RACE KEPT YET")));
+    else if (choosing)
+        m_count->setCaption(langtext(141, QStringLiteral("TAP A RACE TO PUT IT INTO THE SERIES OR TAKE IT OUT")));
+    else
+        m_count->setCaption(langtext(115, QStringLiteral("%1 RACES")).arg(m_races.size()));
     showRows();
+}
+
+bool ResultsScreen::inSeries(int n) const
+{
+    const int i = m_first + n;
+    return i >= 0 && i < m_races.size() && m_seriesRaces.contains(m_races.at(i).id);
 }
 
 void ResultsScreen::showRows()
@@ -119,7 +148,11 @@ void ResultsScreen::showRows()
         const int i = m_first + n;
         const bool any = i < m_races.size();
         m_rows[n]->setVisible(any);
-        m_texts[n]->setText(any ? rowText(m_races.at(i), language) : QString());
+        QString text = any ? rowText(m_races.at(i), language) : QString();
+        // Choosing a series' races: a box, ticked for a race in the series.
+        if (any && m_choosingFor != 0)
+            text.prepend(inSeries(n) ? QStringLiteral("\u2611  ") : QStringLiteral("\u2610  "));
+        m_texts[n]->setText(text);
     }
     // UP and DOWN stay where a finger expects them; at an end they do nothing.
 }
@@ -139,8 +172,34 @@ void ResultsScreen::openRow(int n)
     const int i = m_first + n;
     if (isClosing() || i < 0 || i >= m_races.size())
         return;
+    if (m_choosingFor != 0) {
+        toggleInSeries(m_races.at(i).id);
+        return;
+    }
     chosenRace() = m_races.at(i).id;
     leaveTo(QStringLiteral("raceresult"));
+}
+
+void ResultsScreen::toggleInSeries(qint64 raceId)
+{
+    const bool in = m_seriesRaces.contains(raceId);
+    QString error;
+    bool ok = false;
+    {
+        ResultsDb db(true);
+        ok = db.isOpen()
+             && (in ? series::removeRace(db.db(), m_choosingFor, raceId, &error)
+                    : series::addRace(db.db(), m_choosingFor, raceId, &error));
+    }
+    if (!ok) {
+        showerror(langtext(130, QStringLiteral("SERIES")), error);
+        return;
+    }
+    if (in)
+        m_seriesRaces.removeAll(raceId);
+    else
+        m_seriesRaces.append(raceId);
+    showRows();
 }
 
 void ResultsScreen::keyPressEvent(QKeyEvent *event)
@@ -159,7 +218,7 @@ void ResultsScreen::keyPressEvent(QKeyEvent *event)
 bool ResultsScreen::escape()
 {
     if (!isClosing())
-        leaveTo(QStringLiteral("racesetup"));
+        leaveTo(m_choosingFor != 0 ? QStringLiteral("series") : QStringLiteral("racesetup"));
     return true;
 }
 }

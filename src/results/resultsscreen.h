@@ -2,6 +2,7 @@
 #include "results/raceresults.h"
 #include "shell/screen.h"
 
+#include <QString>
 #include <QVector>
 
 namespace zvt {
@@ -11,7 +12,10 @@ class HoverLabel;
 // The results list "results": past races newest first, six at a time (date
 // and time, mode, the leader's laps, winner, drivers, "interrupted" where
 // so); UP and DOWN (or the arrow and page keys) scroll, a race opens the
-// race screen "raceresult", MENU goes back to the race setup menu.
+// race screen "raceresult", SERIES the series screen, MENU goes back to the
+// race setup menu. Opened from the series screen's RACES, it chooses the
+// races of that series instead: a race shows whether it is in, tapping it
+// puts it in or takes it out, DONE goes back to the series.
 class ResultsScreen : public Screen {
     Q_OBJECT
 public:
@@ -24,6 +28,11 @@ public:
     GradientButton *row(int n) const { return m_rows.value(n); }
     GradientButton *upButton() const { return m_up; }
     GradientButton *downButton() const { return m_down; }
+    GradientButton *seriesButton() const { return m_series; }
+    GradientButton *menuButton() const { return m_menu; }
+    // The series whose races are being chosen; 0 for the plain list.
+    qint64 choosingFor() const { return m_choosingFor; }
+    bool inSeries(int n) const;
     void scrollBy(int rowsDown);
     void openRow(int n);
 
@@ -39,6 +48,7 @@ protected:
 
 private:
     void showRows();
+    void toggleInSeries(qint64 raceId);
 
     GradientButton *m_title;
     GradientButton *m_count;
@@ -46,8 +56,12 @@ private:
     QVector<HoverLabel *> m_texts;
     GradientButton *m_up;
     GradientButton *m_down;
+    GradientButton *m_series;
     GradientButton *m_menu;
     QVector<RaceSummary> m_races;
+    qint64 m_choosingFor = 0;
+    QString m_seriesName;
+    QVector<qint64> m_seriesRaces;
     int m_first = 0;
 };
 }

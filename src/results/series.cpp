@@ -64,14 +64,21 @@ QString pointsText(const QVector<int> &points)
     return parts.join(QLatin1Char(','));
 }
 
+namespace {
+bool checked(const QString &name, const QVector<int> &points, QString *error)
+{
+    if (!name.trimmed().isEmpty() && !points.isEmpty())
+        return true;
+    if (error)
+        *error = name.trimmed().isEmpty() ? QStringLiteral("a series needs a name") : QStringLiteral("a series needs points");
+    return false;
+}
+}
+
 qint64 create(QSqlDatabase &db, const QString &name, const QVector<int> &points, bool addNewRaces, QString *error)
 {
-    if (name.trimmed().isEmpty() || points.isEmpty()) {
-        if (error)
-            *error = name.trimmed().isEmpty() ? QStringLiteral("a series needs a name")
-                                              : QStringLiteral("a series needs points");
+    if (!checked(name, points, error))
         return 0;
-    }
     QSqlQuery q(db);
     if (!run(db, QStringLiteral("INSERT INTO series (name, points, add_new_races, created_at) VALUES (?, ?, ?, ?)"),
              {name.trimmed(), pointsText(points), addNewRaces ? 1 : 0,
@@ -79,6 +86,21 @@ qint64 create(QSqlDatabase &db, const QString &name, const QVector<int> &points,
              error, &q))
         return 0;
     return q.lastInsertId().toLongLong();
+}
+
+bool update(QSqlDatabase &db, const Series &changed, QString *error)
+{
+    if (!checked(changed.name, changed.points, error))
+        return false;
+    QSqlQuery q(db);
+    if (!run(db, QStringLiteral("UPDATE series SET name = ?, points = ?, add_new_races = ? WHERE id = ?"),
+             {changed.name.trimmed(), pointsText(changed.points), changed.addNewRaces ? 1 : 0, changed.id}, error, &q))
+        return false;
+    if (q.numRowsAffected() == 1)
+        return true;
+    if (error)
+        *error = QStringLiteral("there is no series %1").arg(changed.id);
+    return false;
 }
 
 bool addRace(QSqlDatabase &db, qint64 seriesId, qint64 raceId, QString *error)

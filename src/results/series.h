@@ -36,6 +36,9 @@ QString pointsText(const QVector<int> &points);
 
 // A new series; 0 with *error (a name in use, an empty name, no points).
 qint64 create(QSqlDatabase &db, const QString &name, const QVector<int> &points, bool addNewRaces, QString *error);
+// Renames a series, sets its points and whether new races join it; false
+// with *error as for create (and for no such series).
+bool update(QSqlDatabase &db, const Series &changed, QString *error);
 bool addRace(QSqlDatabase &db, qint64 seriesId, qint64 raceId, QString *error);
 bool removeRace(QSqlDatabase &db, qint64 seriesId, qint64 raceId, QString *error);
 bool remove(QSqlDatabase &db, qint64 seriesId, QString *error);

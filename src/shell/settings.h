@@ -6,7 +6,7 @@ namespace zvt {
 // The user's settings, held as text exactly as loaded or typed; index 0 is a
 // placeholder. Readers convert to numbers where they need them, through the
 // helpers below, which fall back to the setting's default on garbage.
-constexpr int setupcount = 13;
+constexpr int setupcount = 14;
 
 // What each setting holds: its line in setup.dat.
 namespace setting {
@@ -24,6 +24,7 @@ enum : int {
     Language = 11,          // 1 German, 2 English, 3 Spanish
     EndMode = 12,           // 2: the winner ends the race; otherwise all cars finish
     StartLightTransparent = 13, // "0": the start light screen lets the board show through
+    ExportFolder = 14,      // where results are exported; empty: the data folder's EXPORT
 };
 }
 

@@ -1,7 +1,7 @@
 #include "drivers/driverlist.h"
 #include "drivers/drivermenue.h"
 #include "drivers/fahrereingabe.h"
-#include "drivers/keyboard.h"
+#include "shell/keyboard.h"
 #include "drivers/register.h"
 #include "shell/controls.h"
 #include "shell/holders.h"

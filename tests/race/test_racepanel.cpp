@@ -263,7 +263,7 @@ private slots:
         click(p->menuEntry(0));
         QVERIFY(!w.live("RBS_STATUS"));
         const TextReadResult file = readTextLines(settingsPath());
-        QCOMPARE(file.lines.size(), 13);
+        QCOMPARE(file.lines.size(), setupcount);
         QCOMPARE(file.lines.at(0), QStringLiteral("5"));
         QCOMPARE(file.lines.at(8), QString());
         QVERIFY(board->returnTimer.isActive());

@@ -1,18 +1,26 @@
 // The results screens as a person uses them: the list of past races (count,
 // rows, scrolling by buttons and keys), one race (standings, the chart
-// switch), EXPORT into the data folder's EXPORT, DELETE after asking.
+// switch), EXPORT into the data folder's EXPORT or a folder picked, DELETE
+// after asking; a series made, named, filled from the list, its table,
+// export and deletion.
 #include "app.h"
 #include "archive/archivefile.h"
 #include "archive/archivefixture.h"
+#include "results/exportfolder.h"
 #include "results/raceresultscreen.h"
 #include "results/resultsdb.h"
 #include "results/resultsscreen.h"
+#include "results/series.h"
+#include "results/seriesscreen.h"
 #include "shell/controls.h"
 #include "shell/datafolder.h"
 #include "shell/format.h"
 #include "shell/holders.h"
+#include "shell/keyboard.h"
 #include "shell/language.h"
 #include "shell/screenmanager.h"
+#include "shell/settings.h"
+#include "shell/textfile.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -158,8 +166,13 @@ private slots:
         QVERIFY(race->showingLapTimes());
         QCOMPARE(race->chartButton()->caption(), QStringLiteral("LAP CHART"));
 
-        QMetaObject::invokeMethod(race->exportButton(), "clicked");
-        const QDir out(RaceResultScreen::exportFolder());
+        {
+            Answering into(true); // into the folder the question names
+            QMetaObject::invokeMethod(race->exportButton(), "clicked");
+            QCOMPARE(into.questions, 1);
+        }
+        const QDir out(dataPath(QStringLiteral("EXPORT")));
+        QCOMPARE(exportFolder(), out.path());
         QCOMPARE(out.entryList(QDir::Files),
                  (QStringList{"race-1-laps.csv", "race-1-standings.csv", "race-1.json", "race-1.pdf"}));
         QVERIFY(tempform().temp21.caption.contains(QStringLiteral("EXPORTED TO")));
@@ -174,6 +187,141 @@ private slots:
         QMetaObject::invokeMethod(race->deleteButton(), "clicked");
         auto *again = open<ResultsScreen>(QStringLiteral("results"));
         QCOMPARE(again->raceCount(), 1);
+    }
+
+    // OTHER FOLDER: the folder picked is written to and kept for next time;
+    // a folder that cannot be written is told and holds nothing half-written;
+    // no folder picked writes nothing.
+    void export_otherFolder_keptOrTold()
+    {
+        writeRaces(1);
+        chosenRace() = 1;
+        auto *race = open<RaceResultScreen>(QStringLiteral("raceresult"));
+        QTemporaryDir picked;
+        QString offered;
+        setFolderPicker([&](const QString &current) {
+            offered = current;
+            return picked.path();
+        });
+        {
+            Answering other(false);
+            QCOMPARE(race->exportRace(), picked.path());
+        }
+        QCOMPARE(offered, dataPath(QStringLiteral("EXPORT")));
+        QCOMPARE(QDir(picked.path()).entryList(QDir::Files).size(), 4);
+        QCOMPARE(exportFolder(), picked.path());
+        QCOMPARE(readTextLines(settingsPath()).lines.value(setting::ExportFolder - 1), picked.path());
+
+        // A file where the folder should be: no folder, for any user.
+        const QString blocked = picked.filePath(QStringLiteral("blocked"));
+        zvttest::writeAll(blocked, "x");
+        setFolderPicker([&](const QString &) { return blocked + QStringLiteral("/out"); });
+        {
+            Answering other(false);
+            QCOMPARE(race->exportRace(), QString());
+        }
+        QVERIFY2(tempform().temp21.caption.contains(QDir::toNativeSeparators(blocked)),
+                 qPrintable(tempform().temp21.caption));
+        QCOMPARE(QDir(picked.path()).entryList(QDir::Files | QDir::Hidden).size(), 5); // the four and the file
+        QCOMPARE(exportFolder(), blocked + QStringLiteral("/out")); // kept: the user may mend the folder
+
+        setFolderPicker([](const QString &) { return QString(); }); // the dialog cancelled
+        Answering other(false);
+        QCOMPARE(race->exportRace(), QString());
+        setFolderPicker({});
+    }
+
+    void series_madeNamedFilledCountedExportedDeleted()
+    {
+        writeRaces(3); // Ben wins all three; the third was abandoned
+        auto *list = open<ResultsScreen>(QStringLiteral("results"));
+        QMetaObject::invokeMethod(list->seriesButton(), "clicked");
+        auto *screen = open<SeriesScreen>(QStringLiteral("series"));
+        QVERIFY(!screen->current());
+        QVERIFY(!screen->button(1)->isVisible()); // no RACES without a series
+
+        QMetaObject::invokeMethod(screen->button(0), "clicked"); // NEW
+        QVERIFY(screen->current());
+        QCOMPARE(screen->current()->name, QStringLiteral("SERIES 1"));
+        QCOMPARE(screen->current()->points, series::defaultPoints());
+
+        // Typed on the on-screen keyboard: the name, then ENT to the points.
+        QMetaObject::invokeMethod(screen->keyboardButton(), "clicked");
+        QVERIFY(screen->keyboard()->isVisible());
+        screen->nameField()->clear();
+        for (int key : {7, 14, 27}) // C O P
+            screen->keyboard()->press(key);
+        screen->keyboard()->press(OnScreenKeyboard::keyENT);
+        QCOMPARE(screen->current()->name, QStringLiteral("COP"));
+        screen->pointsField()->setText(QStringLiteral("25, 18"));
+        emit screen->pointsField()->entered();
+        QCOMPARE(screen->current()->points, (QVector<int>{25, 18}));
+
+        // Bad points are told and put back, never stored.
+        screen->pointsField()->setText(QStringLiteral("25;x"));
+        emit screen->pointsField()->entered();
+        QVERIFY(tempform().temp21.caption.contains(QStringLiteral("WHOLE NUMBERS")));
+        QCOMPARE(screen->pointsField()->text(), QStringLiteral("25,18"));
+
+        // RACES: the list chooses; tapping puts races 1 and 2 in and takes 3 out again.
+        QMetaObject::invokeMethod(screen->button(1), "clicked");
+        list = open<ResultsScreen>(QStringLiteral("results"));
+        QVERIFY(list->choosingFor() != 0);
+        QVERIFY(!list->seriesButton()->isVisible());
+        QCOMPARE(list->menuButton()->caption(), QStringLiteral("DONE"));
+        for (int n : {0, 1, 2, 0})
+            list->openRow(n);
+        QVERIFY(!list->inSeries(0) && list->inSeries(1) && list->inSeries(2));
+        QVERIFY(list->row(1)->findChild<HoverLabel *>()->text().startsWith(QChar(0x2611)));
+        QVERIFY(!list->isClosing()); // choosing never opens a race
+        QMetaObject::invokeMethod(list->menuButton(), "clicked");
+        screen = open<SeriesScreen>(QStringLiteral("series"));
+        QCOMPARE(screen->current()->races, (QVector<qint64>{1, 2}));
+        // Ben won both: 2 x 25; Anna second in both: 2 x 18.
+        QCOMPARE(screen->table().size(), 2);
+        QCOMPARE(screen->table().at(0).driver, QStringLiteral("Ben"));
+        QCOMPARE(screen->table().at(0).points, 50);
+        QCOMPARE(screen->table().at(0).wins, 2);
+        QCOMPARE(screen->table().at(1).points, 36);
+
+        QMetaObject::invokeMethod(screen->joinButton(), "clicked");
+        QVERIFY(screen->current()->addNewRaces);
+        QCOMPARE(screen->joinButton()->caption(), QStringLiteral("NEW RACES JOIN: YES"));
+
+        // A second series may not take the first one's name.
+        QMetaObject::invokeMethod(screen->button(0), "clicked");
+        QCOMPARE(screen->all().size(), 2);
+        screen->nameField()->setText(QStringLiteral("cop"));
+        emit screen->nameField()->entered();
+        QVERIFY(tempform().temp21.caption.contains(QStringLiteral("NAME OF ITS OWN")));
+        QCOMPARE(screen->current()->name, QStringLiteral("SERIES 2"));
+        QMetaObject::invokeMethod(screen->prevButton(), "clicked");
+        QCOMPARE(screen->current()->name, QStringLiteral("COP"));
+
+        QTemporaryDir folder;
+        configform().setupdata[setting::ExportFolder] = folder.path();
+        {
+            Answering into(true);
+            QCOMPARE(screen->exportSeries(), folder.path());
+        }
+        const QString id = QString::number(screen->current()->id);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files),
+                 (QStringList{"series-" + id + "-standings.csv", "series-" + id + ".json", "series-" + id + ".pdf"}));
+        const QByteArray csv = zvttest::readAll(folder.filePath("series-" + id + "-standings.csv"));
+        QVERIFY2(csv.contains("1,Ben,50,2,2,3.800"), csv.constData());
+
+        {
+            Answering no(false);
+            QMetaObject::invokeMethod(screen->button(3), "clicked");
+            QCOMPARE(no.questions, 1);
+            QCOMPARE(screen->all().size(), 2);
+        }
+        Answering yes(true);
+        QMetaObject::invokeMethod(screen->button(3), "clicked");
+        QCOMPARE(screen->all().size(), 1);
+        QCOMPARE(screen->current()->name, QStringLiteral("SERIES 2"));
+        ResultsDb db;
+        QCOMPARE(raceresults::list(db.db()).size(), 3); // the races stay
     }
 };
 

@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(langtext(1), QString("ONE"));
         QVERIFY2(langtext(95).startsWith(start), qPrintable(langtext(95)));
         QVERIFY(!langtext(94).isEmpty());
-        QCOMPARE(langtext(128), QString()); // no such text
+        QCOMPARE(langtext(999), QString()); // no such text
     }
 
     void dataFolderNotWritable_saysSoAndNamesIt_data()
@@ -249,9 +249,10 @@ private slots:
         // Written as UTF-8 by mistake, the accented capitals would start with 0xC3.
         QVERIFY(!bytes.contains('\xC3'));
         const QStringList lines = fromCp1252(bytes).split("\r\n");
-        QCOMPARE(lines.size(), 129); // header, 127 texts, the empty rest after the last CR LF
+        const int texts = 143;
+        QCOMPARE(lines.size(), texts + 2); // header, the texts, the empty rest after the last CR LF
         const QList<int> unused{9, 10, 26, 32, 58, 59};
-        for (int n = 1; n <= 127; ++n) {
+        for (int n = 1; n <= texts; ++n) {
             const QStringList fields = lines[n].split('\t');
             QCOMPARE(fields.size(), 2);
             QCOMPARE(fields[0], QString::number(n));

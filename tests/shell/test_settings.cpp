@@ -17,15 +17,16 @@ using namespace zvt;
 class TestSettings : public QObject {
     Q_OBJECT
 private slots:
-    void noFile_givesDefaultsAndFirstSaveWrites13Lines()
+    void noFile_givesDefaultsAndFirstSaveWritesEveryLine()
     {
         zvttest::TempAppData app;
         QDir().mkpath(app.zvt());
         loadsettings();
-        const QStringList expected = {"5", "50", "3,20", "4,80", "1", "0", "0", "30", "X", "X", "2", "1", "1"};
+        const QStringList expected = {"5", "50", "3,20", "4,80", "1", "0", "0", "30", "X", "X", "2", "1", "1", ""};
         QCOMPARE(configform().setupdata.values().mid(1), expected);
         QVERIFY(savesettings());
-        QCOMPARE(zvttest::readAll(app.zvt("setup.dat")), QByteArray("5\r\n50\r\n3,20\r\n4,80\r\n1\r\n0\r\n0\r\n30\r\nX\r\nX\r\n2\r\n1\r\n1\r\n"));
+        QCOMPARE(zvttest::readAll(app.zvt("setup.dat")),
+                 QByteArray("5\r\n50\r\n3,20\r\n4,80\r\n1\r\n0\r\n0\r\n30\r\nX\r\nX\r\n2\r\n1\r\n1\r\n\r\n"));
     }
 
     void shortFile_keepsDefaultsForMissingLines()
@@ -65,11 +66,11 @@ private slots:
             data += QByteArray::number(i) + "\r\n";
         zvttest::writeAll(app.zvt("setup.dat"), data);
         loadsettings();
-        QCOMPARE(configform().setupdata[13], QString("13"));
+        QCOMPARE(configform().setupdata[setupcount], QString::number(setupcount));
         QVERIFY(savesettings());
         const TextReadResult r = readTextLines(app.zvt("setup.dat"));
-        QCOMPARE(r.lines.size(), 13);
-        QCOMPARE(r.lines.last(), QString("13"));
+        QCOMPARE(r.lines.size(), setupcount);
+        QCOMPARE(r.lines.last(), QString::number(setupcount));
     }
 
     void umlauts_surviveAsSingleBytes()

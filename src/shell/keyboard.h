@@ -20,9 +20,10 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
 };
 
-// The German (QWERTZ) on-screen keyboard of the driver entry screen, the
-// panel `keybframe`: 40 keys, a digit mode for the top row and a lower-case
-// mode. It types into the entry screen's active field.
+// The German (QWERTZ) on-screen keyboard for touch screens (the driver
+// entry screen's and the series screen's), the panel `keybframe`: 40 keys, a
+// digit mode for the top row and a lower-case mode. It types into the active
+// one of its two fields; ENT moves to the other.
 class OnScreenKeyboard : public QFrame {
     Q_OBJECT
 public:
@@ -35,7 +36,7 @@ public:
     // A key press, as from the pointer.
     void press(int index);
 
-    // "0" name field, "1" car field.
+    // "0" the first field (a driver's name), "1" the second (the car).
     QString tag = QStringLiteral("0");
     TextField *activeField() const;
     bool digitMode() const { return !m_keys[keyNUM]->tag.isEmpty(); }

@@ -1,4 +1,4 @@
-#include "drivers/keyboard.h"
+#include "shell/keyboard.h"
 #include "shell/palette.h"
 
 #include <QMouseEvent>
