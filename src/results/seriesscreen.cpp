@@ -200,11 +200,11 @@ void SeriesScreen::showFields()
     const Series *s = current();
     QString title = langtext(130, QStringLiteral("SERIES"));
     if (s)
-        title += QStringLiteral("   %1 / %2   \u00B7   %3 %4")
+        title += QStringLiteral("   %1 / %2   \u00B7   %3: %4")
                      .arg(m_index + 1)
                      .arg(m_all.size())
-                     .arg(s->races.size())
-                     .arg(langtext(132, QStringLiteral("RACES")));
+                     .arg(langtext(132, QStringLiteral("RACES")))
+                     .arg(s->races.size());
     m_title->setCaption(title);
     m_name->setText(s ? s->name : QString());
     m_points->setText(s ? series::pointsText(s->points) : QString());
@@ -213,8 +213,9 @@ void SeriesScreen::showFields()
     for (QWidget *w : std::initializer_list<QWidget *>{m_prev, m_next, m_name, m_pointsLabel, m_points, m_join, m_keys,
                                                        m_buttons[1], m_buttons[2], m_buttons[3]})
         w->setVisible(s != nullptr);
-    m_prev->setEnabled(m_index > 0);
-    m_next->setEnabled(m_index + 1 < m_all.size());
+    // An arrow shows only where there is a series to go to.
+    m_prev->setVisible(s && m_index > 0);
+    m_next->setVisible(s && m_index + 1 < m_all.size());
 }
 
 bool SeriesScreen::store(const Series &changed)

@@ -23,7 +23,10 @@
 #include "race/racecontrol.h"
 #include "race/racesetuppanel.h"
 #include "race/siegerehrung.h"
+#include "results/resultsdb.h"
 #include "results/resultsscreen.h"
+#include "results/series.h"
+#include "results/seriesscreen.h"
 #include "shell/controls.h"
 #include "shell/holders.h"
 #include "shell/language.h"
@@ -252,6 +255,32 @@ QVector<Stop> stopsFor()
                       }
                   },
                   [] { return shown(QStringLiteral("raceresult")); }});
+    // A series over the tour's races, with its table.
+    stops.append({QStringLiteral("series"),
+                  [] {
+                      closeAll();
+                      {
+                          ResultsDb db(true);
+                          if (db.isOpen() && series::list(db.db()).isEmpty()) {
+                              const qint64 id = series::create(db.db(), QStringLiteral("CLUB CUP"),
+                                                               series::defaultPoints(), true, nullptr);
+                              for (const RaceSummary &race : raceresults::list(db.db()))
+                                  series::addRace(db.db(), id, race.id, nullptr);
+                          }
+                      }
+                      screens().show(QStringLiteral("series"));
+                  },
+                  [] { return shown(QStringLiteral("series")); }});
+    // RACES of the series: the results list choosing the series' races.
+    stops.append({QStringLiteral("series-races"),
+                  [] {
+                      if (auto *s = qobject_cast<SeriesScreen *>(live(QStringLiteral("series"))))
+                          s->pickRaces();
+                  },
+                  [] {
+                      auto *list = qobject_cast<ResultsScreen *>(live(QStringLiteral("results")));
+                      return list && list->choosingFor() != 0 && shown(QStringLiteral("results"));
+                  }});
     // The CU's start button during a training: the race stops and the start
     // light screen counts down with the CU's lights (two red pairs lit).
     // Last: the CU's own sequence holds the cars for a while after it.
