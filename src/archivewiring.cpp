@@ -3,6 +3,7 @@
 #include "archive/racearchive.h"
 #include "race/racecontrol.h"
 #include "race/racesettings.h"
+#include "results/recordwatch.h"
 #include "shell/clock.h"
 #include "shell/datafolder.h"
 #include "shell/format.h"
@@ -19,6 +20,7 @@
 namespace zvt {
 namespace {
 std::unique_ptr<RaceArchive> g_archive;
+std::unique_ptr<RecordWatch> g_records; // marks laps that beat a kept record
 bool g_offered = false;
 QStringList g_startupMessages; // told before the offer, when no race runs
 
@@ -93,6 +95,7 @@ void startRaceArchive()
     g_archive = std::make_unique<RaceArchive>(dataPath(QStringLiteral("races.db")), racecontrol().events(),
                                               [] { return clock().nowMs(); });
     QObject::connect(g_archive.get(), &RaceArchive::problem, g_archive.get(), &tell);
+    g_records = std::make_unique<RecordWatch>(racecontrol().events(), g_archive->path());
     // Written out and closed while Qt is still there, however the program ends.
     static bool routineAdded = false;
     if (!std::exchange(routineAdded, true))
@@ -106,6 +109,7 @@ RaceArchive *raceArchive()
 
 void stopRaceArchive()
 {
+    g_records.reset();
     g_archive.reset();
 }
 

@@ -139,10 +139,25 @@ void BoardRowView::showDefaults()
 {
     setTextIfChanged(m_drivername, QStringLiteral("DRIVER %1").arg(m_row));
     setTextIfChanged(m_id, QString::number(m_row));
-    for (QLabel *l : {m_carname, m_laps, m_lasttime, m_ftime, m_flap, m_pos, m_gaspercent})
+    for (QLabel *l : std::initializer_list<QLabel *>{m_carname, m_laps, m_lasttime, m_ftime, m_flap, m_pos, m_gaspercent})
         setTextIfChanged(l, QString());
     m_lfdzeit->hide();
     setStruck(false);
+    showRecord(RecordMark::None);
+}
+
+void BoardRowView::showRecord(RecordMark mark)
+{
+    if (mark == m_record)
+        return;
+    m_record = mark;
+    if (mark == RecordMark::None) {
+        m_ftime->setTransparentBackground(true);
+        m_ftime->setForeground(Qt::black);
+        return;
+    }
+    m_ftime->setBackground(mark == RecordMark::AllTime ? QColor(0x7B, 0x1F, 0xA2) : QColor(0x1B, 0x7A, 0x2E));
+    m_ftime->setForeground(Qt::white);
 }
 
 void BoardRowView::showRow(const BoardRow &row, const QString &clockText)

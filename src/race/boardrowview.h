@@ -54,6 +54,13 @@ public:
     // The fuel gauge: the bar stands level/15 of the row high.
     void showfuel(int level);
 
+    // The best lap as a record of the races kept: none, the driver's best
+    // ever (white on green) or the best of all (white on purple), as timing
+    // screens in motor racing mark them.
+    enum class RecordMark { None, Driver, AllTime };
+    void showRecord(RecordMark mark);
+    RecordMark recordMark() const { return m_record; }
+
     int row() const { return m_row; }
     int fuelLevel() const { return m_fuel; }
     HoverLabel *id() const { return m_id; }
@@ -87,8 +94,9 @@ private:
     QLabel *m_laps;
     QLabel *m_lasttime;
     HoverLabel *m_lfdzeit;
-    QLabel *m_ftime;
+    HoverLabel *m_ftime;
     QLabel *m_flap;
+    RecordMark m_record = RecordMark::None;
     LapListView *m_legende;
 };
 

@@ -113,6 +113,8 @@ void RaceBoard::connectRace()
     connect(&events, &RaceEvents::lapCounterChanged, this, &RaceBoard::headerChanged);
     connect(&events, &RaceEvents::raceStarted, this, &RaceBoard::raceStarted);
     connect(&events, &RaceEvents::raceResumed, this, &RaceBoard::raceStarted);
+    connect(&events, &RaceEvents::recordLap, this,
+            [this](int row, qint64, RaceEvents::Record kind, qint64) { recordLap(row, kind); });
     // The lap clocks run on the clock, not on ticks: the refresh timer draws
     // them while they run. A pause or a restart of the activities starts or
     // stops it at the next draw.
@@ -137,10 +139,28 @@ void RaceBoard::afterFadeIn()
 void RaceBoard::raceStarted()
 {
     m_showRace = true;
+    for (int r = 1; r <= 6; ++r)
+        m_rows[size_t(r)]->showRecord(BoardRowView::RecordMark::None);
     m_arcemode->setText(langtext(racecontrol().modeTextNumber()));
     m_dirtyRows = 0x7E;
     m_headerDirty = true;
     refreshNow();
+}
+
+void RaceBoard::recordLap(int row, RaceEvents::Record kind)
+{
+    if (row < 1 || row > 6)
+        return;
+    using Mark = BoardRowView::RecordMark;
+    if (kind == RaceEvents::Record::AllTime) {
+        // Only one best lap of all: an earlier one is still its driver's record.
+        for (int r = 1; r <= 6; ++r)
+            if (r != row && m_rows[size_t(r)]->recordMark() == Mark::AllTime)
+                m_rows[size_t(r)]->showRecord(Mark::Driver);
+        m_rows[size_t(row)]->showRecord(Mark::AllTime);
+    } else if (m_rows[size_t(row)]->recordMark() != Mark::AllTime) {
+        m_rows[size_t(row)]->showRecord(Mark::Driver);
+    }
 }
 
 void RaceBoard::rowChanged(int r)

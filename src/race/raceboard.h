@@ -1,4 +1,5 @@
 #pragma once
+#include "race/raceevents.h"
 #include "shell/screen.h"
 
 #include <QTimer>
@@ -53,6 +54,7 @@ private:
     void rowChanged(int r);
     void headerChanged();
     void raceStarted();
+    void recordLap(int row, RaceEvents::Record kind);
     void schedule();
     bool lapClocksRunning() const;
     void returnToMenu();

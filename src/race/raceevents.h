@@ -67,6 +67,9 @@ class RaceEvents : public QObject {
 public:
     enum class Hold { CuOut, LinkLost, CuStopped };
     enum class OutReason { Finished, TooSlow, TooFast, NoCrossing };
+    // A kept record a lap beat: the driver's best lap ever, or the best lap
+    // of all (which is the driver's too).
+    enum class Record { Driver, AllTime };
 
 signals:
     void raceStarted(const zvt::RaceStart &start);
@@ -92,6 +95,11 @@ signals:
     // A cut-off race goes on where it was (see RaceController::resumeRace):
     // every row, the counter and the clock are as they were at raceMs.
     void raceResumed(const zvt::RaceStart &start, qint64 raceMs);
+
+    // A counted lap beat a record of the races kept before this one (told a
+    // moment after its lapCounted, by the archive's record watch, not by the
+    // race core); previousMs is the record it beat.
+    void recordLap(int row, qint64 lapMs, zvt::RaceEvents::Record kind, qint64 previousMs);
 
     // For views: a board row, the race clock or the lap counter changed.
     void rowChanged(int row);

@@ -244,6 +244,34 @@ private slots:
         QCOMPARE(ones, 1);
     }
 
+    // A lap that beat a kept record marks the row's best lap: green for the
+    // driver's own, purple for the best of all (only one row at a time);
+    // the next race starts unmarked.
+    void recordLaps_markTheBestLapCell()
+    {
+        RaceWorld w({"Anna\tRed\t1\t", "Ben\tBlue\t2\t"});
+        QVERIFY(startRace(w, 3, "5", "50"));
+        auto *board = w.live<RaceBoard>("RBS");
+        RaceEvents &events = racecontrol().events();
+        using Mark = BoardRowView::RecordMark;
+        emit events.recordLap(2, 3900, RaceEvents::Record::Driver, 4000);
+        emit events.recordLap(1, 3800, RaceEvents::Record::AllTime, 3850);
+        QCOMPARE(board->row(1)->recordMark(), Mark::AllTime);
+        QCOMPARE(board->row(2)->recordMark(), Mark::Driver);
+        emit events.recordLap(2, 3700, RaceEvents::Record::AllTime, 3800);
+        QCOMPARE(board->row(1)->recordMark(), Mark::Driver); // still her own best ever
+        QCOMPARE(board->row(2)->recordMark(), Mark::AllTime);
+        auto *cell = qobject_cast<HoverLabel *>(board->row(2)->ftime());
+        QVERIFY(cell && !cell->transparentBackground());
+        QCOMPARE(cell->foreground(), QColor(Qt::white));
+        QCOMPARE(board->row(3)->recordMark(), Mark::None);
+
+        emit events.raceStarted(RaceStart{});
+        QCOMPARE(board->row(1)->recordMark(), Mark::None);
+        QCOMPARE(board->row(2)->recordMark(), Mark::None);
+        QVERIFY(cell->transparentBackground());
+    }
+
     void fuel_gaugeAndPercent()
     {
         RaceWorld w({"Anna\tRed\t1\t", QString(), "Cleo\tGreen\t3\t"});

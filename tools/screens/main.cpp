@@ -23,6 +23,8 @@
 #include "race/racecontrol.h"
 #include "race/racesetuppanel.h"
 #include "race/siegerehrung.h"
+#include "race/raceboard.h"
+#include "race/boardrowview.h"
 #include "results/resultsdb.h"
 #include "results/resultsscreen.h"
 #include "results/series.h"
@@ -281,6 +283,28 @@ QVector<Stop> stopsFor()
                       auto *list = qobject_cast<ResultsScreen *>(live(QStringLiteral("results")));
                       return list && list->choosingFor() != 0 && shown(QStringLiteral("results"));
                   }});
+    // A training after the kept races: a lap that beats a driver's best ever
+    // is marked green on the board, the best of all purple.
+    stops.append({QStringLiteral("race-board-records"),
+                  [] {
+                      closeAll();
+                      configform().setupdata[9].clear();
+                      screens().show(QStringLiteral("RBS"));
+                      QTimer::singleShot(1500, [] {
+                          if (auto *p = qobject_cast<RaceSetupPanel *>(live(QStringLiteral("RBS_STATUS"))))
+                              click(p->menuEntry(1)); // TRAINING
+                      });
+                  },
+                  [] {
+                      auto *board = qobject_cast<RaceBoard *>(live(QStringLiteral("RBS")));
+                      if (!board || !shown(QStringLiteral("racing")))
+                          return false;
+                      for (int r = 1; r <= 6; ++r)
+                          if (board->row(r)->recordMark() != BoardRowView::RecordMark::None)
+                              return true;
+                      return false;
+                  },
+                  300});
     // The CU's start button during a training: the race stops and the start
     // light screen counts down with the CU's lights (two red pairs lit).
     // Last: the CU's own sequence holds the cars for a while after it.
