@@ -3,6 +3,7 @@
 // on a Release build: ctest -L benchmark -V
 #include "archive/archivefile.h"
 #include "results/raceresults.h"
+#include "results/recordwatch.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -102,8 +103,13 @@ private slots:
             const Records records = raceresults::records(db);
             const qint64 recordsMs = t.elapsed();
             QVERIFY(records.allTime.lapMs > 0);
-            qInfo("round %d: list %lld ms, an ended race %lld ms, an interrupted one %lld ms, records %lld ms", round + 1,
-                  listMs, raceMs, cutMs, recordsMs);
+            t.restart();
+            const RecordWatch::Records toBeat = RecordWatch::read(path); // at a race start, on its own thread
+            const qint64 watchMs = t.elapsed();
+            QCOMPARE(toBeat.allTime, records.allTime.lapMs);
+            qInfo("round %d: list %lld ms, an ended race %lld ms, an interrupted one %lld ms, records %lld ms, "
+                  "the records a race start reads %lld ms",
+                  round + 1, listMs, raceMs, cutMs, recordsMs, watchMs);
             db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(QStringLiteral("read"));

@@ -423,6 +423,23 @@ private slots:
         QCOMPARE(run({"series-create", "Bad", "--points", "10,x"}), 2);
         QCOMPARE(run({"series", "1"}, &out), 0);
         QVERIFY2(out.contains("1\tBen\t10\t1\t1\t3.700"), out.constData());
+        // The series' table as files: CSV in the language's style, JSON of its schema, the PDF sheet.
+        QCOMPARE(run({"series-export", "1", "--csv", f.dir.path(), "--lang", "es"}), 0);
+        QVERIFY(zvttest::readAll(f.dir.filePath("series-1-standings.csv")).contains("1;Ben;10;1;1;3,700"));
+        QCOMPARE(run({"series-export", "1", "--json", f.dir.filePath("series.json")}), 0);
+        const QJsonObject seriesJson = QJsonDocument::fromJson(zvttest::readAll(f.dir.filePath("series.json"))).object();
+        QCOMPARE(seriesJson.value("schema").toString(), QStringLiteral("zvt-series-result"));
+        QCOMPARE(seriesJson.value("standings").toArray().first().toObject().value("points").toInt(), 10);
+        QCOMPARE(run({"series-export", "1", "--pdf", f.dir.filePath("series.pdf")}), 0);
+        {
+            QProcess text;
+            text.start("pdftotext", {"-layout", f.dir.filePath("series.pdf"), "-"});
+            QVERIFY(text.waitForFinished(30000));
+            const QString sheet = QString::fromUtf8(text.readAllStandardOutput());
+            QVERIFY2(sheet.contains("Cup") && sheet.contains("Ben") && sheet.contains("3,700"), qPrintable(sheet));
+        }
+        QCOMPARE(run({"series-export", "9", "--json", f.dir.filePath("none.json")}), 1);
+        QCOMPARE(run({"series-export", "1"}), 2);
         // The printable sheet: every driver and time in its text, a page picture.
         const QString pdf = f.dir.filePath("race.pdf");
         QCOMPARE(run({"export", "1", "--pdf", pdf}), 0);

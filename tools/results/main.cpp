@@ -5,6 +5,7 @@
 //   zvt-results [--db FILE] series [ID]
 //   zvt-results [--db FILE] series-create NAME [--points 10,8,6,5,4,3] [--add-new-races]
 //   zvt-results [--db FILE] series-add SERIES RACE
+//   zvt-results [--db FILE] [--lang de|en|es] series-export ID (--csv DIR | --json FILE | --pdf FILE)
 //   zvt-results [--db FILE] [--lang de|en|es] show ID
 //   zvt-results [--db FILE] [--lang de|en|es] export ID (--csv DIR | --json FILE | --pdf FILE)
 //
@@ -26,6 +27,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTextStream>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -37,6 +39,7 @@ QString usage()
                           "       zvt-results [--db FILE] series [ID]\n"
                           "       zvt-results [--db FILE] series-create NAME [--points 10,8,6,5,4,3] [--add-new-races]\n"
                           "       zvt-results [--db FILE] series-add SERIES RACE\n"
+                          "       zvt-results [--db FILE] [--lang de|en|es] series-export ID (--csv DIR | --json FILE | --pdf FILE)\n"
                           "       zvt-results [--db FILE] [--lang de|en|es] show ID\n"
                           "       zvt-results [--db FILE] [--lang de|en|es] export ID (--csv DIR | --json FILE | --pdf FILE)");
 }
@@ -196,6 +199,35 @@ int main(int argc, char **argv)
     }
     bool idOk = false;
     const qint64 id = words.value(1).toLongLong(&idOk);
+    const bool oneTarget = int(!csvDir.isEmpty()) + int(!jsonFile.isEmpty()) + int(!pdfFile.isEmpty()) == 1;
+    if (command == QLatin1String("series-export") && idOk && words.size() == 2) {
+        if (!oneTarget) {
+            err << "zvt-results: series-export needs one of --csv DIR, --json FILE, --pdf FILE\n" << usage() << '\n';
+            return 2;
+        }
+        const QVector<zvt::Series> all = zvt::series::list(db, &error);
+        const auto it = std::find_if(all.begin(), all.end(), [id](const zvt::Series &s) { return s.id == id; });
+        const QVector<zvt::SeriesLine> table = zvt::series::standings(db, id, &error);
+        if (it == all.end()) {
+            err << "zvt-results: " << (error.isEmpty() ? QStringLiteral("there is no series %1").arg(id) : error) << '\n';
+            return 1;
+        }
+        const QString csvFile = QDir(csvDir).filePath(QStringLiteral("series-%1-standings.csv").arg(id));
+        const bool ok =
+            !pdfFile.isEmpty() ? zvt::writeSeriesSheet(*it, table, pdfFile, &error)
+            : !jsonFile.isEmpty()
+                ? zvt::resultexport::writeFile(
+                      jsonFile, QJsonDocument(zvt::resultexport::seriesJson(*it, table)).toJson(QJsonDocument::Indented),
+                      &error)
+                : zvt::resultexport::writeFile(
+                      csvFile, zvt::resultexport::seriesCsv(table, zvt::resultexport::CsvStyle::forLanguage(language)),
+                      &error);
+        if (!ok) {
+            err << "zvt-results: " << error << '\n';
+            return 1;
+        }
+        return 0;
+    }
     if ((command != QLatin1String("show") && command != QLatin1String("export")) || !idOk
         || (command == QLatin1String("show") && words.size() != 2)) {
         err << "zvt-results: " << (words.isEmpty() ? QStringLiteral("no command") : words.join(' ')) << '\n'
@@ -219,7 +251,7 @@ int main(int argc, char **argv)
         return 0;
     }
     // export ID --csv DIR | --json FILE
-    if (int(!csvDir.isEmpty()) + int(!jsonFile.isEmpty()) + int(!pdfFile.isEmpty()) != 1 || words.size() != 2) {
+    if (!oneTarget || words.size() != 2) {
         err << "zvt-results: export needs one of --csv DIR, --json FILE, --pdf FILE\n" << usage() << '\n';
         return 2;
     }
