@@ -6,6 +6,7 @@
 #include "results/resultsdb.h"
 #include "results/resultsheet.h"
 #include "results/resultsscreen.h"
+#include "results/screentable.h"
 #include "shell/controls.h"
 #include "shell/format.h"
 #include "shell/holders.h"
@@ -18,7 +19,6 @@
 #include <QJsonDocument>
 #include <QPainter>
 
-#include <array>
 
 namespace zvt {
 namespace {
@@ -43,47 +43,23 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), Qt::black);
-        const qreal line = height() / 7.0;
-        // Columns in shares of the width: place, driver, car, laps, time, best, lap.
-        const std::array<qreal, 8> at{0.0, 0.07, 0.38, 0.62, 0.70, 0.80, 0.91, 1.0};
-        QFont font(kArial);
-        font.setPixelSize(int(line * 0.5));
-        font.setBold(true);
-        p.setFont(font);
-        p.setPen(palette::yellow);
-        const QStringList titles{QStringLiteral("POS"), QStringLiteral("DRIVER NAME"), QStringLiteral("CAR"),
-                                 QStringLiteral("LAPS"), QStringLiteral("TIME"), QStringLiteral("F. TIME"),
-                                 QStringLiteral("F. LAP")};
-        // The place after the row's colour square.
-        const qreal square = line * 0.6;
-        auto cell = [&](int c, qreal y, const QString &text) {
-            const qreal indent = c == 0 && y > 0 ? square + 10 : 6;
-            const QRectF r(width() * at[size_t(c)] + indent, y, width() * (at[size_t(c) + 1] - at[size_t(c)]) - indent - 4,
-                           line);
-            p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, p.fontMetrics().elidedText(text, Qt::ElideRight, int(r.width())));
-        };
-        for (int c = 0; c < titles.size(); ++c)
-            cell(c, 0, titles.at(c));
-        if (!m_race)
-            return;
-        font.setBold(false);
-        p.setFont(font);
-        qreal y = line;
-        for (const DriverResult &d : m_race->drivers) {
+        QVector<QStringList> rows;
+        QVector<QColor> colours;
+        for (const DriverResult &d : m_race ? m_race->drivers : QVector<DriverResult>()) {
             const StandingLine &s = d.standing;
-            p.fillRect(QRectF(6, y + line * 0.2, square, square), racecharts::rowColour(s.row, true));
-            p.setPen(Qt::white);
             const QString out = d.outReason.isEmpty() || d.outReason == QLatin1String("finished")
                                     ? QString()
                                     : QStringLiteral(" (%1)").arg(d.outReason.toUpper());
-            const QStringList cells{QString::number(s.place), s.driver + out, s.carName, QString::number(s.laps),
-                                    seconds(s.totalMs), seconds(s.bestMs),
-                                    s.bestLap > 0 ? QString::number(s.bestLap) : QString()};
-            for (int c = 0; c < cells.size(); ++c)
-                cell(c, y, cells.at(c));
-            y += line;
+            rows.append({QString::number(s.place), s.driver + out, s.carName, QString::number(s.laps),
+                         seconds(s.totalMs), seconds(s.bestMs), s.bestLap > 0 ? QString::number(s.bestLap) : QString()});
+            colours.append(racecharts::rowColour(s.row, true));
         }
+        // Place, driver, car, laps, time, best lap, its lap.
+        paintScreenTable(p, rect(), 7, {0.0, 0.07, 0.38, 0.62, 0.70, 0.80, 0.91},
+                         {QStringLiteral("POS"), QStringLiteral("DRIVER NAME"), QStringLiteral("CAR"),
+                          QStringLiteral("LAPS"), QStringLiteral("TIME"), QStringLiteral("F. TIME"),
+                          QStringLiteral("F. LAP")},
+                         rows, colours);
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "results/resultexport.h"
 #include "results/resultsdb.h"
 #include "results/resultsheet.h"
+#include "results/screentable.h"
 #include "shell/controls.h"
 #include "shell/format.h"
 #include "shell/holders.h"
@@ -15,7 +16,7 @@
 #include <QJsonDocument>
 #include <QPainter>
 
-#include <array>
+#include <algorithm>
 
 namespace zvt {
 namespace {
@@ -52,40 +53,25 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), Qt::black);
-        const qreal line = height() / qreal(SeriesScreen::tableLines + 1);
-        QFont font(kArial);
-        font.setPixelSize(int(line * 0.5));
-        font.setBold(true);
-        p.setFont(font);
         if (m_all.isEmpty()) {
+            p.fillRect(rect(), Qt::black);
+            QFont font(kArial);
+            font.setPixelSize(int(height() / qreal(SeriesScreen::tableLines + 1) * 0.5));
+            font.setBold(true);
+            p.setFont(font);
             p.setPen(Qt::white);
             p.drawText(rect(), Qt::AlignCenter, langtext(136, QStringLiteral("NO SERIES YET: NEW MAKES ONE.")));
             return;
         }
-        // Columns in shares of the width: place, driver, points, wins, races, best lap.
-        const std::array<qreal, 7> at{0.0, 0.08, 0.50, 0.62, 0.74, 0.86, 1.0};
-        auto cell = [&](int c, qreal y, const QString &text) {
-            const QRectF r(width() * at[size_t(c)] + 6, y, width() * (at[size_t(c) + 1] - at[size_t(c)]) - 10, line);
-            p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, p.fontMetrics().elidedText(text, Qt::ElideRight, int(r.width())));
-        };
-        p.setPen(palette::yellow);
-        const QStringList titles{QStringLiteral("POS"),  QStringLiteral("DRIVER NAME"), QStringLiteral("PTS"),
-                                 QStringLiteral("WINS"), QStringLiteral("RACES"),       QStringLiteral("F. TIME")};
-        for (int c = 0; c < titles.size(); ++c)
-            cell(c, 0, titles.at(c));
-        font.setBold(false);
-        p.setFont(font);
-        p.setPen(Qt::white);
-        qreal y = line;
-        for (int i = 0; i < m_table.size() && i < SeriesScreen::tableLines; ++i, y += line) {
-            const SeriesLine &l = m_table.at(i);
-            const QStringList cells{QString::number(l.place), l.driver, QString::number(l.points),
-                                    QString::number(l.wins), QString::number(l.races),
-                                    resultexport::secondsText(l.bestMs)};
-            for (int c = 0; c < cells.size(); ++c)
-                cell(c, y, cells.at(c));
-        }
+        QVector<QStringList> rows;
+        for (const SeriesLine &l : m_table)
+            rows.append({QString::number(l.place), l.driver, QString::number(l.points), QString::number(l.wins),
+                         QString::number(l.races), resultexport::secondsText(l.bestMs)});
+        // Place, driver, points, wins, races, best lap.
+        paintScreenTable(p, rect(), SeriesScreen::tableLines + 1, {0.0, 0.08, 0.50, 0.62, 0.74, 0.86},
+                         {QStringLiteral("POS"), QStringLiteral("DRIVER NAME"), QStringLiteral("PTS"),
+                          QStringLiteral("WINS"), QStringLiteral("RACES"), QStringLiteral("F. TIME")},
+                         rows);
     }
 
 private:

@@ -104,6 +104,23 @@ QString languageCode(int setting)
     return setting == 1 ? QStringLiteral("de") : setting == 3 ? QStringLiteral("es") : QStringLiteral("en");
 }
 
+// Opens the race board afresh and, once its setup panel is up, starts the
+// panel's entry (1 TRAINING, 3 SINGLE RACE) as a person would: knock-out
+// on or off, the panel's laps set first where given.
+void startFromPanel(int entry, bool knockout, const QString &laps = QString())
+{
+    closeAll();
+    configform().setupdata[9] = knockout ? QStringLiteral("X") : QString();
+    screens().show(QStringLiteral("RBS"));
+    QTimer::singleShot(1500, [entry, laps] {
+        if (auto *p = qobject_cast<RaceSetupPanel *>(live(QStringLiteral("RBS_STATUS")))) {
+            if (!laps.isEmpty())
+                p->lapsBox()->setText(laps);
+            click(p->menuEntry(entry));
+        }
+    });
+}
+
 QVector<Stop> stopsFor()
 {
     QVector<Stop> stops;
@@ -179,15 +196,7 @@ QVector<Stop> stopsFor()
     // A race cut off (the program closed on it) and offered at the next
     // start, then resumed: the board as it was, the race going on.
     stops.append({QStringLiteral("resume-offer"),
-                  [] {
-                      closeAll();
-                      configform().setupdata[9].clear();
-                      screens().show(QStringLiteral("RBS"));
-                      QTimer::singleShot(1500, [] {
-                          if (auto *p = qobject_cast<RaceSetupPanel *>(live(QStringLiteral("RBS_STATUS"))))
-                              click(p->menuEntry(3)); // SINGLE RACE
-                      });
-                  },
+                  [] { startFromPanel(3, false); },
                   [] {
                       if (live(QStringLiteral("askshow")))
                           return shown(QStringLiteral("askshow"));
@@ -216,28 +225,10 @@ QVector<Stop> stopsFor()
                   },
                   300});
     stops.append({QStringLiteral("race-board-knockout"),
-                  [] {
-                      closeAll();
-                      configform().setupdata[9] = QStringLiteral("X");
-                      screens().show(QStringLiteral("RBS"));
-                      QTimer::singleShot(1500, [] {
-                          if (auto *p = qobject_cast<RaceSetupPanel *>(live(QStringLiteral("RBS_STATUS"))))
-                              click(p->menuEntry(3)); // SINGLE RACE
-                      });
-                  },
+                  [] { startFromPanel(3, true); },
                   [] { return shown(QStringLiteral("racing")) && racecontrol().engine().row(1).laps >= 1; }, 1200});
     stops.append({QStringLiteral("result-ceremony"),
-                  [] {
-                      closeAll();
-                      configform().setupdata[9].clear();
-                      screens().show(QStringLiteral("RBS"));
-                      QTimer::singleShot(1500, [] {
-                          if (auto *p = qobject_cast<RaceSetupPanel *>(live(QStringLiteral("RBS_STATUS")))) {
-                              p->lapsBox()->setText(QStringLiteral("2"));
-                              click(p->menuEntry(3)); // SINGLE RACE, two laps
-                          }
-                      });
-                  },
+                  [] { startFromPanel(3, false, QStringLiteral("2")); }, // two laps
                   [] { return shown(QStringLiteral("siegerehrung")); }, 1500});
     // The races the tour ran, in the results: the list and the newest race.
     stops.append({QStringLiteral("results"),
@@ -286,15 +277,7 @@ QVector<Stop> stopsFor()
     // A training after the kept races: a lap that beats a driver's best ever
     // is marked green on the board, the best of all purple.
     stops.append({QStringLiteral("race-board-records"),
-                  [] {
-                      closeAll();
-                      configform().setupdata[9].clear();
-                      screens().show(QStringLiteral("RBS"));
-                      QTimer::singleShot(1500, [] {
-                          if (auto *p = qobject_cast<RaceSetupPanel *>(live(QStringLiteral("RBS_STATUS"))))
-                              click(p->menuEntry(1)); // TRAINING
-                      });
-                  },
+                  [] { startFromPanel(1, false); },
                   [] {
                       auto *board = qobject_cast<RaceBoard *>(live(QStringLiteral("RBS")));
                       if (!board || !shown(QStringLiteral("racing")))
@@ -310,13 +293,7 @@ QVector<Stop> stopsFor()
     // Last: the CU's own sequence holds the cars for a while after it.
     stops.append({QStringLiteral("start-light"),
                   [] {
-                      closeAll();
-                      configform().setupdata[9].clear();
-                      screens().show(QStringLiteral("RBS"));
-                      QTimer::singleShot(1500, [] {
-                          if (auto *p = qobject_cast<RaceSetupPanel *>(live(QStringLiteral("RBS_STATUS"))))
-                              click(p->menuEntry(1)); // TRAINING
-                      });
+                      startFromPanel(1, false);
                       QTimer::singleShot(6000, [] { pressSimulatedStartButton(1500, 1200); });
                   },
                   [] {
