@@ -43,6 +43,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -275,17 +276,25 @@ QVector<Stop> stopsFor()
                       return list && list->choosingFor() != 0 && shown(QStringLiteral("results"));
                   }});
     // A training after the kept races: a lap that beats a driver's best ever
-    // is marked green on the board, the best of all purple.
+    // is marked green on the board, the best of all purple. The simulated
+    // cars are random; so that the first laps surely beat the records, the
+    // tour's own kept laps (in its temporary data folder) are made 2 s slower.
     stops.append({QStringLiteral("race-board-records"),
-                  [] { startFromPanel(1, false); },
+                  [] {
+                      {
+                          ResultsDb db(true);
+                          QSqlQuery(db.db()).exec(QStringLiteral("UPDATE laps SET lap_ms = lap_ms + 2000"));
+                      }
+                      startFromPanel(1, false);
+                  },
                   [] {
                       auto *board = qobject_cast<RaceBoard *>(live(QStringLiteral("RBS")));
                       if (!board || !shown(QStringLiteral("racing")))
                           return false;
+                      int marked = 0;
                       for (int r = 1; r <= 6; ++r)
-                          if (board->row(r)->recordMark() != BoardRowView::RecordMark::None)
-                              return true;
-                      return false;
+                          marked += board->row(r)->recordMark() != BoardRowView::RecordMark::None ? 1 : 0;
+                      return marked >= 4;
                   },
                   300});
     // The CU's start button during a training: the race stops and the start
