@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 
 namespace zvt {
 namespace {

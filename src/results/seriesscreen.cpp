@@ -230,7 +230,8 @@ bool SeriesScreen::saveEdits()
     Series changed = *s;
     changed.name = m_name->text().trimmed();
     changed.points = series::parsePoints(m_points->text());
-    if (changed.name == s->name && changed.points == s->points)
+    const bool pointsChanged = changed.points != s->points;
+    if (changed.name == s->name && !pointsChanged)
         return true;
     // A message takes the focus from the field: no second save from that.
     m_saving = true;
@@ -245,8 +246,8 @@ bool SeriesScreen::saveEdits()
                   langtext(138, QStringLiteral("POINTS ARE WHOLE NUMBERS BY PLACE, SEPARATED BY COMMAS: 10,8,6,5,4,3")));
     else
         ok = store(changed);
-    if (ok && changed.points != s->points)
-        loadTable();
+    if (ok && pointsChanged)
+        loadTable(); // the table by the new points
     showFields(); // what is stored, not what was typed
     m_saving = false;
     return ok;

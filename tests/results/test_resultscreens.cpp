@@ -283,6 +283,11 @@ private slots:
         QCOMPARE(screen->table().at(0).points, 50);
         QCOMPARE(screen->table().at(0).wins, 2);
         QCOMPARE(screen->table().at(1).points, 36);
+        // New points count at once.
+        screen->pointsField()->setText(QStringLiteral("3,1"));
+        emit screen->pointsField()->entered();
+        QCOMPARE(screen->table().at(0).points, 6);
+        QCOMPARE(screen->table().at(1).points, 2);
 
         QMetaObject::invokeMethod(screen->joinButton(), "clicked");
         QVERIFY(screen->current()->addNewRaces);
@@ -308,7 +313,7 @@ private slots:
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files),
                  (QStringList{"series-" + id + "-standings.csv", "series-" + id + ".json", "series-" + id + ".pdf"}));
         const QByteArray csv = zvttest::readAll(folder.filePath("series-" + id + "-standings.csv"));
-        QVERIFY2(csv.contains("1,Ben,50,2,2,3.800"), csv.constData());
+        QVERIFY2(csv.contains("1,Ben,6,2,2,3.800"), csv.constData());
 
         {
             Answering no(false);
