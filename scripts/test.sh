@@ -4,7 +4,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 # Tests of what is drawn run on a virtual X server; the results sheet (PDF)
 # is read back with poppler-utils.
-zvt_ensure_packages "${ZVT_PACKAGES[@]}" xvfb xauth poppler-utils
+zvt_ensure_packages "${ZVT_PACKAGES[@]}" xvfb xauth poppler-utils chromium chromium-driver python3-selenium
 BUILD="$ZVT_ROOT/build-test"
 # Sanitized and unoptimised, with line tables for the reports: full debug
 # information would make the build several times slower.

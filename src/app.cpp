@@ -1,5 +1,6 @@
 #include "app.h"
 #include "archivewiring.h"
+#include "livewiring.h"
 
 #include "config/register.h"
 #include "culink/ports.h"
@@ -88,6 +89,7 @@ StartScreen *startProgram(const QStringList &arguments, int screenWidth, int scr
     seedTryItData(); // try-it mode only: demo drivers in a fresh data folder
     start->load(screenWidth, screenHeight);
     installPorts();  // after load: the holders are new
+    startLiveTiming(); // as the loaded setup.dat says; on its own thread
     return start;
 }
 }

@@ -2,6 +2,7 @@
 #include "config/cusetup.h"
 #include "config/grafiksetup.h"
 #include "config/raceoptions.h"
+#include "config/livesetup.h"
 #include "config/soundsetup.h"
 #include "config/sprachauswahl.h"
 #include "shell/screenmanager.h"
@@ -14,6 +15,7 @@ void registerConfigScreens()
         sm.registerScreen(QStringLiteral("raceoptions%1").arg(variant),
                           [variant](QWidget *host) { return new RaceOptionsScreen(variant, host); });
     sm.registerScreen(QStringLiteral("soundsetup"), [](QWidget *host) { return new SoundSetupScreen(host); });
+    sm.registerScreen(QStringLiteral("livesetup"), [](QWidget *host) { return new LiveSetupScreen(host); });
     sm.registerScreen(QStringLiteral("grafiksetup"), [](QWidget *host) { return new GrafikSetupScreen(host); });
     sm.registerScreen(QStringLiteral("cusetup"), [](QWidget *host) { return new CuSetupScreen(host); });
     sm.registerScreen(QStringLiteral("sprachauswahl"), [](QWidget *host) { return new LanguageScreen(host); });

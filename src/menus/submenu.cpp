@@ -7,7 +7,7 @@ namespace zvt {
 const SubMenu::Design SubMenu::techMenu = {
     "setupmenue", 5,
     {{33, 75, "cusetup"}, {34, 76, "soundsetup"}, {35, 77, "grafiksetup"}},
-    {0, 0, nullptr}};
+    {144, 145, "livesetup"}};
 
 const SubMenu::Design SubMenu::raceSetupMenu = {
     "racesetup", 4,

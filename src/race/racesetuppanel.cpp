@@ -6,6 +6,8 @@
 #include "race/racecontrol.h"
 #include "race/racesettings.h"
 #include "shell/controls.h"
+#include "shell/livetiminghooks.h"
+#include "shell/qrcodeview.h"
 #include "shell/format.h"
 #include "shell/holders.h"
 #include "shell/language.h"
@@ -58,6 +60,18 @@ RaceSetupPanel::RaceSetupPanel(QWidget *parent) : Screen(QStringLiteral("RBS_STA
 
     m_time = addBox(QStringLiteral("racetime"), 1, 6660);
     m_laps = addBox(QStringLiteral("maxlaps"), 2, 7380);
+
+    // Live timing: where a phone opens the race, and its QR code.
+    m_liveAddress = new HoverLabel(this);
+    m_liveAddress->setObjectName(QStringLiteral("liveAddress"));
+    place(m_liveAddress, kRightColumn, 8160, kRightWidth - 1680, 1560);
+    setDesignFont(m_liveAddress, kArial, 12, true);
+    m_liveAddress->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_liveAddress->setBackground(captionColor());
+    m_liveAddress->setForeground(Qt::black);
+    m_liveQr = new QrCodeView(this);
+    m_liveQr->setObjectName(QStringLiteral("liveQr"));
+    place(m_liveQr, kRightColumn + kRightWidth - 1560, 8160, 1560, 1560);
 
     for (int i = 0; i < 2; ++i) {
         auto *b = new GradientButton(this);
@@ -216,6 +230,19 @@ void RaceSetupPanel::fillCaptions()
     m_laps->setText(s[setting::MaxLaps]);
     filling = false;
     showMarks();
+    showLiveTiming();
+}
+
+void RaceSetupPanel::showLiveTiming()
+{
+    const LiveTimingStatus live = liveTimingHooks().status ? liveTimingHooks().status() : LiveTimingStatus();
+    const bool shown = live.on && live.error.isEmpty() && !live.addresses.isEmpty();
+    m_liveAddress->setText(shown ? QLatin1Char(' ') + langtext(144, QStringLiteral("LIVE TIMING")) + QStringLiteral(":\n ")
+                                       + live.addresses.first()
+                                 : QString());
+    m_liveQr->setText(shown ? live.addresses.first() : QString());
+    m_liveAddress->setVisible(shown);
+    m_liveQr->setVisible(shown);
 }
 
 void RaceSetupPanel::showMarks()

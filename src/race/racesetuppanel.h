@@ -5,6 +5,7 @@
 #include <array>
 
 namespace zvt {
+class QrCodeView;
 class GradientButton;
 class HoverLabel;
 class ShapeControl;
@@ -28,6 +29,9 @@ public:
     // Caption labels 0 KNOCK OUT RACE, 1 RACE TIME, 2 MAXIMUM LAPS,
     // 3 START LIGHT, 4 ALLE FAHREN ZU ENDE, 5 WENN SIEGER IM ZIEL.
     HoverLabel *caption(int n) const { return m_captions.at(size_t(n)); }
+    // While live timing is on: the page's address and its QR code.
+    HoverLabel *liveAddress() const { return m_liveAddress; }
+    QrCodeView *liveQr() const { return m_liveQr; }
     // Check boxes 0 knock-out, 1 end mode 1, 2 end mode 2, 3 start light.
     HoverLabel *kreuzchen(int n) const { return m_boxes.at(size_t(n)); }
     TextField *timeBox() const { return m_time; }
@@ -49,6 +53,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void showLiveTiming();
     GradientButton *makeTitle(const QString &name, int left, int top, int width);
     void addEntry(int n, int top);
     void addOption(int captionNumber, int boxNumber, int top);
@@ -73,5 +78,7 @@ private:
     TextField *m_laps = nullptr;
     QMap<const TextField *, bool> m_bad;
     bool m_leaving = false;
+    HoverLabel *m_liveAddress = nullptr;
+    QrCodeView *m_liveQr = nullptr;
 };
 }

@@ -92,10 +92,12 @@ QString replayUsage()
     return QStringLiteral(
         "usage: zvt-replay [--mode training|single|serial] [--minutes M] [--laps L]\n"
         "                  [--knockout MIN,MAX] [--end-mode 1|2] [--drivers FILE] [--events]\n"
-        "                  [--pace N] [--archive FILE [--resume]] TRACE\n"
+        "                  [--pace N] [--archive FILE [--resume]] [--live PORT [--live-hold S]] TRACE\n"
         "  --pace N      N trace milliseconds per real one (default: as fast as it can)\n"
         "  --archive F   keep the race in the race archive F (made if missing)\n"
-        "  --resume      go on with the race F holds as cut off, from its newest crossing");
+        "  --resume      go on with the race F holds as cut off, from its newest crossing\n"
+        "  --live PORT   serve the live timing page on 127.0.0.1:PORT (0: a free port, told)\n"
+        "  --live-hold S keep serving S seconds after the trace is over");
 }
 
 bool parseReplayArguments(const QStringList &args, ReplayOptions *options, QString *tracePath, QString *error)
@@ -120,6 +122,16 @@ bool parseReplayArguments(const QStringList &args, ReplayOptions *options, QStri
                 return false;
         } else if (a == QLatin1String("--resume")) {
             o.resumeFromArchive = true;
+        } else if (a == QLatin1String("--live") || a == QLatin1String("--live-hold")) {
+            if (!value(&v))
+                return false;
+            bool ok = false;
+            const int n = v.toInt(&ok);
+            if (!ok || n < 0 || (a == QLatin1String("--live") && n > 65535)) {
+                *error = QStringLiteral("%1 needs a whole number of 0 or more").arg(a);
+                return false;
+            }
+            (a == QLatin1String("--live") ? o.livePort : o.liveHoldSeconds) = n;
         } else if (a == QLatin1String("--pace")) {
             if (!value(&v))
                 return false;
@@ -182,6 +194,10 @@ bool parseReplayArguments(const QStringList &args, ReplayOptions *options, QStri
             *error = QStringLiteral("only one trace file, please");
             return false;
         }
+    }
+    if (o.liveHoldSeconds > 0 && o.livePort < 0) {
+        *error = QStringLiteral("--live-hold needs --live PORT");
+        return false;
     }
     if (o.resumeFromArchive && o.archivePath.isEmpty()) {
         *error = QStringLiteral("--resume needs --archive FILE");

@@ -30,6 +30,8 @@ struct ReplayOptions {
     double pace = 0;
     QString archivePath;            // --archive: kept there (the tool wires it)
     bool resumeFromArchive = false; // --resume
+    int livePort = -1;              // --live: live timing on the loopback (the tool wires it); -1 none
+    int liveHoldSeconds = 0;        // --live-hold: serving on after the trace
     // Called with the fresh race's events before it starts, and when the
     // replay is over (before the race control goes): for further listeners.
     std::function<void(RaceEvents &)> attach;

@@ -6,7 +6,7 @@ namespace zvt {
 // The user's settings, held as text exactly as loaded or typed; index 0 is a
 // placeholder. Readers convert to numbers where they need them, through the
 // helpers below, which fall back to the setting's default on garbage.
-constexpr int setupcount = 14;
+constexpr int setupcount = 17;
 
 // What each setting holds: its line in setup.dat.
 namespace setting {
@@ -25,6 +25,9 @@ enum : int {
     EndMode = 12,           // 2: the winner ends the race; otherwise all cars finish
     StartLightTransparent = 13, // "0": the start light screen lets the board show through
     ExportFolder = 14,      // where results are exported; empty: the data folder's EXPORT
+    LiveTimingOff = 15,     // "0" live timing on, "1" off; empty: on in try-it mode only
+    LivePort = 16,          // the live timing page's port
+    LiveAddress = 17,       // the address it listens on; "0.0.0.0": every network of this PC
 };
 }
 

@@ -1,5 +1,7 @@
 #include "configtestsupport.h"
+#include "shell/livetiminghooks.h"
 #include "shell/optionrow.h"
+#include "shell/qrcodeview.h"
 #include "shell/sound.h"
 #include "shell/startscreen.h"
 
@@ -50,6 +52,51 @@ private slots:
         loadlanguage();
     }
     void cleanup() { delete m_world; }
+
+    // LIVE TIMING: a choice or a typed value takes effect at once; while on,
+    // the page's address shows as text and as a QR code; a port that cannot
+    // be used is told in place of it.
+    void liveTiming_appliedAtOnce_addressQrOrError()
+    {
+        int applied = 0;
+        LiveTimingStatus now;
+        liveTimingHooks().status = [&now] { return now; };
+        liveTimingHooks().applySettings = [&] {
+            ++applied;
+            now.on = configform().setupdata[setting::LiveTimingOff] == QLatin1String("0");
+            now.addresses = {QStringLiteral("http://192.168.1.5:%1/").arg(configform().setupdata[setting::LivePort])};
+            now.error = now.on && configform().setupdata[setting::LivePort] == QLatin1String("80")
+                            ? QStringLiteral("LIVE TIMING COULD NOT START ON PORT 80: THE ADDRESS IS IN USE")
+                            : QString();
+            return now;
+        };
+        Screen *s = m_world->open(QStringLiteral("livesetup"));
+        QVERIFY(s);
+        auto *qr = s->findChild<QrCodeView *>(QStringLiteral("liveQr"));
+        auto *address = control<HoverLabel>(s, QStringLiteral("liveAddress"));
+        QVERIFY(qr && address);
+        QVERIFY(!qr->isVisible()); // off: nothing to open
+
+        QTest::mouseClick(control<HoverLabel>(s, QStringLiteral("optionlabel1_0")), Qt::LeftButton); // ON
+        QCOMPARE(applied, 1);
+        QCOMPARE(configform().setupdata[setting::LiveTimingOff], QStringLiteral("0"));
+        QVERIFY(address->isVisible() && address->text().contains(QStringLiteral("http://192.168.1.5:8080/")));
+        QVERIFY(qr->isVisible());
+        QCOMPARE(qr->text(), QStringLiteral("http://192.168.1.5:8080/"));
+        QVERIFY(qr->modules().size() >= 21); // a real code: version 1 has 21 x 21 modules
+
+        auto *port = control<TextField>(s, QStringLiteral("sevText1_1"));
+        typeInto(port, QStringLiteral("80"));
+        emit port->entered();
+        QCOMPARE(applied, 2);
+        QVERIFY2(address->text().contains(QStringLiteral("PORT 80")), qPrintable(address->text()));
+        QVERIFY(!qr->isVisible());
+
+        QTest::mouseClick(control<HoverLabel>(s, QStringLiteral("optionlabel1_1")), Qt::LeftButton); // OFF
+        QCOMPARE(applied, 3);
+        QVERIFY(!qr->isVisible() && !address->isVisible());
+        liveTimingHooks() = {};
+    }
 
     void typedValue_isStoredAsTypedAndSavedOnLeaving_data()
     {

@@ -1,10 +1,13 @@
 // zvt-replay: runs a recorded CU session through the poller and the race
 // engine with simulated time and prints what the board would have counted.
 #include "archive/racearchive.h"
+#include "live/livetiming.h"
 #include "race/replay.h"
 #include "shell/clock.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTextStream>
 #include <cstdio>
 #include <memory>
@@ -50,8 +53,28 @@ int main(int argc, char **argv)
         return 2;
     }
     std::unique_ptr<zvt::RaceArchive> archive;
+    std::unique_ptr<zvt::LiveTiming> live;
+    if (options.livePort >= 0) {
+        // Live timing on the loopback, beside the archive where there is one.
+        const auto attachArchive = options.attach;
+        options.attach = [&, attachArchive](zvt::RaceEvents &events) {
+            live = std::make_unique<zvt::LiveTiming>(events, options.archivePath);
+            const zvt::LiveTiming::Started s = live->start(QHostAddress(QHostAddress::LocalHost),
+                                                           quint16(options.livePort), QStringLiteral("WAITING"));
+            if (s.port == 0)
+                err << "zvt-replay: live timing: " << s.error << '\n';
+            else
+                err << "zvt-replay: live timing on http://127.0.0.1:" << s.port << "/\n";
+            err.flush();
+            if (attachArchive)
+                attachArchive(events);
+        };
+    }
     if (!options.archivePath.isEmpty()) {
-        options.attach = [&](zvt::RaceEvents &events) {
+        const auto attachLive = options.attach;
+        options.attach = [&, attachLive](zvt::RaceEvents &events) {
+            if (attachLive)
+                attachLive(events);
             archive = std::make_unique<zvt::RaceArchive>(options.archivePath, events,
                                                          [] { return zvt::clock().nowMs(); });
             QObject::connect(archive.get(), &zvt::RaceArchive::problem, [&err](const zvt::ArchiveWriter::Problem &p) {
@@ -71,6 +94,18 @@ int main(int argc, char **argv)
             err.flush();
             archive.reset();
             QCoreApplication::processEvents();
+        };
+    }
+    if (live || options.livePort >= 0) {
+        const auto detachArchive = options.detach;
+        options.detach = [&, detachArchive] {
+            if (detachArchive)
+                detachArchive();
+            // The page may look at the end for a while: the race events are over.
+            QEventLoop wait;
+            QTimer::singleShot(options.liveHoldSeconds * 1000, &wait, &QEventLoop::quit);
+            wait.exec();
+            live.reset();
         };
     }
     QTextStream out(stdout);

@@ -26,6 +26,8 @@
 #include "race/raceboard.h"
 #include "race/boardrowview.h"
 #include "results/resultsdb.h"
+#include "shell/livetiminghooks.h"
+#include "shell/settings.h"
 #include "results/resultsscreen.h"
 #include "results/series.h"
 #include "results/seriesscreen.h"
@@ -44,6 +46,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -151,6 +154,7 @@ QVector<Stop> stopsFor()
         simple(QStringLiteral("race-options-%1").arg(v), QStringLiteral("raceoptions%1").arg(v));
     simple(QStringLiteral("sound-setup"), QStringLiteral("soundsetup"));
     simple(QStringLiteral("graphic-setup"), QStringLiteral("grafiksetup"));
+    simple(QStringLiteral("live-setup"), QStringLiteral("livesetup"));
     simple(QStringLiteral("cu-setup"), QStringLiteral("cusetup"));
     stops.append({QStringLiteral("cu-setup-searched"),
                   [] {
@@ -519,6 +523,16 @@ int main(int argc, char *argv[])
                      qPrintable(QGuiApplication::platformName()));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     StartScreen *start = startProgram(QApplication::arguments(), screen.width(), screen.height());
+    // Live timing (on in try-it mode) on a free port of its own, so tours
+    // running side by side do not meet on one port.
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::Any, 0);
+        configform().setupdata[setting::LivePort] = QString::number(probe.serverPort());
+        probe.close();
+        if (liveTimingHooks().applySettings)
+            liveTimingHooks().applySettings();
+    }
     // A banner of the club's own for the status line (no server in the tour).
     QImage banner(468, 60, QImage::Format_RGB32);
     banner.fill(QColor(0x10, 0x30, 0x60));

@@ -1,0 +1,66 @@
+#pragma once
+#include <QByteArray>
+#include <QHash>
+#include <QTcpServer>
+
+class QTcpSocket;
+class QTimer;
+
+namespace zvt {
+
+// The door of the live timing server: it takes every connection first and
+// lets through only what the server should see. At most `maxConnections`
+// at once (more get "503" and are closed); a request's header block must
+// arrive whole within `headerTimeoutMs` and be at most `maxHeaderBytes`
+// ("431" and closed otherwise); a request with a body is refused ("413":
+// the server only answers GET); a connection quiet for `idleTimeoutMs` is
+// closed. A WebSocket upgrade for the event path goes to webSocketRequest;
+// any other request is queued for the HTTP server (bind() it to this). It
+// only finds where a header block ends and looks at three header names;
+// the HTTP server parses the requests.
+class LiveGate : public QTcpServer {
+    Q_OBJECT
+public:
+    struct Limits {
+        int maxConnections = 200;
+        int headerTimeoutMs = 10000;
+        int maxHeaderBytes = 8192;
+        int idleTimeoutMs = 60000;
+    };
+    explicit LiveGate(QObject *parent = nullptr);
+    explicit LiveGate(const Limits &limits, QObject *parent = nullptr);
+
+    int openConnections() const { return int(m_open.size()) + m_webSockets; }
+    int refused() const { return m_refused; }
+    // The event stream's WebSocket connections count against the limit too.
+    void webSocketOpened() { ++m_webSockets; }
+    void webSocketClosed() { --m_webSockets; }
+
+    // What the gate makes of a header block: the verdict for the request.
+    enum class Verdict { Incomplete, Http, WebSocket, TooLarge, HasBody };
+    static Verdict judge(const QByteArray &buffered, int maxHeaderBytes, const QByteArray &webSocketPath);
+
+signals:
+    // A WebSocket upgrade for the event path: the socket, still unread, is
+    // the receiver's from here.
+    void webSocketRequest(QTcpSocket *socket);
+
+protected:
+    void incomingConnection(qintptr handle) override;
+
+private:
+    struct Watch {
+        QTimer *header = nullptr;
+        QTimer *idle = nullptr;
+        bool handedOver = false;
+    };
+    void readable(QTcpSocket *socket);
+    void refuse(QTcpSocket *socket, const QByteArray &status);
+    void forget(QTcpSocket *socket);
+
+    Limits m_limits;
+    QHash<QTcpSocket *, Watch> m_open;
+    int m_webSockets = 0;
+    int m_refused = 0;
+};
+}

@@ -1,0 +1,285 @@
+#include "live/liveserver.h"
+#include "live/livegate.h"
+#include "results/raceresults.h"
+#include "results/resultexport.h"
+
+#include <QFile>
+#include <QHttpServerResponse>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QWebSocket>
+
+#include <atomic>
+
+namespace zvt {
+namespace {
+QByteArray resource(const QString &name)
+{
+    QFile f(QStringLiteral(":/live/") + name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every answer says what it is and that it is not to be guessed at or kept.
+QHttpServerResponse reply(const QByteArray &mime, const QByteArray &body,
+                          QHttpServerResponse::StatusCode status = QHttpServerResponse::StatusCode::Ok)
+{
+    QHttpServerResponse r(mime, body, status);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QHttpHeaders headers = r.headers();
+    headers.append(QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff"));
+    headers.append(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
+    headers.append(QByteArrayLiteral("Content-Security-Policy"),
+                   QByteArrayLiteral("default-src 'self'; connect-src 'self' ws: wss:; img-src 'self'"));
+    r.setHeaders(std::move(headers));
+#else
+    r.addHeader(QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff"));
+    r.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
+    r.addHeader(QByteArrayLiteral("Content-Security-Policy"),
+                QByteArrayLiteral("default-src 'self'; connect-src 'self' ws: wss:; img-src 'self'"));
+#endif
+    return r;
+}
+
+QHttpServerResponse notFound()
+{
+    return reply("text/plain; charset=utf-8", "not found\n", QHttpServerResponse::StatusCode::NotFound);
+}
+
+QByteArray json(const QJsonObject &o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QByteArray imageType(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\x89PNG"))
+        return "image/png";
+    if (bytes.startsWith("GIF8"))
+        return "image/gif";
+    if (bytes.startsWith("\xFF\xD8"))
+        return "image/jpeg";
+    if (bytes.startsWith("BM"))
+        return "image/bmp";
+    return QByteArray();
+}
+}
+
+LiveServer::LiveServer(QString archivePath, const Options &options, QObject *parent)
+    : QObject(parent), m_archivePath(std::move(archivePath)), m_options(options), m_http(this),
+      m_webSockets(QStringLiteral("zvt"), QWebSocketServer::NonSecureMode, this), m_snapshotSoon(this)
+{
+    // The members are children, so the whole server moves to its thread.
+    m_snapshotSoon.setSingleShot(true);
+    m_snapshotSoon.setInterval(options.snapshotDelayMs);
+    connect(&m_snapshotSoon, &QTimer::timeout, this, [this] { sendToAll(json(currentSnapshot())); });
+    connect(&m_webSockets, &QWebSocketServer::newConnection, this, &LiveServer::webSocketArrived);
+    m_sinceEvent.start();
+    setUpRoutes();
+}
+
+LiveServer::~LiveServer()
+{
+    close();
+}
+
+int LiveServer::refused() const
+{
+    return m_gate ? m_gate->refused() : 0;
+}
+
+quint16 LiveServer::listen(const QHostAddress &address, quint16 port, QString *error)
+{
+    close();
+    LiveGate::Limits limits;
+    limits.maxConnections = m_options.maxConnections;
+    limits.headerTimeoutMs = m_options.headerTimeoutMs;
+    limits.maxHeaderBytes = m_options.maxHeaderBytes;
+    m_gate = new LiveGate(limits, this);
+    if (!m_gate->listen(address, port)) {
+        if (error)
+            *error = m_gate->errorString();
+        delete m_gate;
+        m_gate = nullptr;
+        return 0;
+    }
+    connect(m_gate, &LiveGate::webSocketRequest, this, [this](QTcpSocket *socket) {
+        m_gate->webSocketOpened();
+        m_webSockets.handleConnection(socket);
+    });
+    m_http.bind(m_gate);
+    return m_gate->serverPort();
+}
+
+void LiveServer::close()
+{
+    for (QWebSocket *c : std::exchange(m_clients, {})) {
+        c->disconnect(this);
+        c->abort();
+        c->deleteLater();
+    }
+    if (m_gate) {
+        m_gate->close();
+        m_gate->deleteLater();
+        m_gate = nullptr;
+    }
+}
+
+void LiveServer::setUpRoutes()
+{
+    using Method = QHttpServerRequest::Method;
+    m_http.route(QStringLiteral("/"), Method::Get,
+                 [] { return reply("text/html; charset=utf-8", resource(QStringLiteral("index.html"))); });
+    m_http.route(QStringLiteral("/app.js"), Method::Get,
+                 [] { return reply("text/javascript; charset=utf-8", resource(QStringLiteral("app.js"))); });
+    m_http.route(QStringLiteral("/style.css"), Method::Get,
+                 [] { return reply("text/css; charset=utf-8", resource(QStringLiteral("style.css"))); });
+    m_http.route(QStringLiteral("/api/snapshot"), Method::Get,
+                 [this] { return reply("application/json", json(currentSnapshot())); });
+    m_http.route(QStringLiteral("/api/races"), Method::Get, [this] {
+        bool found = false;
+        return reply("application/json", racesJson(0, &found));
+    });
+    m_http.route(QStringLiteral("/api/races/<arg>"), Method::Get, [this](qint64 id) {
+        bool found = false;
+        const QByteArray body = racesJson(id, &found);
+        return found ? reply("application/json", body) : notFound();
+    });
+    m_http.route(QStringLiteral("/flag/<arg>"), Method::Get, [this](int row) {
+        const QByteArray bytes = row >= 1 && row <= 6 ? m_flags.at(size_t(row)) : QByteArray();
+        return imageType(bytes).isEmpty() ? notFound() : reply(imageType(bytes), bytes);
+    });
+}
+
+QByteArray LiveServer::racesJson(qint64 raceId, bool *found) const
+{
+    static std::atomic<int> n{0};
+    const QString name = QStringLiteral("zvt-live-%1").arg(++n);
+    QByteArray out;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(m_archivePath);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=1000"));
+        if (!QFile::exists(m_archivePath) || !db.open()) {
+            *found = raceId == 0;
+            out = raceId == 0 ? QByteArrayLiteral("{\"races\":[]}") : QByteArray();
+        } else if (raceId == 0) {
+            QJsonArray races;
+            for (const RaceSummary &r : raceresults::list(db))
+                races.append(QJsonObject{{QStringLiteral("id"), r.id},
+                                         {QStringLiteral("startedAt"), r.startedAt},
+                                         {QStringLiteral("mode"), r.modeWord},
+                                         {QStringLiteral("laps"), r.laps},
+                                         {QStringLiteral("drivers"), r.drivers},
+                                         {QStringLiteral("winner"), r.winner},
+                                         {QStringLiteral("status"), r.status}});
+            *found = true;
+            out = json(QJsonObject{{QStringLiteral("races"), races}});
+        } else if (const auto race = raceresults::load(db, raceId)) {
+            *found = true;
+            out = json(resultexport::raceJson(*race));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return out;
+}
+
+QJsonObject LiveServer::currentSnapshot() const
+{
+    QJsonObject s = m_state.snapshot();
+    if (s.value(QStringLiteral("clockRunning")).toBool())
+        s.insert(QStringLiteral("raceMs"), s.value(QStringLiteral("raceMs")).toInteger() + m_sinceEvent.elapsed());
+    return s;
+}
+
+void LiveServer::webSocketArrived()
+{
+    while (m_webSockets.hasPendingConnections()) {
+        QWebSocket *c = m_webSockets.nextPendingConnection();
+        c->setParent(this);
+        m_clients.append(c);
+        connect(c, &QWebSocket::disconnected, this, [this, c] {
+            if (m_clients.removeAll(c) > 0 && m_gate)
+                m_gate->webSocketClosed();
+            c->deleteLater();
+        });
+        // The page and tools send nothing that matters: a client talking is ignored.
+        c->sendTextMessage(QString::fromUtf8(json(currentSnapshot())));
+    }
+}
+
+void LiveServer::sendToAll(const QByteArray &text)
+{
+    const QString message = QString::fromUtf8(text);
+    const QVector<QWebSocket *> clients = m_clients;
+    for (QWebSocket *c : clients) {
+        // A client that does not read is dropped, never waited for.
+        if (c->bytesToWrite() > m_options.maxQueuedBytes) {
+            ++m_dropped;
+            c->abort();
+            continue;
+        }
+        c->sendTextMessage(message);
+    }
+}
+
+void LiveServer::publish(const QJsonObject &event)
+{
+    if (event.isEmpty())
+        return;
+    m_sinceEvent.restart();
+    sendToAll(json(event));
+    if (!m_snapshotSoon.isActive())
+        m_snapshotSoon.start();
+}
+
+void LiveServer::loadFlags(const RaceStart &start)
+{
+    m_flags.fill(QByteArray());
+    for (const RaceEntry &e : start.entries) {
+        if (e.row < 1 || e.row > 6 || e.flagPath.isEmpty())
+            continue;
+        // The race's own flag files (never a path from a request), kept small.
+        QFile f(e.flagPath);
+        if (f.open(QIODevice::ReadOnly) && f.size() <= 256 * 1024)
+            m_flags[size_t(e.row)] = f.readAll();
+    }
+}
+
+void LiveServer::raceStarted(const RaceStart &start, const QString &modeText, bool resumed, qint64 raceMs)
+{
+    loadFlags(start);
+    publish(m_state.started(start, modeText, raceMs, resumed));
+}
+
+void LiveServer::lapCounted(const LapCount &lap)
+{
+    publish(m_state.lap(lap));
+}
+
+void LiveServer::carOut(int row, RaceEvents::OutReason why, qint64 raceMs)
+{
+    publish(m_state.out(row, why, raceMs));
+}
+
+void LiveServer::phaseChanged(LiveState::Phase phase, qint64 raceMs, const QString &why)
+{
+    publish(m_state.phase(phase, raceMs, why));
+}
+
+void LiveServer::raceEnded(const QVector<StandingLine> &standings, qint64 raceMs)
+{
+    publish(m_state.ended(standings, raceMs));
+}
+
+void LiveServer::recordLap(int row, qint64 lapMs, RaceEvents::Record kind)
+{
+    publish(m_state.record(row, lapMs, kind));
+}
+
+void LiveServer::raceLeft(qint64 raceMs)
+{
+    publish(m_state.leftRace(raceMs));
+}
+}

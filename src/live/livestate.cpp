@@ -1,0 +1,255 @@
+#include "live/livestate.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+
+namespace zvt {
+namespace {
+const char *phaseName(LiveState::Phase p)
+{
+    switch (p) {
+    case LiveState::Phase::Waiting: return "waiting";
+    case LiveState::Phase::Running: return "running";
+    case LiveState::Phase::Paused: return "paused";
+    case LiveState::Phase::Held: return "held";
+    case LiveState::Phase::Ended: return "ended";
+    }
+    return "waiting";
+}
+
+QString seconds(qint64 ms)
+{
+    return QStringLiteral("%1,%2").arg(ms / 1000).arg(ms % 1000, 3, 10, QLatin1Char('0'));
+}
+
+const char *outName(RaceEvents::OutReason why)
+{
+    switch (why) {
+    case RaceEvents::OutReason::Finished: return "finished";
+    case RaceEvents::OutReason::TooSlow: return "tooSlow";
+    case RaceEvents::OutReason::TooFast: return "tooFast";
+    case RaceEvents::OutReason::NoCrossing: return "noCrossing";
+    }
+    return "finished";
+}
+}
+
+QJsonObject LiveState::message(const QString &type, QJsonObject fields)
+{
+    fields.insert(QStringLiteral("type"), type);
+    fields.insert(QStringLiteral("seq"), qint64(++m_seq));
+    return fields;
+}
+
+LiveState::Line *LiveState::lineOf(int row)
+{
+    for (Line &l : m_lines)
+        if (l.row == row)
+            return &l;
+    return nullptr;
+}
+
+QString LiveState::gapText(const Line &leader, const Line &line)
+{
+    if (&leader == &line || line.laps == 0)
+        return QString();
+    if (line.laps < leader.laps)
+        return QStringLiteral("+%1 L").arg(leader.laps - line.laps);
+    return line.totalMs > leader.totalMs ? QLatin1Char('+') + seconds(line.totalMs - leader.totalMs) : QString();
+}
+
+void LiveState::rank()
+{
+    // As the board ranks: a race by laps, then the lower total; a training
+    // by the best lap (none last). Equal ones keep the row order.
+    std::stable_sort(m_lines.begin(), m_lines.end(), [this](const Line &a, const Line &b) {
+        if (m_training) {
+            const qint64 ab = a.bestMs > 0 ? a.bestMs : std::numeric_limits<qint64>::max();
+            const qint64 bb = b.bestMs > 0 ? b.bestMs : std::numeric_limits<qint64>::max();
+            return ab != bb ? ab < bb : a.row < b.row;
+        }
+        if (a.laps != b.laps)
+            return a.laps > b.laps;
+        if (a.totalMs != b.totalMs)
+            return a.totalMs < b.totalMs;
+        return a.row < b.row;
+    });
+    for (int i = 0; i < m_lines.size(); ++i)
+        m_lines[i].place = i + 1;
+}
+
+QJsonObject LiveState::started(const RaceStart &start, const QString &modeText, qint64 raceMs, bool resumed)
+{
+    m_lines.clear();
+    m_podium.clear();
+    for (const RaceEntry &e : start.entries) {
+        Line l;
+        l.row = e.row;
+        l.driver = e.driver;
+        l.car = e.carName;
+        l.controller = e.id;
+        l.hasFlag = !e.flagPath.isEmpty();
+        m_lines.append(l);
+    }
+    std::sort(m_lines.begin(), m_lines.end(), [](const Line &a, const Line &b) { return a.row < b.row; });
+    m_training = start.modeEntry == 1;
+    m_mode = modeText.isEmpty() ? start.modeWord : modeText;
+    m_targetLaps = start.targetLaps;
+    m_raceTimeMs = start.raceTimeMs;
+    m_raceMs = raceMs;
+    m_phase = Phase::Running;
+    ++m_raceNumber;
+    rank();
+    return message(resumed ? QStringLiteral("resumed") : QStringLiteral("started"),
+                   {{QStringLiteral("mode"), m_mode}, {QStringLiteral("raceMs"), raceMs}});
+}
+
+QJsonObject LiveState::lap(const LapCount &lap)
+{
+    Line *l = lineOf(lap.row);
+    if (!l || m_phase == Phase::Waiting)
+        return {};
+    l->laps = lap.lap;
+    l->lastMs = lap.lapMs;
+    l->totalMs = lap.totalMs;
+    if (lap.personalBest) {
+        l->bestMs = lap.lapMs;
+        l->bestLap = lap.lap;
+    }
+    if (lap.fuel >= 0)
+        l->fuel = lap.fuel;
+    m_raceMs = std::max(m_raceMs, lap.raceMs);
+    rank();
+    return message(QStringLiteral("lap"), {{QStringLiteral("row"), lap.row},
+                                           {QStringLiteral("car"), lap.car},
+                                           {QStringLiteral("lap"), lap.lap},
+                                           {QStringLiteral("lapMs"), lap.lapMs},
+                                           {QStringLiteral("totalMs"), lap.totalMs},
+                                           {QStringLiteral("raceMs"), lap.raceMs},
+                                           {QStringLiteral("personalBest"), lap.personalBest},
+                                           {QStringLiteral("driver"), l->driver}});
+}
+
+QJsonObject LiveState::out(int row, RaceEvents::OutReason why, qint64 raceMs)
+{
+    Line *l = lineOf(row);
+    if (!l)
+        return {};
+    // Struck out only when eliminated: a car that finished is not out.
+    l->out = why != RaceEvents::OutReason::Finished;
+    l->finished = why == RaceEvents::OutReason::Finished;
+    m_raceMs = std::max(m_raceMs, raceMs);
+    return message(QStringLiteral("out"), {{QStringLiteral("row"), row},
+                                           {QStringLiteral("reason"), QLatin1String(outName(why))},
+                                           {QStringLiteral("raceMs"), raceMs}});
+}
+
+QJsonObject LiveState::phase(Phase phase, qint64 raceMs, const QString &why)
+{
+    if (m_phase == Phase::Waiting || m_phase == Phase::Ended)
+        return {};
+    m_phase = phase;
+    m_raceMs = std::max(m_raceMs, raceMs);
+    QJsonObject fields{{QStringLiteral("phase"), QLatin1String(phaseName(phase))}, {QStringLiteral("raceMs"), raceMs}};
+    if (!why.isEmpty())
+        fields.insert(QStringLiteral("why"), why);
+    return message(QStringLiteral("phase"), fields);
+}
+
+QJsonObject LiveState::ended(const QVector<StandingLine> &standings, qint64 raceMs)
+{
+    if (m_phase == Phase::Waiting)
+        return {};
+    m_phase = Phase::Ended;
+    m_raceMs = std::max(m_raceMs, raceMs);
+    m_podium = standings;
+    // The race's own final order.
+    for (const StandingLine &s : standings)
+        if (Line *l = lineOf(s.row)) {
+            l->place = s.place;
+            l->laps = s.laps;
+            l->totalMs = s.totalMs;
+            l->bestMs = s.bestMs;
+            l->bestLap = s.bestLap;
+        }
+    std::stable_sort(m_lines.begin(), m_lines.end(), [](const Line &a, const Line &b) {
+        return (a.place > 0 ? a.place : 99) < (b.place > 0 ? b.place : 99);
+    });
+    QJsonArray order;
+    for (const StandingLine &s : standings)
+        order.append(s.row);
+    return message(QStringLiteral("ended"), {{QStringLiteral("raceMs"), raceMs}, {QStringLiteral("order"), order}});
+}
+
+QJsonObject LiveState::record(int row, qint64 lapMs, RaceEvents::Record kind)
+{
+    Line *l = lineOf(row);
+    if (!l)
+        return {};
+    const QString name = kind == RaceEvents::Record::AllTime ? QStringLiteral("allTime") : QStringLiteral("driver");
+    if (kind == RaceEvents::Record::AllTime)
+        for (Line &other : m_lines)
+            if (other.record == QLatin1String("allTime"))
+                other.record = QStringLiteral("driver");
+    if (l->record != QLatin1String("allTime") || kind == RaceEvents::Record::AllTime)
+        l->record = name;
+    return message(QStringLiteral("record"),
+                   {{QStringLiteral("row"), row}, {QStringLiteral("lapMs"), lapMs}, {QStringLiteral("kind"), name}});
+}
+
+QJsonObject LiveState::leftRace(qint64 raceMs)
+{
+    if (m_phase == Phase::Waiting)
+        return {};
+    m_phase = Phase::Waiting;
+    m_lines.clear();
+    m_podium.clear();
+    return message(QStringLiteral("left"), {{QStringLiteral("raceMs"), raceMs}});
+}
+
+QJsonObject LiveState::snapshot() const
+{
+    QJsonArray lines;
+    const Line *leader = m_lines.isEmpty() ? nullptr : &m_lines.first();
+    for (const Line &l : m_lines)
+        lines.append(QJsonObject{{QStringLiteral("place"), l.place},
+                                 {QStringLiteral("row"), l.row},
+                                 {QStringLiteral("driver"), l.driver},
+                                 {QStringLiteral("car"), l.car},
+                                 {QStringLiteral("controller"), l.controller},
+                                 {QStringLiteral("flag"), l.hasFlag ? QStringLiteral("/flag/%1?race=%2").arg(l.row).arg(m_raceNumber)
+                                                                    : QString()},
+                                 {QStringLiteral("laps"), l.laps},
+                                 {QStringLiteral("lastMs"), l.lastMs},
+                                 {QStringLiteral("bestMs"), l.bestMs},
+                                 {QStringLiteral("bestLap"), l.bestLap},
+                                 {QStringLiteral("totalMs"), l.totalMs},
+                                 {QStringLiteral("gap"), leader && !m_training ? gapText(*leader, l) : QString()},
+                                 {QStringLiteral("fuel"), l.fuel},
+                                 {QStringLiteral("out"), l.out},
+                                 {QStringLiteral("finished"), l.finished},
+                                 {QStringLiteral("record"), l.record}});
+    QJsonArray podium;
+    for (const StandingLine &s : m_podium)
+        if (s.place >= 1 && s.place <= 3)
+            podium.append(QJsonObject{{QStringLiteral("place"), s.place},
+                                      {QStringLiteral("row"), s.row},
+                                      {QStringLiteral("driver"), s.driver},
+                                      {QStringLiteral("car"), s.carName}});
+    const int leaderLaps = leader ? leader->laps : 0;
+    return QJsonObject{{QStringLiteral("type"), QStringLiteral("snapshot")},
+                       {QStringLiteral("seq"), qint64(m_seq)},
+                       {QStringLiteral("phase"), QLatin1String(phaseName(m_phase))},
+                       {QStringLiteral("waitingText"), m_waitingText},
+                       {QStringLiteral("mode"), m_mode},
+                       {QStringLiteral("training"), m_training},
+                       {QStringLiteral("targetLaps"), m_targetLaps},
+                       {QStringLiteral("raceTimeMs"), m_raceTimeMs},
+                       {QStringLiteral("leaderLaps"), leaderLaps},
+                       {QStringLiteral("raceMs"), m_raceMs},
+                       {QStringLiteral("clockRunning"), m_phase == Phase::Running},
+                       {QStringLiteral("lines"), lines},
+                       {QStringLiteral("podium"), podium}};
+}
+}

@@ -1,0 +1,124 @@
+#include "live/livetiming.h"
+
+#include <QNetworkInterface>
+
+namespace zvt {
+
+LiveTiming::LiveTiming(RaceEvents &events, QString archivePath, const LiveServer::Options &options, QObject *parent)
+    : QObject(parent), m_archivePath(std::move(archivePath)), m_options(options)
+{
+    m_thread.setObjectName(QStringLiteral("live timing"));
+    connect(&events, &RaceEvents::raceStarted, this, [this](const RaceStart &start) {
+        const QString mode = modeText ? modeText(start) : start.modeWord;
+        post([start, mode](LiveServer &s) { s.raceStarted(start, mode, false, 0); });
+    });
+    connect(&events, &RaceEvents::raceResumed, this, [this](const RaceStart &start, qint64 raceMs) {
+        const QString mode = modeText ? modeText(start) : start.modeWord;
+        post([start, mode, raceMs](LiveServer &s) { s.raceStarted(start, mode, true, raceMs); });
+    });
+    connect(&events, &RaceEvents::lapCounted, this,
+            [this](const LapCount &lap) { post([lap](LiveServer &s) { s.lapCounted(lap); }); });
+    connect(&events, &RaceEvents::carOut, this, [this](int row, RaceEvents::OutReason why, qint64 raceMs) {
+        post([=](LiveServer &s) { s.carOut(row, why, raceMs); });
+    });
+    connect(&events, &RaceEvents::paused, this, [this](qint64 raceMs) {
+        post([=](LiveServer &s) { s.phaseChanged(LiveState::Phase::Paused, raceMs, QString()); });
+    });
+    connect(&events, &RaceEvents::resumed, this, [this](qint64 raceMs) {
+        post([=](LiveServer &s) { s.phaseChanged(LiveState::Phase::Running, raceMs, QString()); });
+    });
+    connect(&events, &RaceEvents::holdBegan, this, [this](RaceEvents::Hold why, qint64 raceMs) {
+        const QString text = why == RaceEvents::Hold::CuOut      ? QStringLiteral("cuOut")
+                             : why == RaceEvents::Hold::LinkLost ? QStringLiteral("linkLost")
+                                                                 : QStringLiteral("cuStopped");
+        post([=](LiveServer &s) { s.phaseChanged(LiveState::Phase::Held, raceMs, text); });
+    });
+    connect(&events, &RaceEvents::holdEnded, this, [this](qint64 raceMs) {
+        post([=](LiveServer &s) { s.phaseChanged(LiveState::Phase::Running, raceMs, QString()); });
+    });
+    connect(&events, &RaceEvents::raceEnded, this, [this](const QVector<StandingLine> &standings, qint64 raceMs) {
+        post([=](LiveServer &s) { s.raceEnded(standings, raceMs); });
+    });
+    connect(&events, &RaceEvents::raceAbandoned, this,
+            [this](qint64 raceMs) { post([=](LiveServer &s) { s.raceLeft(raceMs); }); });
+    connect(&events, &RaceEvents::raceCutOff, this,
+            [this](qint64 raceMs) { post([=](LiveServer &s) { s.raceLeft(raceMs); }); });
+    connect(&events, &RaceEvents::recordLap, this, [this](int row, qint64 lapMs, RaceEvents::Record kind, qint64) {
+        post([=](LiveServer &s) { s.recordLap(row, lapMs, kind); });
+    });
+}
+
+LiveTiming::~LiveTiming()
+{
+    stop();
+    if (m_server) {
+        QMetaObject::invokeMethod(m_server, &QObject::deleteLater, Qt::QueuedConnection);
+        m_server = nullptr;
+    }
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void LiveTiming::post(std::function<void(LiveServer &)> fn)
+{
+    if (!m_server)
+        return;
+    LiveServer *server = m_server;
+    QMetaObject::invokeMethod(server, [server, fn = std::move(fn)] { fn(*server); }, Qt::QueuedConnection);
+}
+
+void LiveTiming::inspect(const std::function<void(LiveServer &)> &fn)
+{
+    if (!m_server)
+        return;
+    LiveServer *server = m_server;
+    QMetaObject::invokeMethod(server, [server, &fn] { fn(*server); }, Qt::BlockingQueuedConnection);
+}
+
+LiveTiming::Started LiveTiming::start(const QHostAddress &address, quint16 port, const QString &waitingText)
+{
+    if (!m_server) {
+        m_server = new LiveServer(m_archivePath, m_options);
+        m_server->moveToThread(&m_thread);
+        connect(&m_thread, &QThread::finished, m_server, &QObject::deleteLater);
+        m_thread.start();
+    }
+    Started result;
+    inspect([&](LiveServer &s) {
+        s.setWaitingText(waitingText);
+        result.port = s.listen(address, port, &result.error);
+    });
+    m_address = address;
+    m_port = result.port;
+    return result;
+}
+
+void LiveTiming::stop()
+{
+    if (m_server && m_port != 0)
+        inspect([](LiveServer &s) { s.close(); });
+    m_port = 0;
+}
+
+QStringList LiveTiming::pageAddresses() const
+{
+    QStringList out;
+    if (m_port == 0)
+        return out;
+    auto page = [this](const QHostAddress &a) { return QStringLiteral("http://%1:%2/").arg(a.toString()).arg(m_port); };
+    if (m_address != QHostAddress::Any && m_address != QHostAddress::AnyIPv4) {
+        out << page(m_address);
+        return out;
+    }
+    for (const QNetworkInterface &i : QNetworkInterface::allInterfaces()) {
+        if (!(i.flags() & QNetworkInterface::IsUp) || (i.flags() & QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry &e : i.addressEntries())
+            if (e.ip().protocol() == QAbstractSocket::IPv4Protocol)
+                out << page(e.ip());
+    }
+    if (out.isEmpty())
+        out << page(QHostAddress(QHostAddress::LocalHost));
+    return out;
+}
+}

@@ -1,0 +1,54 @@
+#pragma once
+#include "live/liveserver.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QStringList>
+#include <QThread>
+#include <functional>
+
+namespace zvt {
+
+// Live timing for the program: the server on a thread of its own, fed from
+// the race event stream. The race's thread only copies each event into a
+// message for that thread: it never waits for a client, the network or the
+// archive.
+class LiveTiming : public QObject {
+    Q_OBJECT
+public:
+    LiveTiming(RaceEvents &events, QString archivePath, const LiveServer::Options &options = {},
+               QObject *parent = nullptr);
+    ~LiveTiming() override;
+
+    // The mode's text for the page ("SINGLE RACE"), in the program's language.
+    std::function<QString(const RaceStart &)> modeText;
+
+    struct Started {
+        quint16 port = 0; // 0: not listening
+        QString error;
+    };
+    // Listens (again) on the address and port; waits until it does or cannot.
+    Started start(const QHostAddress &address, quint16 port, const QString &waitingText);
+    void stop();
+    bool running() const { return m_port != 0; }
+    quint16 port() const { return m_port; }
+    QHostAddress address() const { return m_address; }
+    // The page's addresses for another device on this network: one for each
+    // IPv4 address of an interface that is up (not the loopback); the
+    // loopback's when there is no other.
+    QStringList pageAddresses() const;
+
+    // Runs fn with the server on its thread and waits for it (tests, figures).
+    void inspect(const std::function<void(LiveServer &)> &fn);
+
+private:
+    void post(std::function<void(LiveServer &)> fn);
+
+    QString m_archivePath;
+    LiveServer::Options m_options;
+    QThread m_thread;
+    LiveServer *m_server = nullptr;
+    QHostAddress m_address;
+    quint16 m_port = 0;
+};
+}

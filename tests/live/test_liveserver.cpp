@@ -1,0 +1,306 @@
+// The live timing server on real sockets: the page and the JSON with their
+// types and safety headers; nothing outside its own routes; a garbled, an
+// oversized or a body-carrying request, headers sent too slowly, a flood of
+// connections, a client that never reads, a port in use; the event stream
+// in order.
+#include "live/liveserver.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTcpSocket>
+#include <QWebSocket>
+#include <QtTest>
+
+#include <memory>
+
+using namespace zvt;
+
+namespace {
+struct Answer {
+    QByteArray bytes;
+    bool closed = false;
+    int status() const
+    {
+        const QList<QByteArray> first = bytes.left(bytes.indexOf('\r')).split(' ');
+        return first.size() >= 2 ? first.at(1).toInt() : 0;
+    }
+    QByteArray header(const QByteArray &name) const
+    {
+        for (const QByteArray &line : bytes.left(bytes.indexOf("\r\n\r\n")).split('\n'))
+            if (line.toLower().startsWith(name.toLower() + ':'))
+                return line.mid(name.size() + 1).trimmed();
+        return QByteArray();
+    }
+    QByteArray body() const { return bytes.mid(bytes.indexOf("\r\n\r\n") + 4); }
+};
+
+// Sends the bytes, then reads until the server closes or waitMs passed. The
+// server runs on this thread: the test's waits let its events run.
+Answer ask(quint16 port, const QByteArray &request, int waitMs = 3000)
+{
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, port);
+    if (!s.waitForConnected(3000))
+        return {};
+    s.write(request);
+    Answer a;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < waitMs) {
+        if (s.state() != QAbstractSocket::ConnectedState) {
+            a.closed = true;
+            break;
+        }
+        QTest::qWait(10);
+        a.bytes += s.readAll();
+        const int end = a.bytes.indexOf("\r\n\r\n");
+        const int length = a.header("content-length").toInt();
+        if (end >= 0 && a.bytes.size() >= end + 4 + length && !a.header("content-length").isEmpty())
+            break;
+    }
+    a.bytes += s.readAll();
+    return a;
+}
+
+QByteArray get(const QByteArray &path)
+{
+    return "GET " + path + " HTTP/1.1\r\nHost: localhost\r\n\r\n";
+}
+
+RaceStart grid()
+{
+    RaceStart s;
+    s.modeEntry = 3;
+    s.modeWord = QStringLiteral("SINGLE RACE");
+    s.targetLaps = 5;
+    s.entries = {{1, 1, QStringLiteral("Anna"), QStringLiteral("Red"), QStringLiteral("1"), QString()},
+                 {2, 2, QStringLiteral("Ben"), QStringLiteral("Blue"), QStringLiteral("2"), QString()}};
+    return s;
+}
+}
+
+class TestLiveServer : public QObject {
+    Q_OBJECT
+    std::unique_ptr<LiveServer> server;
+    quint16 port = 0;
+
+    void startServer(const LiveServer::Options &options = {})
+    {
+        server = std::make_unique<LiveServer>(QStringLiteral("/nonexistent/races.db"), options);
+        QString error;
+        port = server->listen(QHostAddress::LocalHost, 0, &error);
+        QVERIFY2(port != 0, qPrintable(error));
+    }
+
+private slots:
+    void cleanup() { server.reset(); }
+
+    void routes_typesAndSafetyHeaders_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QByteArray>("holds");
+        QTest::newRow("page") << QByteArray("/") << QByteArray("text/html; charset=utf-8") << QByteArray("/app.js");
+        QTest::newRow("script") << QByteArray("/app.js") << QByteArray("text/javascript; charset=utf-8")
+                                << QByteArray("WebSocket");
+        QTest::newRow("style") << QByteArray("/style.css") << QByteArray("text/css; charset=utf-8") << QByteArray("@media");
+        QTest::newRow("snapshot") << QByteArray("/api/snapshot") << QByteArray("application/json")
+                                  << QByteArray("\"phase\":\"waiting\"");
+        QTest::newRow("races, no archive") << QByteArray("/api/races") << QByteArray("application/json")
+                                           << QByteArray("{\"races\":[]}");
+    }
+    void routes_typesAndSafetyHeaders()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, type);
+        QFETCH(QByteArray, holds);
+        startServer();
+        const Answer a = ask(port, get(path));
+        QCOMPARE(a.status(), 200);
+        QCOMPARE(a.header("content-type"), type);
+        QCOMPARE(a.header("x-content-type-options"), QByteArray("nosniff"));
+        QVERIFY2(a.body().contains(holds), a.body().left(300).constData());
+    }
+
+    // Nothing but its own routes: no file from disk, whatever the path says.
+    void otherPaths_notFound_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::newRow("dot dot") << get("/../../etc/passwd");
+        QTest::newRow("encoded dot dot") << get("/%2e%2e/%2e%2e/etc/passwd");
+        QTest::newRow("a source file") << get("/livestate.cpp");
+        QTest::newRow("a resource path") << get("/:/live/index.html");
+        QTest::newRow("flag of no row") << get("/flag/9");
+        QTest::newRow("flag not a number") << get("/flag/..%2f..%2fetc%2fpasswd");
+        QTest::newRow("no such race") << get("/api/races/12");
+        QTest::newRow("DELETE") << QByteArray("DELETE /api/races/1 HTTP/1.1\r\nHost: x\r\n\r\n");
+    }
+    void otherPaths_notFound()
+    {
+        QFETCH(QByteArray, request);
+        startServer();
+        const Answer a = ask(port, request);
+        QCOMPARE(a.status(), 404);
+        QVERIFY(!a.body().contains("root:"));
+    }
+
+    // Bad requests are answered or closed, never crash, and leave the server serving.
+    void badRequests_refusedAndServerGoesOn_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("status"); // 0: any, or just closed
+        static const char garbled[] = "\x16\x03\x01 hello \x00\xff\r\n\r\n";
+        QTest::newRow("garbled") << QByteArray(garbled, sizeof garbled - 1) << 0;
+        QTest::newRow("no method") << QByteArray("/ HTTP/1.1\r\n\r\n") << 0;
+        QTest::newRow("headers too large") << (get("/").chopped(2) + "X-Pad: " + QByteArray(20000, 'a') + "\r\n\r\n")
+                                           << 431;
+        QTest::newRow("endless header line") << QByteArray("GET / HTTP/1.1\r\nX: ") + QByteArray(50000, 'b') << 431;
+        QTest::newRow("a body") << QByteArray("POST /api/snapshot HTTP/1.1\r\nHost: x\r\nContent-Length: 100000000\r\n\r\nabc")
+                                << 413;
+        QTest::newRow("chunked body") << QByteArray("POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello")
+                                      << 413;
+    }
+    void badRequests_refusedAndServerGoesOn()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(int, status);
+        startServer();
+        const Answer a = ask(port, request);
+        if (status != 0)
+            QCOMPARE(a.status(), status);
+        else
+            QVERIFY2(a.closed || (a.status() >= 400 && a.status() < 500), a.bytes.left(200).constData());
+        QCOMPARE(ask(port, get("/api/snapshot")).status(), 200);
+    }
+
+    void slowHeaders_droppedAfterTenSeconds()
+    {
+        startServer();
+        QTcpSocket slow;
+        slow.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(slow.waitForConnected(3000));
+        QElapsedTimer t;
+        t.start();
+        // A byte every second: never a whole header block.
+        while (slow.state() == QAbstractSocket::ConnectedState && t.elapsed() < 15000) {
+            slow.write("X");
+            QTest::qWait(1000);
+        }
+        QVERIFY(slow.state() != QAbstractSocket::ConnectedState);
+        QVERIFY2(t.elapsed() >= 9500 && t.elapsed() < 12000, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(ask(port, get("/")).status(), 200);
+    }
+
+    // 500 connections at once: 200 are kept, the rest refused cleanly; once
+    // they go, the server takes new ones.
+    void flood_twoHundredKept_restRefused()
+    {
+        startServer();
+        std::vector<std::unique_ptr<QTcpSocket>> flood;
+        for (int i = 0; i < 500; ++i) {
+            flood.push_back(std::make_unique<QTcpSocket>());
+            flood.back()->connectToHost(QHostAddress::LocalHost, port);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(server->refused(), 300, 10000);
+        int refusedSeen = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     refusedSeen = 0;
+                                     for (auto &s : flood) {
+                                         if (s->peek(32).startsWith("HTTP/1.1 503"))
+                                             ++refusedSeen;
+                                     }
+                                     return refusedSeen == 300;
+                                 }()),
+                                 10000);
+        flood.clear();
+        QTRY_COMPARE_WITH_TIMEOUT(ask(port, get("/api/snapshot")).status(), 200, 10000);
+    }
+
+    // The event stream: the snapshot first, then each event in order, and a
+    // snapshot after them; a client that never reads is dropped, the others
+    // go on.
+    void eventStream_inOrder_stalledClientDropped()
+    {
+        LiveServer::Options options;
+        options.maxQueuedBytes = 64 * 1024;
+        startServer(options);
+        QWebSocket reader;
+        QStringList got;
+        connect(&reader, &QWebSocket::textMessageReceived, this, [&got](const QString &m) { got << m; });
+        reader.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/api/events").arg(port)));
+        QTRY_COMPARE(got.size(), 1);
+        QCOMPARE(QJsonDocument::fromJson(got.first().toUtf8()).object().value("type").toString(),
+                 QStringLiteral("snapshot"));
+
+        // A raw client that upgrades and then never reads a byte.
+        QTcpSocket stalled;
+        stalled.setReadBufferSize(1);
+        stalled.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+        stalled.connectToHost(QHostAddress::LocalHost, port);
+        QTRY_COMPARE(stalled.state(), QAbstractSocket::ConnectedState);
+        stalled.write("GET /api/events HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        QTRY_COMPARE(server->clients(), 2);
+
+        // Long names make every message a few kB: the stalled client's
+        // buffers fill within the race.
+        RaceStart start = grid();
+        for (RaceEntry &e : start.entries)
+            e.driver += QString(2000, QLatin1Char('x'));
+        server->raceStarted(start, QStringLiteral("SINGLE RACE"), false, 0);
+        const int lapCount = 2000;
+        for (int n = 1; n <= lapCount; ++n) {
+            LapCount l;
+            l.row = 1 + n % 2;
+            l.car = l.row;
+            l.lap = (n + 1) / 2;
+            l.lapMs = 4000;
+            l.totalMs = 4000 * l.lap;
+            l.raceMs = l.totalMs;
+            server->lapCounted(l);
+            QCoreApplication::processEvents();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(server->dropped(), 1, 10000);
+        QTRY_COMPARE(server->clients(), 1);
+        // Every event reached the reader, in order.
+        auto lapsGot = [&got] {
+            return std::count_if(got.begin(), got.end(), [](const QString &m) { return m.contains("\"type\":\"lap\""); });
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(int(lapsGot()), lapCount, 20000);
+        qint64 lastSeq = 0;
+        int laps = 0;
+        for (const QString &m : got) {
+            const QJsonObject o = QJsonDocument::fromJson(m.toUtf8()).object();
+            if (o.value("type").toString() == QLatin1String("snapshot"))
+                continue;
+            QCOMPARE(o.value("seq").toInteger(), lastSeq + 1);
+            lastSeq = o.value("seq").toInteger();
+            laps += o.value("type").toString() == QLatin1String("lap") ? 1 : 0;
+        }
+        QCOMPARE(laps, lapCount);
+        QTRY_VERIFY(QJsonDocument::fromJson(got.last().toUtf8()).object().value("type").toString()
+                    == QLatin1String("snapshot"));
+    }
+
+    void webSocketOnAnotherPath_notUpgraded()
+    {
+        startServer();
+        const Answer a = ask(port, "GET /elsewhere HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                   "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        QVERIFY(a.status() != 101);
+        QCOMPARE(server->clients(), 0);
+    }
+
+    void portInUse_toldNotListening()
+    {
+        startServer();
+        LiveServer second(QString(), {});
+        QString error;
+        QCOMPARE(second.listen(QHostAddress::LocalHost, port, &error), quint16(0));
+        QVERIFY2(!error.isEmpty(), "no reason given");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLiveServer)
+#include "test_liveserver.moc"
