@@ -253,9 +253,12 @@ void LiveServer::raceStarted(const RaceStart &start, const QString &modeText, bo
     publish(m_state.started(start, modeText, raceMs, resumed));
 }
 
-void LiveServer::lapCounted(const LapCount &lap)
+void LiveServer::lapCounted(const LapCount &lap, qint64 countedAtMs)
 {
-    publish(m_state.lap(lap));
+    QJsonObject event = m_state.lap(lap);
+    if (!event.isEmpty() && countedAtMs > 0)
+        event.insert(QStringLiteral("countedAt"), countedAtMs);
+    publish(event);
 }
 
 void LiveServer::carOut(int row, RaceEvents::OutReason why, qint64 raceMs)

@@ -47,7 +47,8 @@ public:
 
     // The race's events (called on this object's thread).
     void raceStarted(const RaceStart &start, const QString &modeText, bool resumed, qint64 raceMs);
-    void lapCounted(const LapCount &lap);
+    // countedAtMs: the PC's clock (ms since 1970) when the race counted it.
+    void lapCounted(const LapCount &lap, qint64 countedAtMs = 0);
     void carOut(int row, RaceEvents::OutReason why, qint64 raceMs);
     void phaseChanged(LiveState::Phase phase, qint64 raceMs, const QString &why);
     void raceEnded(const QVector<StandingLine> &standings, qint64 raceMs);

@@ -1,5 +1,6 @@
 #include "live/livetiming.h"
 
+#include <QDateTime>
 #include <QNetworkInterface>
 
 namespace zvt {
@@ -16,8 +17,10 @@ LiveTiming::LiveTiming(RaceEvents &events, QString archivePath, const LiveServer
         const QString mode = modeText ? modeText(start) : start.modeWord;
         post([start, mode, raceMs](LiveServer &s) { s.raceStarted(start, mode, true, raceMs); });
     });
-    connect(&events, &RaceEvents::lapCounted, this,
-            [this](const LapCount &lap) { post([lap](LiveServer &s) { s.lapCounted(lap); }); });
+    connect(&events, &RaceEvents::lapCounted, this, [this](const LapCount &lap) {
+        const qint64 at = QDateTime::currentMSecsSinceEpoch();
+        post([lap, at](LiveServer &s) { s.lapCounted(lap, at); });
+    });
     connect(&events, &RaceEvents::carOut, this, [this](int row, RaceEvents::OutReason why, qint64 raceMs) {
         post([=](LiveServer &s) { s.carOut(row, why, raceMs); });
     });

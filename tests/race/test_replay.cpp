@@ -99,6 +99,10 @@ private slots:
         QTest::newRow("resume without an archive") << QStringList{"--resume"} << 2 << "--archive";
         QTest::newRow("nothing to resume") << QStringList{"--archive", "/nonexistent/races.db", "--resume"} << 2
                                            << "holds no cut-off race";
+        QTest::newRow("live on a free port") << QStringList{"--laps", "3", "--end-mode", "2", "--live", "0"} << 0
+                                             << "END\t16030";
+        QTest::newRow("bad live port") << QStringList{"--live", "70000"} << 2 << "--live";
+        QTest::newRow("live hold without live") << QStringList{"--live-hold", "3"} << 2 << "--live-hold needs";
     }
     void tool_options()
     {
