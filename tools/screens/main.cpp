@@ -419,10 +419,13 @@ private:
 
     void capture(const QString &name)
     {
-        // Painted and handed to the X server now; no event runs between the
-        // two pictures, so both show the same state.
-        m_window->repaint();
+        // What waits is done first (sync() runs events: a lap clock or a lap
+        // may change the board); then painted and handed to the X server with
+        // no event between the two pictures, so both show the same state. The
+        // X server takes the picture request after the painting (one
+        // connection keeps its order).
         QGuiApplication::sync();
+        m_window->repaint();
         const QImage seen = m_window->screen()
                                 ->grabWindow(0, m_window->x(), m_window->y(), m_window->width(), m_window->height())
                                 .toImage()
