@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QTcpServer>
+#include <functional>
 
 class QTcpSocket;
 class QTimer;
@@ -30,11 +31,11 @@ public:
     explicit LiveGate(QObject *parent = nullptr);
     explicit LiveGate(const Limits &limits, QObject *parent = nullptr);
 
-    int openConnections() const { return int(m_open.size()) + m_webSockets; }
+    int openConnections() const { return int(m_open.size()) + (otherConnections ? otherConnections() : 0); }
     int refused() const { return m_refused; }
-    // The event stream's WebSocket connections count against the limit too.
-    void webSocketOpened() { ++m_webSockets; }
-    void webSocketClosed() { --m_webSockets; }
+    // Connections the gate handed on that count against the limit too (the
+    // event stream's WebSocket clients), as their owner counts them.
+    std::function<int()> otherConnections;
 
     // What the gate makes of a header block: the verdict for the request.
     enum class Verdict { Incomplete, Http, WebSocket, TooLarge, HasBody };
@@ -60,7 +61,6 @@ private:
 
     Limits m_limits;
     QHash<QTcpSocket *, Watch> m_open;
-    int m_webSockets = 0;
     int m_refused = 0;
 };
 }

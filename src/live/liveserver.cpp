@@ -88,6 +88,11 @@ int LiveServer::refused() const
     return m_gate ? m_gate->refused() : 0;
 }
 
+int LiveServer::openConnections() const
+{
+    return m_gate ? m_gate->openConnections() : 0;
+}
+
 quint16 LiveServer::listen(const QHostAddress &address, quint16 port, QString *error)
 {
     close();
@@ -103,10 +108,10 @@ quint16 LiveServer::listen(const QHostAddress &address, quint16 port, QString *e
         m_gate = nullptr;
         return 0;
     }
-    connect(m_gate, &LiveGate::webSocketRequest, this, [this](QTcpSocket *socket) {
-        m_gate->webSocketOpened();
-        m_webSockets.handleConnection(socket);
-    });
+    // Only upgrades that became clients count: a failed handshake leaves no trace.
+    m_gate->otherConnections = [this] { return int(m_clients.size()); };
+    connect(m_gate, &LiveGate::webSocketRequest, this,
+            [this](QTcpSocket *socket) { m_webSockets.handleConnection(socket); });
     m_http.bind(m_gate);
     return m_gate->serverPort();
 }
@@ -200,8 +205,7 @@ void LiveServer::webSocketArrived()
         c->setParent(this);
         m_clients.append(c);
         connect(c, &QWebSocket::disconnected, this, [this, c] {
-            if (m_clients.removeAll(c) > 0 && m_gate)
-                m_gate->webSocketClosed();
+            m_clients.removeAll(c);
             c->deleteLater();
         });
         // The page and tools send nothing that matters: a client talking is ignored.

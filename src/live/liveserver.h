@@ -43,6 +43,7 @@ public:
     int clients() const { return int(m_clients.size()); }
     int dropped() const { return m_dropped; }
     int refused() const;
+    int openConnections() const; // through the door, clients included
     LiveState &state() { return m_state; }
 
     // The race's events (called on this object's thread).

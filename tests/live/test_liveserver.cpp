@@ -283,6 +283,23 @@ private slots:
                     == QLatin1String("snapshot"));
     }
 
+    // Upgrades that fail their handshake leave no trace: they never use up
+    // the connections the door lets in.
+    void failedUpgrades_doNotUseUpConnections()
+    {
+        LiveServer::Options options;
+        options.maxConnections = 5;
+        startServer(options);
+        for (int i = 0; i < 12; ++i) {
+            const Answer a = ask(port, "GET /api/events HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\n"
+                                       "Connection: Upgrade\r\n\r\n"); // no key, no version
+            QVERIFY(a.status() != 101);
+        }
+        QTRY_COMPARE(server->openConnections(), 0);
+        QCOMPARE(ask(port, get("/api/snapshot")).status(), 200);
+        QCOMPARE(server->refused(), 0);
+    }
+
     void webSocketOnAnotherPath_notUpgraded()
     {
         startServer();
