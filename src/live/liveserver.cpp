@@ -1,5 +1,6 @@
 #include "live/liveserver.h"
 #include "live/livegate.h"
+#include "archive/archiveconnection.h"
 #include "results/raceresults.h"
 #include "results/resultexport.h"
 
@@ -7,10 +8,8 @@
 #include <QHttpServerResponse>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSqlDatabase>
 #include <QWebSocket>
 
-#include <atomic>
 
 namespace zvt {
 namespace {
@@ -158,36 +157,28 @@ void LiveServer::setUpRoutes()
 
 QByteArray LiveServer::racesJson(qint64 raceId, bool *found) const
 {
-    static std::atomic<int> n{0};
-    const QString name = QStringLiteral("zvt-live-%1").arg(++n);
-    QByteArray out;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(m_archivePath);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=1000"));
-        if (!QFile::exists(m_archivePath) || !db.open()) {
-            *found = raceId == 0;
-            out = raceId == 0 ? QByteArrayLiteral("{\"races\":[]}") : QByteArray();
-        } else if (raceId == 0) {
-            QJsonArray races;
-            for (const RaceSummary &r : raceresults::list(db))
-                races.append(QJsonObject{{QStringLiteral("id"), r.id},
-                                         {QStringLiteral("startedAt"), r.startedAt},
-                                         {QStringLiteral("mode"), r.modeWord},
-                                         {QStringLiteral("laps"), r.laps},
-                                         {QStringLiteral("drivers"), r.drivers},
-                                         {QStringLiteral("winner"), r.winner},
-                                         {QStringLiteral("status"), r.status}});
-            *found = true;
-            out = json(QJsonObject{{QStringLiteral("races"), races}});
-        } else if (const auto race = raceresults::load(db, raceId)) {
-            *found = true;
-            out = json(resultexport::raceJson(*race));
-        }
-        db.close();
+    ArchiveConnection archive(m_archivePath, false, 1000);
+    *found = false;
+    if (!archive.isOpen()) {
+        *found = raceId == 0; // no archive yet: no race
+        return raceId == 0 ? QByteArrayLiteral("{\"races\":[]}") : QByteArray();
     }
-    QSqlDatabase::removeDatabase(name);
-    return out;
+    if (raceId == 0) {
+        QJsonArray races;
+        for (const RaceSummary &r : raceresults::list(archive.db()))
+            races.append(QJsonObject{{QStringLiteral("id"), r.id},
+                                     {QStringLiteral("startedAt"), r.startedAt},
+                                     {QStringLiteral("mode"), r.modeWord},
+                                     {QStringLiteral("laps"), r.laps},
+                                     {QStringLiteral("drivers"), r.drivers},
+                                     {QStringLiteral("winner"), r.winner},
+                                     {QStringLiteral("status"), r.status}});
+        *found = true;
+        return json(QJsonObject{{QStringLiteral("races"), races}});
+    }
+    const auto race = raceresults::load(archive.db(), raceId);
+    *found = race.has_value();
+    return race ? json(resultexport::raceJson(*race)) : QByteArray();
 }
 
 QJsonObject LiveServer::currentSnapshot() const

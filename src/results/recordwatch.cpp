@@ -1,11 +1,10 @@
 #include "results/recordwatch.h"
+#include "archive/archiveconnection.h"
 
-#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
-#include <atomic>
 
 namespace zvt {
 
@@ -25,38 +24,30 @@ RecordWatch::~RecordWatch()
 
 RecordWatch::Records RecordWatch::read(const QString &archivePath)
 {
-    static std::atomic<int> n{0};
-    const QString name = QStringLiteral("zvt-records-%1").arg(++n);
     Records out;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(archivePath);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
-        if (!db.open()) {
-            out.error = db.lastError().text();
-        } else {
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            // Laps across a CU clock restart or a resume's gap are never best laps.
-            if (q.exec(QStringLiteral(
-                    "SELECT e.driver, MIN(l.lap_ms) FROM laps l"
-                    " JOIN entries e ON e.race_id = l.race_id AND e.row = l.row"
-                    " JOIN races r ON r.id = l.race_id"
-                    " WHERE l.personal_best = 1 AND l.after_clock_restart = 0 AND l.after_resume = 0"
-                    " AND r.status <> 'running' AND l.lap_ms > 0"
-                    " GROUP BY e.driver"))) {
-                while (q.next()) {
-                    const qint64 ms = q.value(1).toLongLong();
-                    out.drivers.insert(q.value(0).toString(), ms);
-                    if (out.allTime == 0 || ms < out.allTime)
-                        out.allTime = ms;
-                }
-            } else {
-                out.error = q.lastError().text();
-            }
-        }
+    ArchiveConnection archive(archivePath);
+    if (!archive.isOpen()) {
+        out.error = archive.error();
+        return out;
     }
-    QSqlDatabase::removeDatabase(name);
+    QSqlQuery q(archive.db());
+    q.setForwardOnly(true);
+    // Laps across a CU clock restart or a resume's gap are never best laps.
+    if (!q.exec(QStringLiteral("SELECT e.driver, MIN(l.lap_ms) FROM laps l"
+                               " JOIN entries e ON e.race_id = l.race_id AND e.row = l.row"
+                               " JOIN races r ON r.id = l.race_id"
+                               " WHERE l.personal_best = 1 AND l.after_clock_restart = 0 AND l.after_resume = 0"
+                               " AND r.status <> 'running' AND l.lap_ms > 0"
+                               " GROUP BY e.driver"))) {
+        out.error = q.lastError().text();
+        return out;
+    }
+    while (q.next()) {
+        const qint64 ms = q.value(1).toLongLong();
+        out.drivers.insert(q.value(0).toString(), ms);
+        if (out.allTime == 0 || ms < out.allTime)
+            out.allTime = ms;
+    }
     return out;
 }
 

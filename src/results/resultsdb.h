@@ -1,4 +1,6 @@
 #pragma once
+#include "archive/archiveconnection.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -9,18 +11,14 @@ namespace zvt {
 // (deleting a race).
 class ResultsDb {
 public:
-    explicit ResultsDb(bool writable = false);
-    ~ResultsDb();
-    ResultsDb(const ResultsDb &) = delete;
-    ResultsDb &operator=(const ResultsDb &) = delete;
+    explicit ResultsDb(bool writable = false) : m_connection(path(), writable) {}
 
-    bool isOpen() const;
-    QSqlDatabase &db() { return m_db; }
+    bool isOpen() const { return m_connection.isOpen(); }
+    QSqlDatabase &db() { return m_connection.db(); }
     static QString path();
 
 private:
-    QString m_name;
-    QSqlDatabase m_db;
+    ArchiveConnection m_connection;
 };
 
 // The race the results list chose for the race screen.
