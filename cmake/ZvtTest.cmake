@@ -40,7 +40,7 @@ function(zvt_add_test name)
   set(appdata ${CMAKE_BINARY_DIR}/testdata/${name})
   file(MAKE_DIRECTORY ${appdata})
   set(env QT_QPA_PLATFORM=${platform} APPDATA=${appdata} ZVT_SHIPPED_DATA=${CMAKE_SOURCE_DIR}/data
-    ZVT_SOURCE_DIR=${CMAKE_SOURCE_DIR} ZVT_BIN_DIR=${CMAKE_BINARY_DIR}/bin ${ZVT_SANITIZER_TEST_ENV})
+    ZVT_SOURCE_DIR=${CMAKE_SOURCE_DIR} ZVT_BIN_DIR=${CMAKE_BINARY_DIR}/bin ZVT_SPEECH_ENGINE=none ${ZVT_SANITIZER_TEST_ENV})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
   if(T_LABELS)
     set_property(TEST ${name} APPEND PROPERTY LABELS ${T_LABELS})

@@ -1,6 +1,7 @@
 #include "app.h"
 #include "archivewiring.h"
 #include "livewiring.h"
+#include "speechwiring.h"
 
 #include "config/register.h"
 #include "culink/ports.h"
@@ -90,6 +91,7 @@ StartScreen *startProgram(const QStringList &arguments, int screenWidth, int scr
     start->load(screenWidth, screenHeight);
     installPorts();  // after load: the holders are new
     startLiveTiming(); // as the loaded setup.dat says; on its own thread
+    startAnnouncer();  // the speech engine starts on its own thread
     return start;
 }
 }

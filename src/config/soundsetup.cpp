@@ -4,8 +4,28 @@
 #include "shell/holders.h"
 #include "shell/language.h"
 #include "shell/optionrow.h"
+#include "shell/speechhooks.h"
+
+#include <algorithm>
 
 namespace zvt {
+namespace {
+const QString kFont = QStringLiteral("Arial");
+constexpr int kGroups = 4;
+constexpr int kLeft = 4200;
+
+HoverLabel *makeCell(QWidget *parent, const QString &name, int left, int top, int width, int height)
+{
+    auto *label = new HoverLabel(parent);
+    label->setObjectName(name);
+    place(label, left, top, width, height);
+    setDesignFont(label, kFont, 12, true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setForeground(Qt::white);
+    label->setBackground(OptionRow::unchosenColor());
+    return label;
+}
+}
 
 SoundSetupScreen::SoundSetupScreen(QWidget *host)
     : ConfigScreen(QStringLiteral("soundsetup"), QStringLiteral("setupmenue"), host)
@@ -13,9 +33,75 @@ SoundSetupScreen::SoundSetupScreen(QWidget *host)
     m_title = makeTitle(2760, 2400);
     // The row's setting is written before the click sound is asked for, so
     // switching sound off is silent and switching it on is heard.
-    OptionRow *row = addChoiceRow(0, setting::SoundOff, 4200, 3240, 0);
+    OptionRow *row = addChoiceRow(0, setting::SoundOff, kLeft, 3240, 0);
     row->chosenFor = [](const QString &) { return configform().setupdata.intValue(setting::SoundOff); };
+    OptionRow *speech = addChoiceRow(1, setting::SpeechOff, kLeft, 4195, 2);
+    speech->chosenFor = [](const QString &) { return configform().setupdata.intValue(setting::SpeechOff) == 1 ? 1 : 0; };
+    for (int c = 2; c < 4; ++c)
+        connect(choice(c), &HoverLabel::clicked, this, &SoundSetupScreen::apply);
+
+    // The voice: a caption, the voice's name between two arrows that step
+    // through the system's voices (the system's own first).
+    const int voiceTop = 5150;
+    auto *voiceBar = new OptionBar(Qt::AlignLeft, this);
+    voiceBar->setObjectName(QStringLiteral("speechVoiceBar"));
+    place(voiceBar, kLeft, voiceTop, 2400, 855);
+    setDesignFont(voiceBar, kFont, 12, true);
+    voiceBar->setGradient(Qt::black, darkRed());
+    m_voicePrev = makeCell(this, QStringLiteral("speechVoicePrev"), 6660, voiceTop, 600, 855);
+    m_voicePrev->setText(QStringLiteral("<"));
+    m_voice = makeCell(this, QStringLiteral("speechVoice"), 7320, voiceTop, 4620, 855);
+    setDesignFont(m_voice, kFont, 10, true);
+    m_voiceNext = makeCell(this, QStringLiteral("speechVoiceNext"), 12000, voiceTop, 600, 855);
+    m_voiceNext->setText(QStringLiteral(">"));
+    for (HoverLabel *arrow : {m_voicePrev, m_voiceNext})
+        arrow->setCursor(Qt::PointingHandCursor);
+    connect(m_voicePrev, &HoverLabel::clicked, this, [this] { stepVoice(-1); });
+    connect(m_voiceNext, &HoverLabel::clicked, this, [this] { stepVoice(1); });
+
+    addValueRow(2, setting::SpeechRate, kLeft, 6105, 6615, 10800, 12600, Qt::AlignLeft);
+    valueField(2)->setMaxLength(3);
+    addValueRow(3, setting::SpeechVolume, kLeft, 7060, 6615, 10800, 12600, Qt::AlignLeft);
+    valueField(3)->setMaxLength(3);
+    connect(valueField(2), &TextField::entered, this, [this] { clampValue(2, setting::SpeechRate, -10, 10); });
+    connect(valueField(3), &TextField::entered, this, [this] { clampValue(3, setting::SpeechVolume, 0, 100); });
+
+    // Which announcements: one toggle each, black while on.
+    for (int g = 0; g < kGroups; ++g) {
+        HoverLabel *toggle = makeCell(this, QStringLiteral("speechGroup%1").arg(g), kLeft + g * 2185, 8015, 2100, 855);
+        toggle->setCursor(Qt::PointingHandCursor);
+        connect(toggle, &HoverLabel::clicked, this, [this, g] { toggleGroup(g); });
+        m_groups.append(toggle);
+    }
+
+    m_status = new HoverLabel(this);
+    m_status->setObjectName(QStringLiteral("speechStatus"));
+    place(m_status, kLeft, 8970, 8655, 1200);
+    setDesignFont(m_status, kFont, 10, true);
+    m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_status->setWordWrap(true);
+    m_status->setMargin(6);
+    m_status->setBackground(Qt::black);
+
+    m_listen = new GradientButton(this);
+    m_listen->setObjectName(QStringLiteral("speechListen"));
+    place(m_listen, 10800, 10320, 2055, 740);
+    setDesignFont(m_listen, kFont, 9.75, true);
+    m_listen->setGradient(Qt::black, palette::darkGrey);
+    m_listen->setBorderColor(palette::midGrey);
+    m_listen->setHoverTextColor(palette::yellow);
+    connect(m_listen, &GradientButton::clicked, this, [] {
+        if (speechHooks().sample)
+            speechHooks().sample();
+    });
     m_back = makeBackButton(12960, 10320);
+
+    speechHooks().changed = [this] { showStatus(); };
+}
+
+SoundSetupScreen::~SoundSetupScreen()
+{
+    speechHooks().changed = nullptr;
 }
 
 void SoundSetupScreen::fillTexts()
@@ -23,9 +109,96 @@ void SoundSetupScreen::fillTexts()
     const QString blank = QStringLiteral(" ");
     m_title->setCaption(blank + buttonText(langtext(34, QStringLiteral("SOUND SETUP"))));
     bar(0)->setCaption(blank + langtext(36, QStringLiteral("PLAY SOUND")));
-    choice(0)->setText(langtext(37, QStringLiteral("ON")));
-    choice(1)->setText(langtext(38, QStringLiteral("OFF")));
+    bar(1)->setCaption(blank + langtext(151, QStringLiteral("ANNOUNCEMENTS")));
+    for (int c = 0; c < 4; c += 2) {
+        choice(c)->setText(langtext(37, QStringLiteral("ON")));
+        choice(c + 1)->setText(langtext(38, QStringLiteral("OFF")));
+    }
+    findChild<OptionBar *>(QStringLiteral("speechVoiceBar"))->setCaption(blank + langtext(152, QStringLiteral("VOICE")));
+    bar(2)->setCaption(blank + langtext(153, QStringLiteral("RATE (-10 TO 10)")));
+    bar(3)->setCaption(blank + langtext(154, QStringLiteral("VOLUME (0 TO 100)")));
+    for (int g = 0; g < kGroups; ++g)
+        m_groups[g]->setText(langtext(155 + g));
+    m_listen->setCaption(buttonText(langtext(161, QStringLiteral("LISTEN"))));
     m_back->setCaption(buttonText(langtext(5, QStringLiteral("TECH MENU"))));
+    showStatus();
+}
+
+void SoundSetupScreen::apply()
+{
+    if (speechHooks().applySettings)
+        speechHooks().applySettings();
+    showStatus();
+}
+
+void SoundSetupScreen::clampValue(int row, int setting, int low, int high)
+{
+    Settings &s = configform().setupdata;
+    const QString text = QString::number(std::clamp(s.intValue(setting), low, high));
+    if (valueField(row)->text() != text)
+        valueField(row)->setText(text); // the row writes it to the setting
+    apply();
+}
+
+void SoundSetupScreen::stepVoice(int direction)
+{
+    const SpeechStatus st = speechHooks().status ? speechHooks().status() : SpeechStatus();
+    if (st.state != SpeechStatus::State::Available || st.voices.isEmpty())
+        return;
+    // The system's voice (empty) first, then the engine's own.
+    const QStringList choices = QStringList{QString()} + st.voices;
+    Settings &s = configform().setupdata;
+    const int at = std::max<int>(0, int(choices.indexOf(s[setting::SpeechVoice].trimmed())));
+    s[setting::SpeechVoice] = choices.at((at + direction + int(choices.size())) % int(choices.size()));
+    apply();
+}
+
+void SoundSetupScreen::toggleGroup(int group)
+{
+    Settings &s = configform().setupdata;
+    QString groups = s[setting::SpeechGroups].trimmed();
+    while (groups.size() < kGroups)
+        groups += QLatin1Char('1');
+    groups[group] = groups.at(group) == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+    s[setting::SpeechGroups] = groups;
+    apply();
+}
+
+void SoundSetupScreen::showStatus()
+{
+    const Settings &s = configform().setupdata;
+    const SpeechStatus st = speechHooks().status ? speechHooks().status() : SpeechStatus();
+    const QString groups = s[setting::SpeechGroups].trimmed();
+    for (int g = 0; g < kGroups; ++g) {
+        const bool on = groups.size() <= g || groups.at(g) != QLatin1Char('0');
+        m_groups[g]->setBackground(on ? OptionRow::chosenColor() : OptionRow::unchosenColor());
+    }
+    const QString voice = s[setting::SpeechVoice].trimmed();
+    const bool available = st.state == SpeechStatus::State::Available;
+    m_voice->setText(st.state == SpeechStatus::State::Unavailable || st.state == SpeechStatus::State::None
+                         ? QStringLiteral("-")
+                     : voice.isEmpty() || (available && !st.voices.contains(voice))
+                         ? langtext(160, QStringLiteral("SYSTEM VOICE"))
+                         : voice.toUpper());
+    for (HoverLabel *arrow : {m_voicePrev, m_voiceNext})
+        arrow->setVisible(available && !st.voices.isEmpty());
+    m_listen->setVisible(available);
+
+    QString text;
+    switch (st.state) {
+    case SpeechStatus::State::Unavailable:
+        text = langtext(159, QStringLiteral("ANNOUNCEMENTS NOT AVAILABLE: %1")).arg(st.reason.toUpper());
+        m_status->setForeground(QColor(0xFF, 0x40, 0x40));
+        break;
+    case SpeechStatus::State::Starting:
+        text = langtext(186, QStringLiteral("STARTING THE SPEECH ENGINE ..."));
+        m_status->setForeground(Qt::white);
+        break;
+    default:
+        break;
+    }
+    m_status->setText(text);
+    m_status->setVisible(!text.isEmpty());
 }
 
 void SoundSetupScreen::beforeLeaving()

@@ -406,6 +406,8 @@ ReplayOutcome runReplay(const TraceFeed::Source &source, int ports, qint64 trace
                 }
             },
             [&] { return out.ended; });
+        if (options.tick)
+            options.tick(next);
     }
 
     emitLine(out.ended ? tabbed({QStringLiteral("END"), QString::number(out.endMs)}) : QStringLiteral("OPEN"));

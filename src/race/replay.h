@@ -36,6 +36,9 @@ struct ReplayOptions {
     // replay is over (before the race control goes): for further listeners.
     std::function<void(RaceEvents &)> attach;
     std::function<void()> detach;
+    // Called after each step with its simulated time (the clock service
+    // reads it too): for listeners that act on time passing.
+    std::function<void(qint64 ms)> tick;
     // A race cut off during an earlier replay of the same trace: it goes on
     // from its newest crossing (at that trace time), the trace read from
     // the poll it came with, instead of a new race starting at 0.

@@ -6,7 +6,7 @@ namespace zvt {
 // The user's settings, held as text exactly as loaded or typed; index 0 is a
 // placeholder. Readers convert to numbers where they need them, through the
 // helpers below, which fall back to the setting's default on garbage.
-constexpr int setupcount = 17;
+constexpr int setupcount = 22;
 
 // What each setting holds: its line in setup.dat.
 namespace setting {
@@ -28,6 +28,11 @@ enum : int {
     LiveTimingOff = 15,     // "0" live timing on, "1" off; empty: on in try-it mode only
     LivePort = 16,          // the live timing page's port
     LiveAddress = 17,       // the address it listens on; "0.0.0.0": every network of this PC
+    SpeechOff = 18,         // "1": no spoken announcements
+    SpeechVoice = 19,       // the voice's name; empty: the system's voice for the language
+    SpeechRate = 20,        // -10..10, 0 normal
+    SpeechVolume = 21,      // 0..100
+    SpeechGroups = 22,      // "1111": race, laps, fuel, records announced ("0": not)
 };
 }
 

@@ -5,6 +5,12 @@
 namespace zvt {
 namespace {
 SoundOutput *g_out = nullptr;
+std::function<void(const QString &, int)> g_started;
+}
+
+void setSoundStartedListener(std::function<void(const QString &file, int channel)> listener)
+{
+    g_started = std::move(listener);
 }
 
 void setSoundOutput(SoundOutput *out)
@@ -28,6 +34,8 @@ void playsound(const QString &file, int channel)
         return;
     if (!g_out)
         return;
+    if (g_started)
+        g_started(file, channel);
     g_out->play(dataPath(QStringLiteral("SOUNDS/") + file), channelName(channel));
 }
 }

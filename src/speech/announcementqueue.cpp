@@ -21,10 +21,18 @@ void AnnouncementQueue::add(const Announcement &a)
                                       [&a](const Announcement &w) { return w.kind == a.kind; });
         if (old != m_waiting.end()) {
             *old = a; // what was waiting is no longer true
+            ++m_discarded;
             return;
         }
     }
     m_waiting.append(a);
+}
+
+void AnnouncementQueue::removeKind(Announcement::Kind k)
+{
+    const auto gone = std::remove_if(m_waiting.begin(), m_waiting.end(), [k](const Announcement &a) { return a.kind == k; });
+    m_discarded += int(m_waiting.end() - gone);
+    m_waiting.erase(gone, m_waiting.end());
 }
 
 std::optional<Announcement> AnnouncementQueue::next(qint64 nowMs)

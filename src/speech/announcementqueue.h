@@ -29,7 +29,11 @@ public:
     std::optional<Announcement> next(qint64 nowMs);
     int waiting() const { return int(m_waiting.size()); }
     int dropped() const { return m_dropped; }
-    void clear() { m_waiting.clear(); }
+    // Taken back unsaid for a newer one, removed or cleared.
+    int discarded() const { return m_discarded; }
+    void clear() { m_discarded += int(m_waiting.size()); m_waiting.clear(); }
+    // Takes back what waits of one kind (it is no longer worth saying).
+    void removeKind(Announcement::Kind k);
 
     static bool neverStale(Announcement::Kind k);
     static bool replacesItsKind(Announcement::Kind k);
@@ -37,5 +41,6 @@ public:
 private:
     QVector<Announcement> m_waiting;
     int m_dropped = 0;
+    int m_discarded = 0;
 };
 }

@@ -1,0 +1,22 @@
+#pragma once
+#include "speech/speechengine.h"
+
+namespace zvt {
+class Settings;
+
+// What the user chose on the sound setup screen (setup.dat lines 18-22).
+struct SpeechSettings {
+    // The groups of announcements, each switched on or off.
+    enum Group { Race, Laps, Fuel, Records, groupCount };
+    bool on = true;
+    VoiceSettings voice;
+    bool groups[groupCount] = {true, true, true, true};
+
+    // From the settings as stored: garbage gives the default, numbers out of
+    // range are clamped.
+    static SpeechSettings from(const Settings &settings);
+};
+
+// "1111": race, laps, fuel, records; a missing or garbled place is on.
+QString groupsText(const bool (&groups)[SpeechSettings::groupCount]);
+}
