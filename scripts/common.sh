@@ -8,7 +8,8 @@ ZVT_PACKAGES=(cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev libgl-dev
   libqt6multimedia6 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libqt6sql6-sqlite libsodium-dev fonts-liberation python3
-  qt6-httpserver-dev qt6-websockets-dev libqrcodegencpp-dev)
+  qt6-httpserver-dev qt6-websockets-dev libqrcodegencpp-dev
+  qt6-speech-dev qt6-declarative-dev qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng)
 
 zvt_missing_packages() {
   local missing=()

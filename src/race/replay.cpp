@@ -92,12 +92,15 @@ QString replayUsage()
     return QStringLiteral(
         "usage: zvt-replay [--mode training|single|serial] [--minutes M] [--laps L]\n"
         "                  [--knockout MIN,MAX] [--end-mode 1|2] [--drivers FILE] [--events]\n"
-        "                  [--pace N] [--archive FILE [--resume]] [--live PORT [--live-hold S]] TRACE\n"
+        "                  [--pace N] [--archive FILE [--resume]] [--live PORT [--live-hold S]]\n"
+        "                  [--announce de|en|es] TRACE\n"
         "  --pace N      N trace milliseconds per real one (default: as fast as it can)\n"
         "  --archive F   keep the race in the race archive F (made if missing)\n"
         "  --resume      go on with the race F holds as cut off, from its newest crossing\n"
         "  --live PORT   serve the live timing page on 127.0.0.1:PORT (0: a free port, told)\n"
-        "  --live-hold S keep serving S seconds after the trace is over");
+        "  --live-hold S keep serving S seconds after the trace is over\n"
+        "  --announce L  the spoken announcements as SAY lines (race ms, text), as an\n"
+        "                engine that takes 75 ms a character would say them");
 }
 
 bool parseReplayArguments(const QStringList &args, ReplayOptions *options, QString *tracePath, QString *error)
@@ -122,6 +125,15 @@ bool parseReplayArguments(const QStringList &args, ReplayOptions *options, QStri
                 return false;
         } else if (a == QLatin1String("--resume")) {
             o.resumeFromArchive = true;
+        } else if (a == QLatin1String("--announce")) {
+            if (!value(&v))
+                return false;
+            const QStringList languages{QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("es")};
+            o.announceLanguage = int(languages.indexOf(v)) + 1;
+            if (o.announceLanguage == 0) {
+                *error = QStringLiteral("--announce takes de, en or es");
+                return false;
+            }
         } else if (a == QLatin1String("--live") || a == QLatin1String("--live-hold")) {
             if (!value(&v))
                 return false;

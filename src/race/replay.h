@@ -32,6 +32,7 @@ struct ReplayOptions {
     bool resumeFromArchive = false; // --resume
     int livePort = -1;              // --live: live timing on the loopback (the tool wires it); -1 none
     int liveHoldSeconds = 0;        // --live-hold: serving on after the trace
+    int announceLanguage = 0;       // --announce: the announcements in 1 German, 2 English, 3 Spanish (the tool wires it); 0 none
     // Called with the fresh race's events before it starts, and when the
     // replay is over (before the race control goes): for further listeners.
     std::function<void(RaceEvents &)> attach;

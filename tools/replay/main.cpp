@@ -2,6 +2,10 @@
 // engine with simulated time and prints what the board would have counted.
 #include "archive/racearchive.h"
 #include "live/livetiming.h"
+#include "shell/holders.h"
+#include "shell/language.h"
+#include "speech/announcer.h"
+#include "speech/pacedspeechengine.h"
 #include "race/replay.h"
 #include "shell/clock.h"
 
@@ -106,6 +110,36 @@ int main(int argc, char **argv)
             QTimer::singleShot(options.liveHoldSeconds * 1000, &wait, &QEventLoop::quit);
             wait.exec();
             live.reset();
+        };
+    }
+    // The announcements as an engine would say them, on the trace's time.
+    std::unique_ptr<zvt::PacedSpeechEngine> speech;
+    std::unique_ptr<zvt::Announcer> announcer;
+    if (options.announceLanguage > 0) {
+        const auto attachBefore = options.attach;
+        options.attach = [&, attachBefore](zvt::RaceEvents &events) {
+            if (attachBefore)
+                attachBefore(events);
+            zvt::configform().setupdata[zvt::setting::Language] = QString::number(options.announceLanguage);
+            zvt::configform().langlist.clear(); // the built-in texts of the language
+            speech = std::make_unique<zvt::PacedSpeechEngine>();
+            announcer = std::make_unique<zvt::Announcer>(events, speech.get());
+            QObject::connect(announcer.get(), &zvt::Announcer::announced, [&options](const zvt::Announcement &a) {
+                options.lineSink(QStringLiteral("SAY\t%1\t%2").arg(zvt::clock().nowMs()).arg(a.text));
+            });
+            zvt::SpeechSettings s;
+            s.voice.language = options.announceLanguage;
+            announcer->setSettings(s);
+        };
+        options.tick = [&](qint64) { speech->tick(); };
+        const auto detachBefore = options.detach;
+        options.detach = [&, detachBefore] {
+            // What waits at the end is said after it.
+            for (int i = 0; i < 20 && speech->busy(); ++i)
+                speech->stop();
+            announcer.reset();
+            if (detachBefore)
+                detachBefore();
         };
     }
     QTextStream out(stdout);

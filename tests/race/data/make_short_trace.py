@@ -3,22 +3,18 @@
 race the CU stops at 10.5 s (start light 1, then the countdown 2..6 and 0 at
 13 s). Reads every 50 ms; the CU's clock runs 100 s ahead of the trace."""
 
+from cutrace import lap as cu_lap, status as cu_status
+
 CU_OFFSET = 100000
 CROSSINGS = {1000: 1, 1500: 2, 5000: 1, 5800: 2, 9100: 1, 9900: 2, 16000: 1, 16600: 2}
 
 
 def lap(car, t):
-    v = (t + CU_OFFSET) & 0xFFFFFFFF
-    s = "?" + str(car)
-    for shift in (24, 16, 8, 0):
-        b = (v >> shift) & 0xFF
-        s += chr(48 + (b & 15)) + chr(48 + (b >> 4))
-    return s + "00$"
+    return cu_lap(car, t, CU_OFFSET)
 
 
 def status(t, light):
-    fuel = max(0, 15 - t // 4000)
-    return "?:" + chr(48 + fuel) * 6 + "00" + str(light) + "00000$"
+    return cu_status([max(0, 15 - t // 4000)] * 6, light)
 
 
 def light_at(t):
