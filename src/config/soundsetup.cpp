@@ -76,11 +76,11 @@ SoundSetupScreen::SoundSetupScreen(QWidget *host)
 
     m_status = new HoverLabel(this);
     m_status->setObjectName(QStringLiteral("speechStatus"));
-    place(m_status, kLeft, 8970, 8655, 1200);
-    setDesignFont(m_status, kFont, 10, true);
-    m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    place(m_status, kLeft, 8970, 8655, 600); // two lines above the status line
+    setDesignFont(m_status, kFont, 9, true);
+    m_status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_status->setWordWrap(true);
-    m_status->setMargin(6);
+    m_status->setMargin(4);
     m_status->setBackground(Qt::black);
 
     m_listen = new GradientButton(this);
@@ -121,7 +121,8 @@ void SoundSetupScreen::fillTexts()
         m_groups[g]->setText(langtext(155 + g));
     m_listen->setCaption(buttonText(langtext(161, QStringLiteral("LISTEN"))));
     m_back->setCaption(buttonText(langtext(5, QStringLiteral("TECH MENU"))));
-    showStatus();
+    // The voices offered are those of the program's language as it is now.
+    apply();
 }
 
 void SoundSetupScreen::apply()

@@ -26,6 +26,7 @@
 #include "race/raceboard.h"
 #include "race/boardrowview.h"
 #include "results/resultsdb.h"
+#include "shell/speechhooks.h"
 #include "shell/livetiminghooks.h"
 #include "shell/settings.h"
 #include "results/resultsscreen.h"
@@ -152,7 +153,11 @@ QVector<Stop> stopsFor()
                   [] { return shown(QStringLiteral("fahrereingabe")); }, 900});
     for (int v = 1; v <= 3; ++v)
         simple(QStringLiteral("race-options-%1").arg(v), QStringLiteral("raceoptions%1").arg(v));
-    simple(QStringLiteral("sound-setup"), QStringLiteral("soundsetup"));
+    // Once the speech engine has told whether it can speak.
+    stops.append({QStringLiteral("sound-setup"), [] { openAlone(QStringLiteral("soundsetup")); }, [] {
+                      return shown(QStringLiteral("soundsetup"))
+                             && (!speechHooks().status || speechHooks().status().state != SpeechStatus::State::Starting);
+                  }});
     simple(QStringLiteral("graphic-setup"), QStringLiteral("grafiksetup"));
     simple(QStringLiteral("live-setup"), QStringLiteral("livesetup"));
     simple(QStringLiteral("cu-setup"), QStringLiteral("cusetup"));
