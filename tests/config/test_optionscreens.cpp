@@ -3,6 +3,7 @@
 #include "shell/optionrow.h"
 #include "shell/qrcodeview.h"
 #include "shell/sound.h"
+#include "shell/speechhooks.h"
 #include "shell/startscreen.h"
 
 #include <QLineEdit>
@@ -96,6 +97,85 @@ private slots:
         QCOMPARE(applied, 3);
         QVERIFY(!qr->isVisible() && !address->isVisible());
         liveTimingHooks() = {};
+    }
+
+    // SOUND SETUP's announcements: on/off, the voice stepped through the
+    // engine's voices (the system's first, round), rate and volume clamped
+    // when entered, the groups toggled; each change applied at once and
+    // kept in setup.dat; an engine that cannot speak is told with its reason.
+    void speech_choicesAppliedKeptOrNotAvailable()
+    {
+        int applied = 0;
+        int samples = 0;
+        SpeechStatus now;
+        now.state = SpeechStatus::State::Available;
+        now.voices = {QStringLiteral("German"), QStringLiteral("German+Anna")};
+        speechHooks().status = [&now] { return now; };
+        speechHooks().applySettings = [&applied] { ++applied; };
+        speechHooks().sample = [&samples] { ++samples; };
+        Screen *s = m_world->open(QStringLiteral("soundsetup"));
+        QVERIFY(s);
+        auto *voice = control<HoverLabel>(s, QStringLiteral("speechVoice"));
+        auto *next = control<HoverLabel>(s, QStringLiteral("speechVoiceNext"));
+        auto *prev = control<HoverLabel>(s, QStringLiteral("speechVoicePrev"));
+        auto *status = control<HoverLabel>(s, QStringLiteral("speechStatus"));
+        QVERIFY(voice && next && prev && status);
+        QCOMPARE(voice->text(), QStringLiteral("SYSTEM VOICE"));
+        QVERIFY(!status->isVisible());
+
+        QTest::mouseClick(control<HoverLabel>(s, QStringLiteral("optionlabel1_3")), Qt::LeftButton); // OFF
+        QCOMPARE(configform().setupdata[setting::SpeechOff], QStringLiteral("1"));
+        const int afterOff = applied;
+        QVERIFY(afterOff >= 1);
+        QTest::mouseClick(next, Qt::LeftButton);
+        QCOMPARE(configform().setupdata[setting::SpeechVoice], QStringLiteral("German"));
+        QTest::mouseClick(next, Qt::LeftButton);
+        QCOMPARE(voice->text(), QStringLiteral("GERMAN+ANNA"));
+        QTest::mouseClick(next, Qt::LeftButton); // round to the system's voice
+        QCOMPARE(configform().setupdata[setting::SpeechVoice], QString());
+        QTest::mouseClick(prev, Qt::LeftButton);
+        QCOMPARE(configform().setupdata[setting::SpeechVoice], QStringLiteral("German+Anna"));
+        QCOMPARE(applied, afterOff + 4);
+
+        auto *rate = control<TextField>(s, QStringLiteral("sevText1_2"));
+        typeInto(rate, QStringLiteral("-25"));
+        emit rate->entered();
+        QCOMPARE(configform().setupdata[setting::SpeechRate], QStringLiteral("-10"));
+        QCOMPARE(rate->text(), QStringLiteral("-10"));
+        auto *volume = control<TextField>(s, QStringLiteral("sevText1_3"));
+        typeInto(volume, QStringLiteral("x"));
+        emit volume->entered();
+        QCOMPARE(configform().setupdata[setting::SpeechVolume], QStringLiteral("100")); // garbage: the default
+
+        auto *fuel = control<HoverLabel>(s, QStringLiteral("speechGroup2"));
+        QCOMPARE(fuel->background(), kBlack);
+        QTest::mouseClick(fuel, Qt::LeftButton);
+        QCOMPARE(configform().setupdata[setting::SpeechGroups], QStringLiteral("1101"));
+        QCOMPARE(fuel->background(), kDarkRed);
+        QTest::mouseClick(control<GradientButton>(s, QStringLiteral("speechListen")), Qt::LeftButton);
+        QCOMPARE(samples, 1);
+
+        QVERIFY(m_world->leave(s, "setupmenue"));
+        QCOMPARE(ConfigWorld::settingsLine(setting::SpeechOff), QStringLiteral("1"));
+        QCOMPARE(ConfigWorld::settingsLine(setting::SpeechVoice), QStringLiteral("German+Anna"));
+        QCOMPARE(ConfigWorld::settingsLine(setting::SpeechRate), QStringLiteral("-10"));
+        QCOMPARE(ConfigWorld::settingsLine(setting::SpeechGroups), QStringLiteral("1101"));
+
+        // No engine: said so, with the reason; nothing to step or hear.
+        QTRY_VERIFY(!screens().find("soundsetup"));
+        now = SpeechStatus();
+        now.state = SpeechStatus::State::Unavailable;
+        now.reason = QStringLiteral("no speech engine on this system");
+        Screen *again = m_world->open(QStringLiteral("soundsetup"));
+        auto *againStatus = control<HoverLabel>(again, QStringLiteral("speechStatus"));
+        QVERIFY(againStatus->isVisible());
+        QCOMPARE(againStatus->text(), QStringLiteral("ANNOUNCEMENTS NOT AVAILABLE: NO SPEECH ENGINE ON THIS SYSTEM"));
+        QCOMPARE(control<HoverLabel>(again, QStringLiteral("speechVoice"))->text(), QStringLiteral("-"));
+        QVERIFY(!control<HoverLabel>(again, QStringLiteral("speechVoiceNext"))->isVisible());
+        QVERIFY(!control<GradientButton>(again, QStringLiteral("speechListen"))->isVisible());
+        QTest::mouseClick(control<HoverLabel>(again, QStringLiteral("speechVoiceNext")), Qt::LeftButton);
+        QCOMPARE(configform().setupdata[setting::SpeechVoice], QStringLiteral("German+Anna"));
+        speechHooks() = {};
     }
 
     void typedValue_isStoredAsTypedAndSavedOnLeaving_data()
