@@ -147,6 +147,22 @@ private slots:
         QCOMPARE(r.exitCode, 2);
         QVERIFY2(r.err.contains(QLatin1String("bad.trace:3:")), qPrintable(r.err));
         QCOMPARE(runTool({}).exitCode, 2);
+        const ToolRun wrongLanguage = runTool({"--announce", "fr", path});
+        QCOMPARE(wrongLanguage.exitCode, 2);
+        QVERIFY2(wrongLanguage.err.contains(QLatin1String("--announce takes de, en or es")), qPrintable(wrongLanguage.err));
+    }
+
+    // What the announcer would say and when, in the language asked for: the
+    // CU stopping the race and starting it again is a pause.
+    void tool_announce_saysTheRaceInSpanish()
+    {
+        const ToolRun r = runTool({"--announce", "es", dataFile("short.trace")});
+        QCOMPARE(r.exitCode, 0);
+        const QStringList said = r.out.filter(QRegularExpression("^SAY\t"));
+        QCOMPARE(said, (QStringList{QString::fromUtf8("SAY\t0\tCarrera individual, cincuenta vueltas"),
+                                    QString::fromUtf8("SAY\t5000\tDRIVER 1 lidera"),
+                                    QString::fromUtf8("SAY\t10500\tCarrera en pausa"),
+                                    QString::fromUtf8("SAY\t13080\tLa carrera continúa")}));
     }
 
     void knockoutRange_splitAtTheSeparatingComma_data()
