@@ -232,6 +232,8 @@ void Announcer::forgetRace()
     m_targetLaps = 0;
     m_leaderLaps = 0;
     m_fastestSeen = false;
+    m_recordRow = 0;
+    m_recordMs = 0;
     m_linkLost = false;
 }
 
@@ -266,6 +268,10 @@ void Announcer::onFastest(int row, qint64 lapMs)
     // The race's first lap is its fastest by default: nothing to tell yet.
     if (!std::exchange(m_fastestSeen, true))
         return;
+    // A record told for this very lap said more (the record watch may tell
+    // it before the race core tells the fastest lap).
+    if (row == m_recordRow && lapMs == m_recordMs)
+        return;
     add(Kind::FastestLap, langtext(Fastest).arg(name(row), spoken::lapTime(lapMs, language())));
 }
 
@@ -273,6 +279,8 @@ void Announcer::onRecord(int row, qint64 lapMs, RaceEvents::Record kind)
 {
     // The record says more than the fastest lap it may also be.
     m_queue.removeKind(Kind::FastestLap);
+    m_recordRow = row;
+    m_recordMs = lapMs;
     const QString time = spoken::lapTime(lapMs, language());
     add(Kind::Record, kind == RaceEvents::Record::AllTime ? langtext(TrackRecord).arg(name(row), time)
                                                           : langtext(PersonalRecord).arg(name(row), time));

@@ -88,6 +88,8 @@ private:
     int m_targetLaps = 0;
     int m_leaderLaps = 0;
     bool m_fastestSeen = false;
+    int m_recordRow = 0;     // the last record told: its row and lap time
+    qint64 m_recordMs = 0;
     bool m_linkLost = false;
 };
 }

@@ -13,7 +13,7 @@ namespace zvt {
 class SpeechWorker : public QObject {
     Q_OBJECT
 public:
-    explicit SpeechWorker(QString engineName) : m_engineName(std::move(engineName))
+    explicit SpeechWorker(QString engineName) : m_engineName(std::move(engineName)), m_watchdog(this)
     {
         m_watchdog.setSingleShot(true);
         connect(&m_watchdog, &QTimer::timeout, this,
@@ -120,7 +120,7 @@ private:
 
     QString m_engineName;
     QTextToSpeech *m_tts = nullptr;
-    QTimer m_watchdog;
+    QTimer m_watchdog; // a child: it goes to the engine's thread with the worker
     bool m_failed = false;
 };
 

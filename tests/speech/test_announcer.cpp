@@ -217,6 +217,7 @@ private slots:
         say([&] { emit events.fastestLap(2, 3500, 1); }); // the race's first: not told
         say([&] { emit events.fastestLap(2, 3407, 2); });
         say([&] { emit events.recordLap(2, 3300, RaceEvents::Record::AllTime, 3350); });
+        say([&] { emit events.fastestLap(2, 3300, 3); }); // the same lap: the record said it
         say([&] { emit events.carOut(1, RaceEvents::OutReason::TooSlow, 9000); });
         say([&] { emit events.carOut(3, RaceEvents::OutReason::Finished, 9000); }); // not told
         LapCount lap;

@@ -58,6 +58,8 @@ private slots:
 
     void oneSentence_speaksThenReadyAgain()
     {
+        // The engine's timers belong to its own thread.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("another thread")));
         QtSpeechEngine engine;
         QSignalSpy ready(&engine, &SpeechEngine::ready);
         QSignalSpy speaking(&engine, &SpeechEngine::speaking);
