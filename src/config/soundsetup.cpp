@@ -52,7 +52,7 @@ SoundSetupScreen::SoundSetupScreen(QWidget *host)
     m_voicePrev->setText(QStringLiteral("<"));
     m_voice = makeCell(this, QStringLiteral("speechVoice"), 7320, voiceTop, 4620, 855);
     setDesignFont(m_voice, kFont, 10, true);
-    m_voiceNext = makeCell(this, QStringLiteral("speechVoiceNext"), 12000, voiceTop, 600, 855);
+    m_voiceNext = makeCell(this, QStringLiteral("speechVoiceNext"), 12000, voiceTop, 855, 855);
     m_voiceNext->setText(QStringLiteral(">"));
     for (HoverLabel *arrow : {m_voicePrev, m_voiceNext})
         arrow->setCursor(Qt::PointingHandCursor);
