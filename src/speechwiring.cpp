@@ -101,9 +101,10 @@ void startAnnouncer()
 void stopAnnouncer()
 {
     setSoundStartedListener({});
-    const auto changed = speechHooks().changed;
-    speechHooks() = {};
-    speechHooks().changed = changed; // the screen's own, cleared by the screen
+    // The screen's own change hook stays: the screen clears it.
+    speechHooks().status = nullptr;
+    speechHooks().applySettings = nullptr;
+    speechHooks().sample = nullptr;
     g_announcer.reset();
     g_engine.reset();
 }

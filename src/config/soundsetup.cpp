@@ -97,11 +97,15 @@ SoundSetupScreen::SoundSetupScreen(QWidget *host)
     m_back = makeBackButton(12960, 10320);
 
     speechHooks().changed = [this] { showStatus(); };
+    speechHooks().changedBy = this;
 }
 
 SoundSetupScreen::~SoundSetupScreen()
 {
-    speechHooks().changed = nullptr;
+    if (speechHooks().changedBy == this) {
+        speechHooks().changed = nullptr;
+        speechHooks().changedBy = nullptr;
+    }
 }
 
 void SoundSetupScreen::fillTexts()

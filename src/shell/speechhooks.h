@@ -22,8 +22,10 @@ struct SpeechHooks {
     // Says the sample sentence.
     std::function<void()> sample;
     // Set by a screen showing the status while it is open: called when
-    // the status changes.
+    // the status changes. changedBy names the screen that set it, so a
+    // screen closing after another opened leaves the other's in place.
     std::function<void()> changed;
+    const void *changedBy = nullptr;
 };
 SpeechHooks &speechHooks();
 }
