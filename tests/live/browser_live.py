@@ -21,21 +21,18 @@ from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "race", "data"))
+from cutrace import lap, status  # noqa: E402
+
 CU_OFFSET = 100000
 
 
 def lap_message(car, t):
-    v = (t + CU_OFFSET) & 0xFFFFFFFF
-    s = "?" + str(car)
-    for shift in (24, 16, 8, 0):
-        b = (v >> shift) & 0xFF
-        s += chr(48 + (b & 15)) + chr(48 + (b >> 4))
-    return s + "00$"
+    return lap(car, t, CU_OFFSET)
 
 
 def status_message(t):
-    fuel = max(0, 15 - t // 6000)
-    return "?:" + chr(48 + fuel) * 6 + "00" + "0" + "00000$"
+    return status([max(0, 15 - t // 6000)] * 6)
 
 
 def write_trace(path, laps=9):
