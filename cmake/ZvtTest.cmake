@@ -45,6 +45,11 @@ function(zvt_add_test name)
   if(T_LABELS)
     set_property(TEST ${name} APPEND PROPERTY LABELS ${T_LABELS})
   endif()
+  # Benchmarks are built by name when wanted (cmake --build DIR --target
+  # bench_x, best in a Release build): the suite does not run them.
+  if("benchmark" IN_LIST T_LABELS)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
   if("realtime" IN_LIST T_LABELS)
     set_tests_properties(${name} PROPERTIES COST 500)
   endif()

@@ -56,7 +56,7 @@ SpeechSettings::Group Announcer::groupOf(Announcement::Kind kind)
 }
 
 Announcer::Announcer(RaceEvents &events, SpeechEngine *engine, QObject *parent)
-    : QObject(parent), m_events(events), m_engine(engine)
+    : QObject(parent), m_engine(engine)
 {
     m_holdTimer.setSingleShot(true);
     connect(&m_holdTimer, &QTimer::timeout, this, &Announcer::pump);
@@ -68,7 +68,10 @@ Announcer::Announcer(RaceEvents &events, SpeechEngine *engine, QObject *parent)
     });
 
     connect(&events, &RaceEvents::raceStarted, this, &Announcer::onStarted);
-    connect(&events, &RaceEvents::raceResumed, this, &Announcer::onResumed);
+    connect(&events, &RaceEvents::raceResumed, this, [this](const RaceStart &start) {
+        onResumed(start);
+        add(Kind::Resumed, langtext(Resumed));
+    });
     connect(&events, &RaceEvents::lapCounted, this, &Announcer::onLap);
     connect(&events, &RaceEvents::leaderChanged, this, &Announcer::onLeader);
     connect(&events, &RaceEvents::fastestLap, this, [this](int row, qint64 ms, int) { onFastest(row, ms); });

@@ -68,7 +68,6 @@ private:
     QString name(int row) const;
     int language() const;
 
-    RaceEvents &m_events;
     QPointer<SpeechEngine> m_engine;
     SpeechSettings m_settings;
     bool m_configured = false;

@@ -8,6 +8,11 @@
 #include <cstdio>
 
 namespace zvt {
+namespace {
+// speech-dispatcher lists its voices when it starts: well under a second
+// on a PC, more on a slow one.
+constexpr int kStartLimitMs = 30000;
+}
 
 // Lives on the engine's thread and owns the QTextToSpeech there.
 class SpeechWorker : public QObject {
@@ -127,6 +132,19 @@ private:
 QtSpeechEngine::QtSpeechEngine(const QString &engineName, QObject *parent)
     : SpeechEngine(parent), m_thread(new QThread), m_worker(new SpeechWorker(engineName))
 {
+    m_startWatch = new QTimer(this);
+    m_startWatch->setSingleShot(true);
+    m_startWatch->setInterval(kStartLimitMs);
+    connect(m_startWatch, &QTimer::timeout, this, [this] {
+        if (!std::exchange(m_answered, true))
+            emit failed(QStringLiteral("the speech engine did not answer"));
+    });
+    auto answered = [this] {
+        m_startWatch->stop();
+        m_answered = true;
+    };
+    connect(m_worker, &SpeechWorker::ready, this, answered);
+    connect(m_worker, &SpeechWorker::failed, this, answered);
     m_thread->setObjectName(QStringLiteral("speech"));
     m_worker->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
@@ -162,6 +180,8 @@ void QtSpeechEngine::stop()
 
 void QtSpeechEngine::configure(const VoiceSettings &voice)
 {
+    if (!m_answered && !m_startWatch->isActive())
+        m_startWatch->start();
     QMetaObject::invokeMethod(m_worker, [w = m_worker, voice] { w->configure(voice); }, Qt::QueuedConnection);
 }
 }

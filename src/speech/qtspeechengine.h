@@ -2,6 +2,7 @@
 #include "speech/speechengine.h"
 
 class QThread;
+class QTimer;
 
 namespace zvt {
 class SpeechWorker;
@@ -26,5 +27,9 @@ public:
 private:
     QThread *m_thread;
     SpeechWorker *m_worker;
+    // An engine that never answers its first call (a daemon that hangs
+    // while starting) counts as failed.
+    QTimer *m_startWatch;
+    bool m_answered = false;
 };
 }

@@ -313,6 +313,13 @@ private slots:
         QCOMPARE(engine.configured.last().voice, QStringLiteral("Voice B"));
         QCOMPARE(engine.configured.last().rate, -3);
         QCOMPARE(a.voices(), engine.voices);
+        // A race going on after the program was away says so.
+        s.on = true;
+        s.groups[SpeechSettings::Race] = true;
+        a.setSettings(s);
+        engine.tick();
+        emit events.raceResumed(startOf(3, 12, 0), 50000);
+        QCOMPARE(engine.texts().last(), QStringLiteral("Race resumed"));
     }
 
     // An engine that cannot speak is told once; the race's events go on
