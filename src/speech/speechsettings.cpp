@@ -18,12 +18,4 @@ SpeechSettings SpeechSettings::from(const Settings &settings)
         s.groups[g] = groups.size() <= g || groups.at(g) != QLatin1Char('0');
     return s;
 }
-
-QString groupsText(const bool (&groups)[SpeechSettings::groupCount])
-{
-    QString text;
-    for (bool on : groups)
-        text += on ? QLatin1Char('1') : QLatin1Char('0');
-    return text;
-}
 }

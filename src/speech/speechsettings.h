@@ -13,10 +13,8 @@ struct SpeechSettings {
     bool groups[groupCount] = {true, true, true, true};
 
     // From the settings as stored: garbage gives the default, numbers out of
-    // range are clamped.
+    // range are clamped; the groups are "1111" (race, laps, fuel, records),
+    // a missing or garbled place on.
     static SpeechSettings from(const Settings &settings);
 };
-
-// "1111": race, laps, fuel, records; a missing or garbled place is on.
-QString groupsText(const bool (&groups)[SpeechSettings::groupCount]);
 }

@@ -84,10 +84,17 @@ private slots:
         zvttest::TempAppData app;
         zvttest::RecordingSound rec;
         configform().setupdata[6] = setting;
+        // The listener (the announcer's wiring) hears of a sound only when it plays.
+        QStringList told;
+        setSoundStartedListener([&told](const QString &file, int channel) {
+            told << file + QLatin1Char('@') + QString::number(channel);
+        });
         playsound("start.wav", 104);
+        setSoundStartedListener({});
         // Off means the output is not called at all: nothing starts and
         // nothing that still plays on the channel is stopped.
         QCOMPARE(rec.calls.size(), plays ? 1 : 0);
+        QCOMPARE(told, plays ? QStringList{"start.wav@104"} : QStringList());
     }
 
     void mixer_sameChannelRestartsOtherChannelsOverlap()

@@ -7,6 +7,7 @@
 #include "race/replay.h"
 #include "shell/holders.h"
 #include "shell/language.h"
+#include "shell/settings.h"
 #include "speech/announcer.h"
 
 #include <QSignalSpy>
@@ -320,6 +321,35 @@ private slots:
         engine.tick();
         emit events.raceResumed(startOf(3, 12, 0), 50000);
         QCOMPARE(engine.texts().last(), QStringLiteral("Race resumed"));
+    }
+
+    // setup.dat's lines as the announcer reads them: an older file (no
+    // lines), garbage and numbers out of range give safe values.
+    void settings_fromSetupDat_data()
+    {
+        QTest::addColumn<QStringList>("lines"); // lines 18-22
+        QTest::addColumn<QString>("read");      // on, voice, rate, volume, groups
+        QTest::newRow("older file: defaults") << QStringList{} << "1||0|100|1111";
+        QTest::newRow("blank lines: defaults") << QStringList{"", "", "", "", ""} << "1||0|100|1111";
+        QTest::newRow("as saved") << QStringList{"1", "German+Anna", "-3", "70", "1010"} << "0|German+Anna|-3|70|1010";
+        QTest::newRow("clamped") << QStringList{"0", " x ", "25", "-4", "0"} << "1|x|10|0|0111";
+        QTest::newRow("garbage") << QStringList{"yes", "", "fast", "loud", "ab0"} << "1||0|100|1101";
+    }
+    void settings_fromSetupDat()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, read);
+        Settings settings;
+        for (int i = 0; i < lines.size(); ++i)
+            settings[setting::SpeechOff + i] = lines.at(i);
+        const SpeechSettings s = SpeechSettings::from(settings);
+        QString groups;
+        for (bool on : s.groups)
+            groups += on ? '1' : '0';
+        QCOMPARE(QStringList({s.on ? "1" : "0", s.voice.voice, QString::number(s.voice.rate),
+                              QString::number(s.voice.volume), groups})
+                     .join('|'),
+                 read);
     }
 
     // An engine that cannot speak is told once; the race's events go on
