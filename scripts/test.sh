@@ -11,6 +11,7 @@ BUILD="$ZVT_ROOT/build-test"
 zvt_build "$BUILD" Debug -DZVT_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1"
 cd "$BUILD"
 # Most of the suite's time is tests waiting on the wall clock (fades, real
-# serial lines): one more at a time than there are cores. Benchmarks are run
-# by hand (ctest -L benchmark).
-ctest --output-on-failure -j "$(( $(nproc) + 1 ))" -LE benchmark "$@"
+# serial lines): two more at a time than there are cores (on 2 cores 157 to
+# 164 s against 200 s with one more). Benchmarks are run by hand (ctest -L
+# benchmark).
+ctest --output-on-failure -j "$(( $(nproc) + 2 ))" -LE benchmark "$@"
