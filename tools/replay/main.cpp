@@ -125,7 +125,7 @@ int main(int argc, char **argv)
             speech = std::make_unique<zvt::PacedSpeechEngine>();
             announcer = std::make_unique<zvt::Announcer>(events, speech.get());
             QObject::connect(announcer.get(), &zvt::Announcer::announced, [&options](const zvt::Announcement &a) {
-                options.lineSink(QStringLiteral("SAY\t%1\t%2").arg(zvt::clock().nowMs()).arg(a.text));
+                options.lineSink(QStringLiteral("SAY\t%1\t%2").arg(QString::number(zvt::clock().nowMs()), a.text));
             });
             zvt::SpeechSettings s;
             s.voice.language = options.announceLanguage;
