@@ -66,17 +66,51 @@ GradientButton *ConfigScreen::makeTitle(int left, int top)
     return title;
 }
 
-GradientButton *ConfigScreen::makeBackButton(int left, int top)
+GradientButton *ConfigScreen::makeButton(const QString &name, int left, int top)
 {
     auto *button = new GradientButton(this);
-    button->setObjectName(QStringLiteral("command10"));
+    button->setObjectName(name);
     place(button, left, top, 2055, 740);
     setDesignFont(button, kFont, 9.75, true);
     button->setGradient(Qt::black, palette::darkGrey);
     button->setBorderColor(palette::midGrey);
     button->setHoverTextColor(palette::yellow);
+    return button;
+}
+
+GradientButton *ConfigScreen::makeBackButton(int left, int top)
+{
+    GradientButton *button = makeButton(QStringLiteral("command10"), left, top);
     connect(button, &GradientButton::clicked, this, &ConfigScreen::leaveScreen);
     return button;
+}
+
+HoverLabel *ConfigScreen::makeChoiceLabel(const QString &name, int left, int top, int width, int height)
+{
+    auto *label = new HoverLabel(this);
+    label->setObjectName(name);
+    place(label, left, top, width, height);
+    setDesignFont(label, kFont, 12, true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setForeground(Qt::white);
+    label->setBackground(OptionRow::unchosenColor());
+    label->setCursor(Qt::PointingHandCursor);
+    return label;
+}
+
+HoverLabel *ConfigScreen::makeNoteLabel(const QString &name, int left, int top, int width, int height,
+                                        double points, Qt::Alignment alignment, int margin)
+{
+    auto *label = new HoverLabel(this);
+    label->setObjectName(name);
+    place(label, left, top, width, height);
+    setDesignFont(label, kFont, points, true);
+    label->setAlignment(alignment);
+    label->setWordWrap(true);
+    label->setMargin(margin);
+    label->setBackground(Qt::black);
+    label->setForeground(Qt::white);
+    return label;
 }
 
 OptionRow *ConfigScreen::addValueRow(int row, int setting, int left, int top, int barWidth,
@@ -131,17 +165,9 @@ OptionRow *ConfigScreen::addChoiceRow(int row, int setting, int left, int top, i
 
     QVector<HoverLabel *> choices;
     const int offsets[2] = {6000, 7320};
-    for (int c = 0; c < 2; ++c) {
-        auto *label = new HoverLabel(this);
-        label->setObjectName(QStringLiteral("optionlabel1_%1").arg(firstChoice + c));
-        place(label, left + offsets[c], top, 1335, height);
-        setDesignFont(label, kFont, 12, true);
-        label->setAlignment(Qt::AlignCenter);
-        label->setForeground(Qt::white);
-        label->setBackground(OptionRow::unchosenColor());
-        label->setCursor(Qt::PointingHandCursor);
-        choices.append(label);
-    }
+    for (int c = 0; c < 2; ++c)
+        choices.append(makeChoiceLabel(QStringLiteral("optionlabel1_%1").arg(firstChoice + c), left + offsets[c], top,
+                                       1335, height));
 
     auto *r = new OptionRow(setting, rowBar, frame, value, choices, this);
     m_rows.append(r);

@@ -41,6 +41,14 @@ protected:
 
     GradientButton *makeTitle(int left, int top);
     GradientButton *makeBackButton(int left, int top);
+    // A grey button of the back button's size and look.
+    GradientButton *makeButton(const QString &name, int left, int top);
+    // A label in the look of a choice: bold white text, centred, on the
+    // colour of a choice not chosen.
+    HoverLabel *makeChoiceLabel(const QString &name, int left, int top, int width, int height);
+    // Word-wrapped white text on black (an address, a state, a reason).
+    HoverLabel *makeNoteLabel(const QString &name, int left, int top, int width, int height, double points,
+                              Qt::Alignment alignment, int margin);
 
     // A row with a visible value field and an end cap after it, all
     // 855 twips high; the bar runs from left to valueLeft.

@@ -26,15 +26,7 @@ LiveSetupScreen::LiveSetupScreen(QWidget *host)
     for (int r = 1; r <= 2; ++r)
         connect(valueField(r), &TextField::entered, this, &LiveSetupScreen::apply);
 
-    m_address = new HoverLabel(this);
-    m_address->setObjectName(QStringLiteral("liveAddress"));
-    place(m_address, 4080, 6240, 5400, 2400);
-    setDesignFont(m_address, QStringLiteral("Arial"), 12, true);
-    m_address->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_address->setWordWrap(true);
-    m_address->setMargin(8);
-    m_address->setBackground(Qt::black);
-    m_address->setForeground(Qt::white);
+    m_address = makeNoteLabel(QStringLiteral("liveAddress"), 4080, 6240, 5400, 2400, 12, Qt::AlignLeft | Qt::AlignTop, 8);
     m_qr = new QrCodeView(this);
     m_qr->setObjectName(QStringLiteral("liveQr"));
     place(m_qr, 9840, 6240, 2640, 2640);

@@ -13,18 +13,6 @@ namespace {
 const QString kFont = QStringLiteral("Arial");
 constexpr int kGroups = 4;
 constexpr int kLeft = 4200;
-
-HoverLabel *makeCell(QWidget *parent, const QString &name, int left, int top, int width, int height)
-{
-    auto *label = new HoverLabel(parent);
-    label->setObjectName(name);
-    place(label, left, top, width, height);
-    setDesignFont(label, kFont, 12, true);
-    label->setAlignment(Qt::AlignCenter);
-    label->setForeground(Qt::white);
-    label->setBackground(OptionRow::unchosenColor());
-    return label;
-}
 }
 
 SoundSetupScreen::SoundSetupScreen(QWidget *host)
@@ -48,14 +36,13 @@ SoundSetupScreen::SoundSetupScreen(QWidget *host)
     place(voiceBar, kLeft, voiceTop, 2400, 855);
     setDesignFont(voiceBar, kFont, 12, true);
     voiceBar->setGradient(Qt::black, darkRed());
-    m_voicePrev = makeCell(this, QStringLiteral("speechVoicePrev"), 6660, voiceTop, 600, 855);
+    m_voicePrev = makeChoiceLabel(QStringLiteral("speechVoicePrev"), 6660, voiceTop, 600, 855);
     m_voicePrev->setText(QStringLiteral("<"));
-    m_voice = makeCell(this, QStringLiteral("speechVoice"), 7320, voiceTop, 4620, 855);
+    m_voice = makeChoiceLabel(QStringLiteral("speechVoice"), 7320, voiceTop, 4620, 855);
     setDesignFont(m_voice, kFont, 10, true);
-    m_voiceNext = makeCell(this, QStringLiteral("speechVoiceNext"), 12000, voiceTop, 855, 855);
+    m_voice->setCursor(Qt::ArrowCursor); // the arrows step, not the name
+    m_voiceNext = makeChoiceLabel(QStringLiteral("speechVoiceNext"), 12000, voiceTop, 855, 855);
     m_voiceNext->setText(QStringLiteral(">"));
-    for (HoverLabel *arrow : {m_voicePrev, m_voiceNext})
-        arrow->setCursor(Qt::PointingHandCursor);
     connect(m_voicePrev, &HoverLabel::clicked, this, [this] { stepVoice(-1); });
     connect(m_voiceNext, &HoverLabel::clicked, this, [this] { stepVoice(1); });
 
@@ -68,28 +55,15 @@ SoundSetupScreen::SoundSetupScreen(QWidget *host)
 
     // Which announcements: one toggle each, black while on.
     for (int g = 0; g < kGroups; ++g) {
-        HoverLabel *toggle = makeCell(this, QStringLiteral("speechGroup%1").arg(g), kLeft + g * 2185, 8015, 2100, 855);
-        toggle->setCursor(Qt::PointingHandCursor);
+        HoverLabel *toggle = makeChoiceLabel(QStringLiteral("speechGroup%1").arg(g), kLeft + g * 2185, 8015, 2100, 855);
         connect(toggle, &HoverLabel::clicked, this, [this, g] { toggleGroup(g); });
         m_groups.append(toggle);
     }
 
-    m_status = new HoverLabel(this);
-    m_status->setObjectName(QStringLiteral("speechStatus"));
-    place(m_status, kLeft, 8970, 8655, 600); // two lines above the status line
-    setDesignFont(m_status, kFont, 9, true);
-    m_status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_status->setWordWrap(true);
-    m_status->setMargin(4);
-    m_status->setBackground(Qt::black);
+    // Two lines above the status line.
+    m_status = makeNoteLabel(QStringLiteral("speechStatus"), kLeft, 8970, 8655, 600, 9, Qt::AlignLeft | Qt::AlignVCenter, 4);
 
-    m_listen = new GradientButton(this);
-    m_listen->setObjectName(QStringLiteral("speechListen"));
-    place(m_listen, 10800, 10320, 2055, 740);
-    setDesignFont(m_listen, kFont, 9.75, true);
-    m_listen->setGradient(Qt::black, palette::darkGrey);
-    m_listen->setBorderColor(palette::midGrey);
-    m_listen->setHoverTextColor(palette::yellow);
+    m_listen = makeButton(QStringLiteral("speechListen"), 10800, 10320);
     connect(m_listen, &GradientButton::clicked, this, [] {
         if (speechHooks().sample)
             speechHooks().sample();

@@ -114,15 +114,10 @@ void Announcer::holdFor(qint64 ms)
 
 void Announcer::sample()
 {
-    Announcement a;
-    a.kind = Kind::Finish; // said whatever the groups and however long it waits
-    a.text = langtext(Sample);
-    a.madeMs = clock().nowMs();
-    a.priority = priorityOf(Kind::Finish) + 1;
-    if (m_availability == Availability::Unavailable)
-        return;
-    m_queue.add(a);
-    pump();
+    // Said whatever the switch and the groups, before all else, however long
+    // it waits.
+    if (m_availability != Availability::Unavailable)
+        queue(Kind::Finish, langtext(Sample), priorityOf(Kind::Finish) + 1);
 }
 
 void Announcer::add(Announcement::Kind kind, const QString &text)
@@ -130,12 +125,17 @@ void Announcer::add(Announcement::Kind kind, const QString &text)
     if (!m_settings.on || !m_settings.groups[groupOf(kind)] || m_availability == Availability::Unavailable
         || text.isEmpty())
         return;
+    ++m_made;
+    queue(kind, text, priorityOf(kind));
+}
+
+void Announcer::queue(Announcement::Kind kind, const QString &text, int priority)
+{
     Announcement a;
     a.kind = kind;
     a.text = text;
     a.madeMs = clock().nowMs();
-    a.priority = priorityOf(kind);
-    ++m_made;
+    a.priority = priority;
     m_queue.add(a);
     pump();
 }

@@ -62,6 +62,7 @@ private:
     void forgetRace();
 
     void add(Announcement::Kind kind, const QString &text);
+    void queue(Announcement::Kind kind, const QString &text, int priority);
     void pump();
     void engineReady();
     void engineFailed(const QString &why);

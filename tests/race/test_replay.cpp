@@ -1,4 +1,4 @@
-#include "culink/fakecuport.h"
+#include "culink/crossingtrace.h"
 #include "race/replay.h"
 #include "testsupport.h"
 
@@ -33,25 +33,12 @@ ToolRun runTool(const QStringList &args)
 }
 
 // A trace of port 1 read every 50 ms up to endMs: lap messages at the given
-// crossings (trace ms -> car; the CU clock equals trace time), status
-// messages otherwise, and nothing at all while silent.
+// crossings (trace ms -> car, on the poll grid), status messages otherwise,
+// and nothing at all while silent.
 CuTrace makeTrace(const QMap<qint64, int> &crossings, qint64 endMs, qint64 silentFrom = -1, qint64 silentTo = -1)
 {
-    CuTrace t;
-    for (qint64 ms = 0; ms <= endMs; ms += 50) {
-        CuTraceEvent ev;
-        ev.ms = ms;
-        ev.port = 1;
-        ev.isRead = true;
-        if (ms >= silentFrom && ms < silentTo)
-            ev.bytes.clear();
-        else if (crossings.contains(ms))
-            ev.bytes = zvttest::lapMessage(crossings.value(ms), qint32(ms));
-        else
-            ev.bytes = zvttest::statusMessage();
-        t.events.append(ev);
-    }
-    return t;
+    const std::map<qint64, int> byTime = crossings.toStdMap();
+    return zvttest::crossingTrace({byTime.begin(), byTime.end()}, endMs, silentFrom, silentTo);
 }
 }
 

@@ -2,7 +2,7 @@
 // the queue's rules, in each language; precedence sounds hold it; the
 // groups and the switch are obeyed; an engine that cannot speak is told
 // once and costs the race nothing.
-#include "culink/fakecuport.h"
+#include "culink/crossingtrace.h"
 #include "fakespeechengine.h"
 #include "race/replay.h"
 #include "shell/holders.h"
@@ -24,11 +24,8 @@ struct Car {
     QVector<qint64> laps;
 };
 
-// One CU on port 1 read every 50 ms: a lap message when a car crossed since
-// the last answer (one an answer, the others wait), else a status message
-// with each car's fuel at that time; nothing while silent.
-CuTrace raceTrace(const QVector<Car> &cars, qint64 endMs, qint64 silentFrom, qint64 silentTo,
-                  const std::function<std::array<int, 6>(qint64)> &fuelAt)
+// The crossings of cars that start at their time and then drive their laps.
+std::multimap<qint64, int> crossingsOf(const QVector<Car> &cars)
 {
     std::multimap<qint64, int> crossings;
     for (const Car &c : cars) {
@@ -37,27 +34,7 @@ CuTrace raceTrace(const QVector<Car> &cars, qint64 endMs, qint64 silentFrom, qin
         for (qint64 lap : c.laps)
             crossings.insert({t += lap, c.car});
     }
-    CuTrace trace;
-    QVector<QPair<int, qint64>> waiting;
-    auto next = crossings.begin();
-    for (qint64 ms = 0; ms <= endMs; ms += 50) {
-        for (; next != crossings.end() && next->first <= ms; ++next)
-            waiting.append({next->second, next->first});
-        CuTraceEvent ev;
-        ev.ms = ms;
-        ev.port = 1;
-        ev.isRead = true;
-        if (ms >= silentFrom && ms < silentTo)
-            ev.bytes.clear();
-        else if (!waiting.isEmpty()) {
-            const auto c = waiting.takeFirst();
-            ev.bytes = zvttest::lapMessage(c.first, qint32(c.second));
-        } else {
-            ev.bytes = zvttest::statusMessage(fuelAt(ms));
-        }
-        trace.events.append(ev);
-    }
-    return trace;
+    return crossings;
 }
 
 QVector<qint64> laps(int count, qint64 ms)
@@ -121,7 +98,7 @@ private slots:
             const int ben = ms >= 45000 ? 2 : ms >= 40000 ? 15 : ms >= 21000 ? 3 : 15;
             return std::array<int, 6>{15, ben, ms >= 35000 ? 3 : 15, 15, 15, 15};
         };
-        const CuTrace trace = raceTrace(cars, 56000, 30000, 32000, fuel);
+        const CuTrace trace = zvttest::crossingTrace(crossingsOf(cars), 56000, 30000, 32000, fuel);
 
         RaceEvents events; // replaced by the replay's own
         FakeSpeechEngine engine;
