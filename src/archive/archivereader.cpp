@@ -65,6 +65,33 @@ std::optional<CutOffRace> newestCutOffRace(QSqlDatabase &db, QString *error)
     return newest;
 }
 
+namespace {
+// Pauses and holds, for the race clock and the pauses still to be taken off
+// the cars' next laps when the race goes on.
+void addStop(ResumePoint &p, const QString &kind, const QString &reason, qint64 raceMs, qint64 clockMs)
+{
+    if (kind == QLatin1String("pause") || kind == QLatin1String("hold")) {
+        ResumePoint::Stop s;
+        s.raceMs = raceMs;
+        s.clockMs = clockMs;
+        s.takenOff = kind == QLatin1String("pause") || reason == QLatin1String("cu stopped");
+        p.stops.append(s);
+    } else if (kind == QLatin1String("continue") || kind == QLatin1String("hold end")) {
+        if (!p.stops.isEmpty() && p.stops.last().endClockMs < 0)
+            p.stops.last().endClockMs = clockMs;
+    } else if (kind == QLatin1String("resumed")) {
+        // The race went on from its newest crossing: what the earlier run
+        // saw after it did not happen in this one, and a stop the cut ended
+        // is over, its length unknown.
+        while (!p.stops.isEmpty() && p.stops.last().raceMs > raceMs)
+            p.stops.removeLast();
+        for (ResumePoint::Stop &s : p.stops)
+            if (s.endClockMs < 0)
+                s.endClockMs = s.clockMs;
+    }
+}
+}
+
 std::optional<ResumePoint> resumePoint(QSqlDatabase &db, qint64 raceId, QString *error)
 {
     ResumePoint p;
@@ -129,6 +156,8 @@ std::optional<ResumePoint> resumePoint(QSqlDatabase &db, qint64 raceId, QString 
             p.started.append({q.value(1).toInt(), q.value(2).toInt(), q.value(4).toLongLong(), raceMs});
         else if (kind == QLatin1String("out"))
             p.outs.append({q.value(1).toInt(), outReasonOf(q.value(3).toString()), raceMs});
+        else
+            addStop(p, kind, q.value(3).toString(), raceMs, q.value(6).toLongLong());
         // The newest crossing or lap sets where the race goes on; a cut-off
         // note or a pause after it does not move the clock on.
         if (kind == QLatin1String("started") || kind == QLatin1String("out")) {

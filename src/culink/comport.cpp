@@ -68,9 +68,14 @@ bool ComPort::write(const QByteArray &bytes)
 
 QByteArray ComPort::readAll()
 {
+    return awaitAnswer(0);
+}
+
+QByteArray ComPort::awaitAnswer(int waitMs)
+{
     if (!m_device)
         return QByteArray();
-    const QByteArray data = m_device->readAll();
+    const QByteArray data = waitMs > 0 ? m_device->awaitAnswer(waitMs) : m_device->readAll();
     if (!m_device->isOpen())
         m_error = m_device->lastError();
     return data;

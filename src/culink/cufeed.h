@@ -15,7 +15,10 @@ struct CuLap {
     // was restarted): the lap carries the clock's new reading, the time from
     // the restart to the crossing, which is shorter than the lap driven.
     bool afterClockRestart = false;
-    bool afterPause = false;  // the CU's pause was taken off this lap
+    bool afterPause = false;  // a pause (the race's or the CU's) was taken off this lap
+    // The first lap after the CU was away (silent, or its port lost): the
+    // cars may have driven on, and the CU's time is the time driven.
+    bool acrossHold = false;
     // The first lap after a resumed race's gap: measured from the crossing
     // stored before the program went, it spans laps nobody counted.
     bool afterResume = false;

@@ -13,10 +13,14 @@ namespace zvt {
 namespace {
 constexpr int kFailLimit = 10;         // out at the cycle in which failcount exceeds it
 constexpr qint64 kLapCapMs = 9999999;  // longest lap the table can show
-constexpr int kFlushBurst = 10;
-// A port whose answers never settle (a CU chattering without pause) must not
-// hang the race start; after this many bursts the flush moves on.
-constexpr int kFlushMaxBursts = 20;
+// The flush before a race drains the crossings the CU kept while nobody
+// polled: poll, wait for the answer, until answers without a lap come twice
+// in a row. A CU answers in a few milliseconds; a port that chatters or
+// never settles must not hang the race start, so the drain is bounded.
+constexpr int kFlushAnswerWaitMs = 40;
+constexpr int kFlushQuietAnswers = 2;
+constexpr qint64 kFlushLimitMs = 1000;
+constexpr int kFlushMaxPolls = 64;
 constexpr int kPausePorts = 4;         // ports with a pause sum
 
 const QString kCuOut = QStringLiteral("CUAUS");
@@ -45,6 +49,18 @@ bool ensureOpen(PortService *port, int r)
 bool isLapCounter(int r)
 {
     return configform().cuslots[size_t(r)].kind == CuSlot::Kind::LapCounter;
+}
+
+// Whether a read holds a lap message (whole, short or glued to others).
+bool holdsLap(const QByteArray &read)
+{
+    if (cu::isNoAnswer(read))
+        return false;
+    const QString text = cu::trimAcknowledgement(cu::fromBytes(read));
+    for (const QString &piece : text.split(QLatin1Char('$'), Qt::SkipEmptyParts))
+        if (cu::isLapShaped(piece) || cu::isLapShaped(piece + QLatin1Char('$')))
+            return true;
+    return false;
 }
 }
 
@@ -87,12 +103,14 @@ qint64 CuPoller::pausesum(int port, int car) const
     return m_pausesum[size_t(port)][size_t(car)];
 }
 
-void CuPoller::resumeCar(int port, int car, qint64 cuTimerMs, bool overAGap)
+void CuPoller::resumeCar(int port, int car, qint64 cuTimerMs, bool overAGap, qint64 pauseMs)
 {
     if (port < 1 || port > 8 || car < 1 || car > 8)
         return;
     m_ports[size_t(port)].lasttimer[size_t(car)] = qMax<qint64>(0, cuTimerMs);
     m_ports[size_t(port)].afterResume[size_t(car)] = overAGap;
+    if (port <= kPausePorts)
+        m_pausesum[size_t(port)][size_t(car)] = qMax<qint64>(0, pauseMs);
 }
 
 qint64 CuPoller::lasttimer(int port, int car) const
@@ -153,21 +171,21 @@ void CuPoller::flush()
         if (!port || !ensureOpen(port, r))
             continue;
         // The answers of a flush are thrown away: whatever the CU kept from
-        // before the race start is not a lap of this race.
-        QByteArray answer;
-        for (int burst = 0; burst < kFlushMaxBursts; ++burst) {
-            QByteArray previous;
-            for (int i = 0; i < kFlushBurst; ++i) {
-                previous = answer;
-                port->write(cu::pollCommand());
-                answer = port->readAll();
-                if (cu::isNoAnswer(answer))
-                    answer.clear();
-            }
-            if (answer == previous)
+        // before the race start is not a lap of this race. Each answer is
+        // waited for, so none arrives after the flush to be taken as a lap.
+        QByteArray last;
+        int quiet = 0;
+        const qint64 giveUpAt = clock().nowMs() + kFlushLimitMs;
+        for (int polls = 0; quiet < kFlushQuietAnswers && polls < kFlushMaxPolls && clock().nowMs() < giveUpAt;
+             ++polls) {
+            if (!port->write(cu::pollCommand()))
                 break;
+            const QByteArray read = port->awaitAnswer(kFlushAnswerWaitMs);
+            if (!cu::isNoAnswer(read))
+                last = read;
+            quiet = holdsLap(read) ? 0 : quiet + 1;
         }
-        m_ports[size_t(r)].framer.discard(answer);
+        m_ports[size_t(r)].framer.discard(last);
     }
 }
 
@@ -264,11 +282,14 @@ void CuPoller::processLap(int r, const QString &m)
     lap.lapMs = qMin(lap.lapMs, kLapCapMs);
     qint64 &pause = m_pausesum[size_t(r)][size_t(lap.car)];
     if (r <= kPausePorts && pause > 0) {
-        lap.lapMs -= pause;
+        // Never below 0: a lap across a restart of the CU's clock carries
+        // only the clock's new reading.
+        lap.lapMs = qMax<qint64>(0, lap.lapMs - pause);
         lap.afterPause = true;
         pause = 0;
     }
     last = lap.cuTimerMs;
+    lap.acrossHold = std::exchange(m_ports[size_t(r)].acrossHold[size_t(lap.car)], false);
     lap.afterResume = std::exchange(m_ports[size_t(r)].afterResume[size_t(lap.car)], false);
     m_feed.putLap(lap);
     setCuCell(configform().Dtime, r, lap.car, lapTimeText(lap.lapMs));
@@ -314,15 +335,41 @@ bool CuPoller::releaseIfDone()
     const Hold why = m_hold;
     m_hold = Hold::None;
     if (why == Hold::Chaos) {
-        const qint64 d = clock().nowMs() - m_pausestart;
-        for (int p = 1; p <= kPausePorts; ++p)
-            for (int c = 1; c <= 8; ++c)
-                m_pausesum[size_t(p)][size_t(c)] += d;
+        addPause(clock().nowMs() - m_pausestart);
+    } else {
+        // The cars may have driven on while the CU was away: its next laps
+        // are the time driven, with nothing to take off, but they span the
+        // hold.
+        for (Port &p : m_ports)
+            p.acrossHold.fill(true);
     }
     menu(QStringLiteral("!05,AN"));
     menu(QStringLiteral("!10,AUS"));
     activities(true);
     return true;
+}
+
+void CuPoller::addPause(qint64 ms)
+{
+    for (int p = 1; p <= kPausePorts; ++p)
+        for (int c = 1; c <= 8; ++c)
+            m_pausesum[size_t(p)][size_t(c)] += qMax<qint64>(0, ms);
+}
+
+void CuPoller::pauseRace()
+{
+    if (m_paused)
+        return;
+    m_paused = true;
+    m_pausestart = clock().nowMs();
+}
+
+void CuPoller::continueRace()
+{
+    if (!m_paused)
+        return;
+    m_paused = false;
+    addPause(clock().nowMs() - m_pausestart);
 }
 
 void CuPoller::keepRead(int port, const QByteArray &raw)
@@ -333,6 +380,7 @@ void CuPoller::keepRead(int port, const QByteArray &raw)
 
 void CuPoller::abandonHold()
 {
+    m_paused = false; // a paused race left never continues
     if (m_hold == Hold::None)
         return;
     m_hold = Hold::None;

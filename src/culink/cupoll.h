@@ -49,6 +49,10 @@ public:
     // The race the hold belonged to is gone (RACE MENU, ABORT): the hold ends
     // without resuming anything.
     void abandonHold();
+    // The race is paused (PAUSE) and goes on (CONTINUE): the pause is taken
+    // off each car's next lap on ports 1..4, as after the CU's own stop.
+    void pauseRace();
+    void continueRace();
     // A read the start light screen took from a port while the CU was away:
     // the CU's first answer may be a lap it kept, so it waits here for the
     // next cycle instead of being lost.
@@ -60,8 +64,9 @@ public:
     qint64 lasttimer(int port, int car) const;
     // A resumed race: the car's previous crossing was at this CU timer
     // value, so its next lap is measured from there. overAGap: the program
-    // was away meanwhile, and that lap is marked afterResume.
-    void resumeCar(int port, int car, qint64 cuTimerMs, bool overAGap);
+    // was away meanwhile, and that lap is marked afterResume. pauseMs: the
+    // pauses since that crossing, still to be taken off that lap.
+    void resumeCar(int port, int car, qint64 cuTimerMs, bool overAGap, qint64 pauseMs = 0);
     int failcount(int port) const;
     // Characters of a port held back for later cycles.
     static constexpr int maxBacklog = cu::Framer::maxBacklog;
@@ -77,6 +82,7 @@ private:
         bool failureHeld = false; // this outage already holds the race
         std::array<qint64, 9> lasttimer{};
         std::array<bool, 9> afterResume{};
+        std::array<bool, 9> acrossHold{}; // the car's next lap spans the CU's absence
     };
 
     bool pollPort(int r);
@@ -86,12 +92,14 @@ private:
     void processFuel(int r, const QString &m);
     void menu(const QString &command);
     void activities(bool on);
+    void addPause(qint64 ms);
 
     Hooks m_hooks;
     CuFeed m_feed;
     std::array<Port, 9> m_ports{};
     std::array<std::array<qint64, 9>, 5> m_pausesum{};
     qint64 m_pausestart = 0;
+    bool m_paused = false; // PAUSE, until CONTINUE
     Hold m_hold = Hold::None;
     bool m_busy = false;
 };

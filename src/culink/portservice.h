@@ -26,6 +26,15 @@ public:
     virtual bool write(const QByteArray &bytes) = 0;
     // Everything received since the previous read; empty when nothing came.
     virtual QByteArray readAll() = 0;
+    // The same, but waiting up to waitMs for a whole message ("$") when none
+    // has come yet: the flush before a race waits for the CU's answers, the
+    // race's own polls never wait. A port that plays back a recording, or
+    // answers at once, needs no wait.
+    virtual QByteArray awaitAnswer(int waitMs)
+    {
+        Q_UNUSED(waitMs);
+        return readAll();
+    }
     virtual Error lastError() const = 0;
 };
 }

@@ -1,5 +1,7 @@
 #include "culink/serialport.h"
 
+#include <QElapsedTimer>
+
 namespace zvt {
 namespace {
 int g_errorSignals = 0;
@@ -147,6 +149,23 @@ QByteArray SerialPort::readAll()
     const QByteArray data = m_port.readAll();
     if (m_broken)
         closeBroken();
+    return data;
+}
+
+QByteArray SerialPort::awaitAnswer(int waitMs)
+{
+    QByteArray data = readAll();
+    QElapsedTimer waited;
+    waited.start();
+    while (!data.contains('$') && isOpen()) {
+        const qint64 left = waitMs - waited.elapsed();
+        if (left <= 0)
+            break;
+        m_inWait = true;
+        m_port.waitForReadyRead(int(left));
+        m_inWait = false;
+        data += readAll();
+    }
     return data;
 }
 }

@@ -26,6 +26,7 @@ public:
     bool isOpen() const override;
     bool write(const QByteArray &bytes) override;
     QByteArray readAll() override;
+    QByteArray awaitAnswer(int waitMs) override;
     Error lastError() const override { return m_error; }
 
     QString device() const { return m_device; }

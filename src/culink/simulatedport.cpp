@@ -140,6 +140,18 @@ bool SimulatedPort::write(const QByteArray &bytes)
     return true;
 }
 
+QByteArray SimulatedPort::awaitAnswer(int waitMs)
+{
+    // The simulated CU answers by the clock service's time: a wait lets it.
+    QByteArray data = readAll();
+    const qint64 until = clock().nowMs() + waitMs;
+    while (!data.contains('$') && isOpen() && clock().nowMs() < until) {
+        clock().sleepMs(1);
+        data += readAll();
+    }
+    return data;
+}
+
 QByteArray SimulatedPort::readAll()
 {
     if (!m_cu)

@@ -80,4 +80,11 @@ QByteArray TracingPort::readAll()
     m_recorder->record(m_index, 'R', data);
     return data;
 }
+
+QByteArray TracingPort::awaitAnswer(int waitMs)
+{
+    const QByteArray data = m_inner->awaitAnswer(waitMs);
+    m_recorder->record(m_index, 'R', data);
+    return data;
+}
 }

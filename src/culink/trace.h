@@ -40,6 +40,7 @@ public:
     bool isOpen() const override { return m_inner->isOpen(); }
     bool write(const QByteArray &bytes) override;
     QByteArray readAll() override;
+    QByteArray awaitAnswer(int waitMs) override;
     Error lastError() const override { return m_inner->lastError(); }
 
 private:

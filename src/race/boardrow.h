@@ -34,7 +34,9 @@ struct BoardRow {
     QStringList legende;   // every counted lap, "0003,456"; newest last
 
     bool lapStampSet = false;
-    qint64 lapStartMs = 0;       // monotonic time of the last crossing: the lap clock's start
+    // Race time of the last crossing (pauses and holds excluded): the lap
+    // clock's start, so the clock stands while the race does.
+    qint64 lapStartRaceMs = 0;
     bool lapClockVisible = false;
 
     QString pos;

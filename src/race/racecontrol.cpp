@@ -180,8 +180,10 @@ void RaceController::resumeRace(const ResumePoint &point, bool overAGap)
     const int entry = isRaceModeEntry(point.start.modeEntry) ? point.start.modeEntry : 3;
     setRaceParameters(entry, point.start.lapsText, qMax<qint64>(1, point.start.raceTimeMs));
     m_sollrennzeit = m_params.sollrennzeit.toLongLong();
-    // The race clock as its ticks left it: one at the start, one a second.
-    m_lfdzeit = qMax<qint64>(0, point.raceMs) / 1000;
+    // The race clock as its ticks left it (updateraceclock below adds the
+    // resume's own): one at the start, one a second, pauses and holds
+    // beginning a new second.
+    m_lfdzeit = resumeTiming(point).raceClockTicks - 1;
     m_engine.state().raceTimeMs = m_params.raceTimeMs;
     m_engine.resumeRace(point, m_params.sollrunden);
     m_lastLeaderLaps = m_engine.state().leaderLaps;
@@ -193,9 +195,9 @@ void RaceController::resumeRace(const ResumePoint &point, bool overAGap)
             poller.feed().putFuel(1, row.car, row.fuel);
     }
     for (const ResumePoint::Started &s : point.started)
-        poller.resumeCar(1, s.car, s.cuTimerMs, overAGap);
+        poller.resumeCar(1, s.car, s.cuTimerMs, overAGap, pauseToTakeOff(point, s.row, !overAGap));
     for (const LapCount &lap : point.laps)
-        poller.resumeCar(1, lap.car, lap.cuTimerMs, overAGap);
+        poller.resumeCar(1, lap.car, lap.cuTimerMs, overAGap, pauseToTakeOff(point, lap.row, !overAGap));
     emit m_raceEvents.lapCounterChanged();
     updateraceclock();
     startActivities();
@@ -237,12 +239,14 @@ void RaceController::racecommand(int entry)
         break;
     case 5: // PAUSE
         setActivities(0);
+        cupoller().pauseRace();
         showmenuitems(QStringLiteral("!05,AUS"));
         showmenuitems(QStringLiteral("!06!08,AN"));
         playsound(QStringLiteral("bremse.wav"), 104);
         emit m_raceEvents.paused(m_engine.raceMs());
         break;
     case 6: // CONTINUE: the clocks go on from where they stopped
+        cupoller().continueRace();
         flushcu();
         showmenuitems(QStringLiteral("!06!08,AUS"));
         showmenuitems(QStringLiteral("!05,AN"));

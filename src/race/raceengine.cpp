@@ -85,7 +85,7 @@ void RaceEngine::seatDriver(int r, const QString &driver, const QString &carName
     row.flagPath = existingFlagPath(flag);
     m_posgrid.addDriver(r, row.drivername, row.carname);
     row.lapStampSet = true;
-    row.lapStartMs = now();
+    row.lapStartRaceMs = raceMs();
     row.totalSet = true;
     row.lapClockVisible = m_settings.knockout;
 }
@@ -191,7 +191,7 @@ void RaceEngine::resumeRace(const ResumePoint &point, const QString &sollrunden)
         if (row.laps > 0)
             m_posgrid.writeLap(row.drivername, row.carname, row.laps, row.totalMs, row.bestMs);
         // A lap clock goes on from the car's last crossing (or the start).
-        row.lapStartMs = now() - (point.raceMs - qMax<qint64>(0, lastCrossing[size_t(r)]));
+        row.lapStartRaceMs = qMax<qint64>(0, lastCrossing[size_t(r)]);
         if (row.best == BoardRow::Best::Set && (m_fastestMs == 0 || row.bestMs < m_fastestMs))
             m_fastestMs = row.bestMs;
     }
@@ -228,9 +228,9 @@ qint64 RaceEngine::lapClockMs(int r) const
 {
     if (r < 1 || r > rowCount || !m_rows[size_t(r)].lapStampSet)
         return -1;
-    // A lap clock that stood during a pause goes on from the real time after
-    // it, like the lap the CU measures.
-    return (m_clocksRunning ? now() : m_stoppedAt) - m_rows[size_t(r)].lapStartMs;
+    // On race time: a lap clock stands during a pause or a hold and goes on
+    // from where it stood, so a stop never counts against a knock-out car.
+    return raceMs() - m_rows[size_t(r)].lapStartRaceMs;
 }
 
 QString RaceEngine::lapClockText(int r) const
@@ -300,9 +300,12 @@ void RaceEngine::countedLap(int r, const CuLap &lap)
 {
     BoardRow &row = m_rows[size_t(r)];
     const qint64 lapMs = lap.lapMs;
-    // A lap across a resumed race's gap is no lap time the driver drove: it
-    // neither eliminates a car nor becomes a best lap.
-    const bool judged = m_settings.knockout && !lap.afterResume;
+    // A lap across a resumed race's gap or a restart of the CU's clock is no
+    // lap time the driver drove, and one across a pause or a hold began or
+    // ended standing: none of them eliminates a car (the running lap clock,
+    // which stood meanwhile, still puts out a car that does not come).
+    const bool judged = m_settings.knockout && !lap.afterResume && !lap.afterClockRestart && !lap.afterPause
+        && !lap.acrossHold;
     if (judged && lapMs < m_settings.knockoutMinMs)
         setOut(r, RaceEvents::OutReason::TooFast); // eliminated; the lap still counts
     else if (judged && lapMs > m_settings.knockoutMaxMs)
@@ -447,7 +450,7 @@ bool RaceEngine::processlaps()
                 }
                 if (crossed) {
                     row.lapStampSet = true;
-                    row.lapStartMs = now();
+                    row.lapStartRaceMs = raceMs();
                     endState = endStateAfterCrossing(r);
                     changed(r);
                     // Told once the crossing is complete, finish included.

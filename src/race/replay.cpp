@@ -359,9 +359,12 @@ ReplayOutcome runReplay(const TraceFeed::Source &source, int ports, qint64 trace
     if (options.resume) {
         // The cut-off run had polled up to the poll that brought the newest
         // crossing; what came after is read again, as a CU would report it.
+        // The polls and the race clock went on afresh with the race after
+        // each pause or hold, not from trace time 0.
         const qint64 at = qMax<qint64>(0, options.resume->clockMs);
+        const ResumeTiming timing = resumeTiming(*options.resume);
         const qint64 pollEvery = RaceController::intervalMs(RaceController::CuPoll);
-        const qint64 lastPoll = at - at % pollEvery;
+        const qint64 lastPoll = at - qMax<qint64>(0, at - timing.wentOnClockMs) % pollEvery;
         feed.advanceTo(lastPoll);
         for (int r = 1; r <= ports; ++r)
             feed.take(r);
@@ -369,7 +372,7 @@ ReplayOutcome runReplay(const TraceFeed::Source &source, int ports, qint64 trace
         race.resumeRace(*options.resume, false); // the trace is read again from the cut: no gap
         schedule.follow(race.activities(), at);
         schedule.setDue(RaceController::CuPoll, lastPoll + pollEvery);
-        schedule.setDue(RaceController::RaceClock, at + 1000 - qMax<qint64>(0, options.resume->raceMs) % 1000);
+        schedule.setDue(RaceController::RaceClock, at + timing.nextTickRaceMs - options.resume->raceMs);
     } else {
         race.startFromHandover();
         schedule.follow(race.activities(), simClock.nowMs());

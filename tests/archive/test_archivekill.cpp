@@ -27,8 +27,25 @@ constexpr double kPace = 12;         // trace ms per real ms
 constexpr qint64 kTraceMs = 24000;
 const QStringList kRaceOptions{"--laps", "10", "--end-mode", "1", "--events"};
 
-// Six cars of about two seconds a lap on one CU, read every 50 ms.
-void writeTrace(const QString &path)
+// The CU stops the race twice with its start light: light 1 for 2 s, the
+// countdown 2..6 every 200 ms, then 0. The cars stand meanwhile; the CU's
+// clock runs on.
+constexpr std::array<qint64, 2> kStopsAt{6010, 14370};
+constexpr qint64 kStopMs = 3000;
+
+int startLightAt(qint64 ms)
+{
+    for (qint64 at : kStopsAt) {
+        if (ms < at || ms >= at + kStopMs)
+            continue;
+        return ms < at + 2000 ? 1 : 2 + int((ms - at - 2000) / 200);
+    }
+    return 0;
+}
+
+// Six cars of about two seconds a lap on one CU, read every 50 ms; with
+// stops, the CU stops the race twice.
+void writeTrace(const QString &path, bool stops = false)
 {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -38,7 +55,16 @@ void writeTrace(const QString &path)
         next[size_t(car)] = 300 + 170 * car;
     quint32 seed = 7;
     QVector<QPair<int, qint64>> waiting;
-    for (qint64 ms = 0; ms <= kTraceMs; ms += 50) {
+    const qint64 traceMs = stops ? kTraceMs + 2 * kStopMs : kTraceMs;
+    for (qint64 ms = 0; ms <= traceMs; ms += 50) {
+        const int light = stops ? startLightAt(ms) : 0;
+        if (light > 0) {
+            for (int car = 1; car <= 6; ++car)
+                next[size_t(car)] += 50; // standing
+            f.write(QByteArray::number(ms) + "\t1\tR\t"
+                    + escapeTraceBytes(zvttest::statusMessage({15, 14, 13, 12, 11, 10}, light)) + '\n');
+            continue;
+        }
         for (int car = 1; car <= 6; ++car) {
             while (next[size_t(car)] <= ms) {
                 waiting.append({car, next[size_t(car)]});
@@ -115,6 +141,10 @@ private:
 const QString kLapsQuery = QStringLiteral(
     "SELECT row, lap, car, lap_ms, cu_timer_ms, total_ms, personal_best, out, after_clock_restart FROM laps"
     " ORDER BY row, lap");
+// The same with when each lap was counted, in race time and on the clock.
+const QString kTimedLapsQuery = QStringLiteral(
+    "SELECT row, lap, car, lap_ms, cu_timer_ms, total_ms, personal_best, out, after_clock_restart, after_pause,"
+    " race_ms, clock_ms FROM laps ORDER BY row, lap");
 }
 
 class TestArchiveKill : public QObject {
@@ -228,6 +258,58 @@ private slots:
         qInfo("%d kills: %d resumed to the end, %d after the race had ended, %d before a race was stored; "
               "%d of %d laps told 100 ms before a kill were stored",
               runs, resumed, endedBeforeKill, beforeStart, lapsFound, lapsDemanded);
+    }
+
+    // A race the CU stopped twice, cut off at every tenth record after its
+    // first stop (the file as a kill there leaves it) and resumed from the
+    // file: the same laps, to the millisecond, and the same standings as the
+    // run without a cut. The polls and the race clock go on in the phase the
+    // stops gave them, and a stop not yet taken off a car's lap still is.
+    void cutAfterTheCuStoppedTheRace_resumesToTheSameLaps()
+    {
+        QTemporaryDir dir;
+        const QString trace = dir.filePath(QStringLiteral("stops.trace"));
+        writeTrace(trace, true);
+        const QString refDb = dir.filePath(QStringLiteral("ref.db"));
+        const QStringList refPos = posLines(runTool(kRaceOptions + QStringList{"--archive", refDb, trace}));
+        QVERIFY(refPos.value(0).startsWith(QLatin1String("END")));
+        QStringList refLaps, cutClocks;
+        {
+            Db ref(refDb);
+            refLaps = ref.rows(kTimedLapsQuery);
+            QCOMPARE(ref.rows(QStringLiteral("SELECT COUNT(*) FROM events WHERE kind = 'hold'")), QStringList{"2"});
+            const QStringList clocks = ref.rows(QStringLiteral(
+                "SELECT clock_ms FROM laps UNION SELECT clock_ms FROM events WHERE kind IN ('started', 'out')"
+                " ORDER BY 1"));
+            const qint64 firstStop = kStopsAt[0];
+            for (int i = 0; i < clocks.size(); i += 10)
+                if (clocks.at(i).toLongLong() > firstStop)
+                    cutClocks << clocks.at(i);
+        }
+        QVERIFY(cutClocks.size() >= 4);
+        for (const QString &cutAt : std::as_const(cutClocks)) {
+            const QString db = dir.filePath(QStringLiteral("cut%1.db").arg(cutAt));
+            {
+                Db ref(refDb);
+                QVERIFY(ref.rows(QStringLiteral("VACUUM INTO '%1'").arg(db)).isEmpty());
+            }
+            {
+                Db cut(db);
+                for (const QString &sql :
+                     {QStringLiteral("DELETE FROM laps WHERE clock_ms > %1").arg(cutAt),
+                      QStringLiteral("DELETE FROM events WHERE clock_ms > %1").arg(cutAt),
+                      QStringLiteral("DELETE FROM standings"),
+                      QStringLiteral("UPDATE races SET status = 'running', ended_at = NULL, end_race_ms = NULL")})
+                    QVERIFY2(cut.rows(sql).isEmpty(), qPrintable(sql));
+            }
+            const QByteArray out = runTool(kRaceOptions + QStringList{"--archive", db, "--resume", trace});
+            QVERIFY2(posLines(out) == refPos, qPrintable(QStringLiteral("cut at %1").arg(cutAt)));
+            Db k(db);
+            const QStringList laps = k.rows(kTimedLapsQuery);
+            for (int i = 0; i < qMax(laps.size(), refLaps.size()); ++i)
+                QVERIFY2(laps.value(i) == refLaps.value(i),
+                         qPrintable(QStringLiteral("cut at %1: %2 instead of %3").arg(cutAt, laps.value(i), refLaps.value(i))));
+        }
     }
 };
 

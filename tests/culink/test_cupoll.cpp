@@ -465,25 +465,28 @@ private slots:
         QCOMPARE(f.dtime(2), QString()); // taken once
     }
 
-    void flush_pollsUntilAnswersSettle()
+    // The flush drains the laps the CU kept: it polls until two answers in
+    // a row bring none, and none of what it read reaches the race.
+    void flush_drainsKeptLapsUntilTwoAnswersWithoutOne()
     {
         PollerFixture f;
-        f.port[1].reads = {statusMessage(), lapMessage(1, 10)};
+        f.port[1].reads = {lapMessage(1, 10), statusMessage(), lapMessage(2, 20) + lapMessage(3, 30), statusMessage(),
+                           QByteArray(), lapMessage(4, 40)};
         flushcu();
-        // The last two reads of the burst agree: one burst is enough.
-        QCOMPARE(f.port[1].writes.size(), 10);
-        // Answers still changing at the end of a burst: another burst.
-        for (int i = 0; i < 10; ++i)
-            f.port[1].reads.append(lapMessage(1, 100 * i));
-        flushcu();
-        QCOMPARE(f.port[1].writes.size(), 30);
+        QCOMPARE(f.port[1].writes.size(), 5);
+        QCOMPARE(f.port[1].reads, QList<QByteArray>{lapMessage(4, 40)}); // a crossing after the start
+        f.port[1].reads.clear();
+        for (int i = 0; i < 3; ++i)
+            f.cycle(statusMessage());
+        for (int car = 1; car <= 3; ++car)
+            QVERIFY(!cupoller().feed().hasLap(1, car));
         QVERIFY(f.port[1].isOpen());
         // A port that never settles does not hang the start.
         PollerFixture g;
         for (int i = 0; i < 1000; ++i)
-            g.port[1].reads.append(QByteArray::number(i));
+            g.port[1].reads.append(lapMessage(1, 100 * i));
         flushcu();
-        QVERIFY(g.port[1].writes.size() < 1000);
+        QVERIFY(g.port[1].writes.size() < 100);
     }
 };
 

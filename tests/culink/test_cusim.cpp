@@ -1,6 +1,7 @@
 // End to end over a real serial line: the simulator serves a CU on a
 // pseudo-terminal, the program's ports open it through QSerialPort.
 #include "culink/cumessage.h"
+#include "culink/cupoll.h"
 #include "culink/ports.h"
 #include "culink/searchcu.h"
 #include "culink/serialport.h"
@@ -113,6 +114,55 @@ private slots:
         QVERIFY(second.waitForFinished(2000));
         QCOMPARE(second.exitCode(), 0);
         QVERIFY(!QFileInfo::exists(m_link));
+    }
+
+    // A CU keeps the crossings made while nobody polls and answers a poll
+    // a few milliseconds later. The flush before the race start drains them
+    // all: no crossing made before it reaches the race, and the laps after
+    // it do.
+    void flushBeforeTheStart_noCrossingFromBeforeReachesTheRace()
+    {
+        const QString scenario = m_dir.filePath(QStringLiteral("kept.json"));
+        zvttest::writeAll(scenario, R"({"answer_delay_ms": 8, "cars": [
+            {"car": 1, "lap_ms": 300, "jitter_ms": 0, "first_ms": 100},
+            {"car": 2, "lap_ms": 330, "jitter_ms": 0, "first_ms": 130},
+            {"car": 3, "lap_ms": 360, "jitter_ms": 0, "first_ms": 160},
+            {"car": 4, "lap_ms": 390, "jitter_ms": 0, "first_ms": 190}]})");
+        const QString crossings = m_dir.filePath(QStringLiteral("kept-crossings.txt"));
+        QProcess sim;
+        QVERIFY(zvttest::startCusim(sim, {scenario, "--link", m_link, "--crossings", crossings}).startsWith("/dev/"));
+        configform().cuports = QStringLiteral("1");
+        configform().portlist = QStringList{QString(), QStringLiteral("1")};
+        resetCuPoller();
+        QTest::qWait(1000); // the cars drive; nobody polls
+
+        // The CU clock readings of every crossing made before the flush.
+        QSet<qint64> before;
+        for (const QByteArray &line : zvttest::readAll(crossings).split('\n')) {
+            const QList<QByteArray> f = line.split('\t');
+            if (f.size() == 4 && !line.startsWith('#'))
+                before.insert(f[2].toLongLong());
+        }
+        QVERIFY2(before.size() >= 8, "the cars had not driven");
+        flushcu();
+        QList<qint64> taken;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 1000) {
+            cupoll();
+            for (int car = 1; car <= 4; ++car)
+                if (const auto lap = cupoller().feed().takeLap(1, car))
+                    taken << lap->cuTimerMs;
+            QTest::qWait(50);
+        }
+        configform().MSComm[1]->close();
+        sim.terminate();
+        QVERIFY(sim.waitForFinished(2000));
+
+        QVERIFY(taken.size() >= 4);
+        for (qint64 timer : std::as_const(taken))
+            QVERIFY2(!before.contains(timer),
+                     qPrintable(QStringLiteral("a crossing at CU time %1, before the start, reached the race").arg(timer)));
     }
 
     void cleanupTestCase()

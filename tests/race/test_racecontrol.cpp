@@ -1,6 +1,7 @@
 #include "culink/cupoll.h"
 #include "culink/cutables.h"
 #include "culink/fakecuport.h"
+#include "culink/startlight.h"
 #include "race/raceclock.h"
 #include "race/racecontrol.h"
 #include "shell/holders.h"
@@ -11,6 +12,12 @@
 #include <QtTest>
 
 using namespace zvt;
+
+namespace {
+// How a knock-out race is stopped and goes on again.
+enum class Stop { Pause, CableOut, CuSilent, CuStopped };
+}
+Q_DECLARE_METATYPE(Stop)
 
 // The race control with one faked CU on port 1 and two drivers; a race is
 // chosen on the setup panel with the given boxes.
@@ -318,6 +325,133 @@ private slots:
         QCOMPARE(f.offered(), QStringLiteral("5"));
         QCOMPARE(f.race().activities(), int(RaceController::AllActivities));
         QCOMPARE(told, (QStringList{"hold: CU stopped the race", "hold ended"}));
+    }
+
+    // A pause or a hold of any length puts no car out: the running lap
+    // clocks stand meanwhile and go on from where they stood, and the lap
+    // across the stop is counted (a pause taken off it) without judging it.
+    // A car that then does not come within the maximum is still out.
+    void stopInAKnockoutRace_nobodyOutLapClocksStand_data()
+    {
+        QTest::addColumn<Stop>("stop");
+        QTest::addColumn<int>("stopMs");
+        QTest::newRow("pause 3 s") << Stop::Pause << 3000;
+        QTest::newRow("pause 10 s") << Stop::Pause << 10000;
+        QTest::newRow("pause 60 s") << Stop::Pause << 60000;
+        QTest::newRow("cable out 7 s") << Stop::CableOut << 7000;
+        QTest::newRow("CU silent 8 s") << Stop::CuSilent << 8000;
+        QTest::newRow("CU start light stop 8 s") << Stop::CuStopped << 8000;
+    }
+    void stopInAKnockoutRace_nobodyOutLapClocksStand()
+    {
+        QFETCH(Stop, stop);
+        QFETCH(int, stopMs);
+        ControlFixture f;
+        Settings &s = configform().setupdata;
+        s[setting::Knockout] = QStringLiteral("X");
+        s[setting::KnockoutMinSeconds] = QStringLiteral("1,00");
+        s[setting::KnockoutMaxSeconds] = QStringLiteral("5,00");
+        f.begin(3);
+        RaceController &race = f.race();
+        const RaceEngine &engine = race.engine();
+        QStringList outs;
+        connect(&race.events(), &RaceEvents::carOut, this,
+                [&](int row, RaceEvents::OutReason) { outs << engine.row(row).drivername; });
+        // The CU's clock, 50 s ahead of the program's.
+        auto cuNow = [&] { return qint32(f.clock.nowMs() + 50000); };
+        auto poll = [&](const QByteArray &answer) {
+            f.port.reads.append(answer);
+            race.cupoll();
+            race.processlaps();
+        };
+        auto cross = [&](int car) { poll(zvttest::lapMessage(car, cuNow())); };
+        cross(1);
+        f.clock.advance(500);
+        cross(2);
+        f.clock.advance(2500);
+        cross(1);
+        f.clock.advance(600);
+        cross(2);
+        QCOMPARE(engine.row(1).laps, 1);
+        QCOMPARE(engine.row(2).laps, 1);
+        f.clock.advance(2000);
+
+        std::array<qint64, 3> clockAtStop{-1, -1, -1};
+        auto keepLapClocks = [&] {
+            for (int r = 1; r <= 2; ++r)
+                clockAtStop[size_t(r)] = engine.lapClockMs(r);
+        };
+        connect(&race.events(), &RaceEvents::holdBegan, this, keepLapClocks);
+        connect(&race.events(), &RaceEvents::paused, this, keepLapClocks);
+        // The start light screen, stepped every 100 ms with the CU's answers.
+        auto startLight = [&](const QList<QByteArray> &answers) {
+            StartLightSequence light;
+            light.open();
+            for (const QByteArray &a : answers) {
+                f.port.reads.append(a);
+                f.clock.advance(StartLightSequence::stepIntervalMs());
+                light.step();
+            }
+            QVERIFY(light.finished());
+        };
+        const QByteArray status = zvttest::statusMessage();
+        switch (stop) {
+        case Stop::Pause:
+            race.racecommand(5);
+            f.clock.advance(stopMs);
+            race.racecommand(6);
+            break;
+        case Stop::CableOut:
+            f.port.failWrite = true;
+            race.cupoll();
+            QVERIFY(cupoller().holding());
+            f.clock.advance(stopMs);
+            f.port.failWrite = false;
+            startLight({status});
+            break;
+        case Stop::CuSilent:
+            while (!cupoller().holding()) {
+                f.clock.advance(50);
+                poll(QByteArray());
+            }
+            f.clock.advance(stopMs);
+            startLight({status});
+            break;
+        case Stop::CuStopped: {
+            poll(zvttest::statusMessage({15, 15, 15, 15, 15, 15}, 1));
+            QVERIFY(cupoller().holding());
+            QList<QByteArray> lights{status};
+            for (int t = 0; t < stopMs; t += StartLightSequence::stepIntervalMs())
+                lights << zvttest::statusMessage({15, 15, 15, 15, 15, 15}, 1);
+            for (int light = 2; light <= 6; ++light)
+                lights << zvttest::statusMessage({15, 15, 15, 15, 15, 15}, light);
+            lights << status;
+            startLight(lights);
+            break;
+        }
+        }
+        QCOMPARE(race.activities(), int(RaceController::AllActivities));
+        race.processlaps();
+        QCOMPARE(outs, QStringList());
+        for (int r = 1; r <= 2; ++r)
+            QCOMPARE(engine.lapClockMs(r), clockAtStop[size_t(r)]);
+
+        // Car 1 comes round 1 s later: its lap counts, and the clock that
+        // stood showed the time the lap has once a pause is taken off.
+        f.clock.advance(1000);
+        const qint64 shown = engine.lapClockMs(1);
+        cross(1);
+        QCOMPARE(engine.row(1).laps, 2);
+        if (stop == Stop::Pause || stop == Stop::CuStopped)
+            QCOMPARE(engine.row(1).lastMs, shown);
+        QCOMPARE(outs, QStringList());
+        // Car 2 never comes: out once its lap clock passes the maximum.
+        while (engine.lapClockMs(2) <= 5000) {
+            f.clock.advance(50);
+            poll(status);
+        }
+        QCOMPARE(outs, QStringList{"Ben"});
+        QVERIFY(!engine.row(1).out);
     }
 
     void cuHold_raceMenuEndsItWithoutResuming()
