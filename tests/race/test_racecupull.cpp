@@ -86,17 +86,21 @@ private slots:
         QTest::addColumn<bool>("kill");
         QTest::addColumn<int>("outages");
         QTest::addColumn<int>("outMs");
-        QTest::newRow("simulator killed, a new one after 5 s") << true << 1 << 5000;
-        QTest::newRow("three outages of 2 s") << false << 3 << 2000;
+        QTest::addColumn<bool>("knockout");
+        QTest::newRow("simulator killed, a new one after 5 s") << true << 1 << 5000 << false;
+        // The time the CU is away never counts against a knock-out car.
+        QTest::newRow("knock-out, simulator killed, a new one after 5 s") << true << 1 << 5000 << true;
+        QTest::newRow("three outages of 2 s") << false << 3 << 2000 << false;
         // Recorded in the quality figures; a minute of waiting is kept out of
         // the everyday run.
-        QTest::newRow("out for 60 s") << false << 1 << 60000;
+        QTest::newRow("out for 60 s") << false << 1 << 60000 << false;
     }
     void cableOut_raceHeldAndGoesOnByItself()
     {
         QFETCH(bool, kill);
         QFETCH(int, outages);
         QFETCH(int, outMs);
+        QFETCH(bool, knockout);
         if (outMs > 10000 && qEnvironmentVariableIsEmpty("ZVT_LONG_TESTS"))
             QSKIP("a 60 s outage runs with ZVT_LONG_TESTS=1");
         QVERIFY(QFile::exists(zvttest::cusimPath()));
@@ -111,7 +115,10 @@ private slots:
         loadlanguage();
         tempform().fahrerlist[0] = QStringLiteral("Anna\tRed\t1\t");
         tempform().fahrerlist[1] = QStringLiteral("Ben\tBlue\t2\t");
-        configform().setupdata[9].clear(); // no knock-out: nobody drops out while the CU is away
+        Settings &setup = configform().setupdata;
+        setup[setting::Knockout] = knockout ? QStringLiteral("X") : QString();
+        setup[setting::KnockoutMinSeconds] = QStringLiteral("0,20"); // the cars lap in 0,40 and 0,45 s
+        setup[setting::KnockoutMaxSeconds] = QStringLiteral("1,00");
         installPorts();
         zvttest::FreshRaceCore core;
         configform().cuports = QStringLiteral("1");
@@ -155,6 +162,9 @@ private slots:
         QVERIFY(zvttest::startCusim(first, {scenario, "--link", link, "--sent", sentFiles.last()}).startsWith("/dev/"));
 
         RaceController &rc = racecontrol();
+        QStringList outs;
+        connect(&rc.events(), &RaceEvents::carOut, this,
+                [&](int row, RaceEvents::OutReason) { outs << rc.engine().row(row).drivername; });
         struct Hold {
             CuPoller::Hold kind;
             qint64 clockAtStart;
@@ -241,6 +251,7 @@ private slots:
         setErrorPresenter({});
 
         QCOMPARE(reports, 0);
+        QCOMPARE(outs, QStringList());
         QCOMPARE(holds.size(), outages);
         // Held until the CU could answer again: the device was away that long.
         for (const Hold &h : holds)
