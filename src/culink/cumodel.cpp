@@ -93,8 +93,12 @@ void CuModel::park(qint64 nowMs, bool toGrid)
     for (CarState &c : m_cars) {
         if (!c.present)
             continue;
-        if (toGrid)
+        if (toGrid) {
+            // Back on the grid for the next race: tanks filled, no pit stop due.
             c.parkedLeft = gridDelay(c.cfg);
+            c.fuelMilli = 15000;
+            c.pitUntil = -1;
+        }
         else if (!m_parked)
             c.parkedLeft = qMax<qint64>(0, c.nextCross - nowMs);
     }

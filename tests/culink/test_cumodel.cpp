@@ -310,6 +310,27 @@ private slots:
         QVERIFY(crossingsUntil(t + 20000).isEmpty());
     }
 
+    // Fuel does not carry over from one race to the next: a car that used
+    // half its tank is full again on the grid, and no pit stop is due.
+    void backToTheGrid_everyTankFullForTheNextRace()
+    {
+        CuScenario s = CuScenario::tryIt(3);
+        s.startsOnGrid = true;
+        CuModel m(s);
+        m.drive(0);
+        for (qint64 t = 0; t <= 90000; t += 50) {
+            m.receive(kPoll, t);
+            m.takeOutput(t + 20);
+        }
+        int lowest = 15;
+        for (int car = 1; car <= 6; ++car)
+            lowest = qMin(lowest, m.fuelLevel(car));
+        QVERIFY2(lowest < 12, qPrintable(QString::number(lowest)));
+        m.park(90000, true);
+        for (int car = 1; car <= 6; ++car)
+            QCOMPARE(m.fuelLevel(car), 15);
+    }
+
     void badScenarios_giveAClearError_data()
     {
         QTest::addColumn<QByteArray>("json");
