@@ -124,16 +124,20 @@ void paintLapTimes(QPainter &p, const RaceResult &race, const QRectF &area, bool
     const int laps = lapsOf(race);
     // The scale of the laps driven: the gap laps and restarts (marked "*")
     // and anything beyond three times the best lap would flatten the rest.
+    // A lap of 0 ms (or less) is a lap too: "none yet" is told by a flag.
     qint64 lo = 0, hi = 0;
+    bool any = false;
     for (const DriverResult &d : race.drivers)
         for (const LapCount &l : d.laps)
             if (!l.afterResume && !l.afterClockRestart) {
-                lo = lo == 0 ? l.lapMs : qMin(lo, l.lapMs);
-                hi = qMax(hi, l.lapMs);
+                lo = any ? qMin(lo, l.lapMs) : l.lapMs;
+                hi = any ? qMax(hi, l.lapMs) : l.lapMs;
+                any = true;
             }
-    if (lo == 0)
+    if (!any)
         return;
-    hi = qMin(hi, lo * 3);
+    if (lo > 0)
+        hi = qMin(hi, lo * 3);
     if (hi <= lo)
         hi = lo + 1000;
     auto y = [&](qint64 ms) {
@@ -143,7 +147,10 @@ void paintLapTimes(QPainter &p, const RaceResult &race, const QRectF &area, bool
     p.setPen(f.text);
     for (qint64 ms : {lo, (lo + hi) / 2, hi})
         p.drawText(QRectF(area.left(), y(ms) - 7, 32, 14), Qt::AlignRight | Qt::AlignVCenter,
-                   QStringLiteral("%1,%2").arg(ms / 1000).arg((ms % 1000) / 100));
+                   QStringLiteral("%1%2,%3")
+                       .arg(ms < 0 ? QStringLiteral("-") : QString())
+                       .arg(qAbs(ms) / 1000)
+                       .arg((qAbs(ms) % 1000) / 100));
     lapAxis(p, f, laps);
     for (const DriverResult &d : race.drivers) {
         QPainterPath path;

@@ -62,7 +62,7 @@ void rankFromLaps(RaceResult &r)
     for (const DriverResult &d : std::as_const(r.drivers))
         if (d.standing.laps > 0)
             grid.writeLap(d.standing.driver, d.standing.carName, d.standing.laps, d.standing.totalMs,
-                          d.standing.bestMs > 0 ? d.standing.bestMs : noLapSentinelMs);
+                          d.standing.bestLap > 0 ? d.standing.bestMs : noLapSentinelMs);
     grid.sort(r.summary.modeEntry == 1);
     QVector<DriverResult> ordered;
     for (int j = 0; j < grid.rowCount(); ++j) {
@@ -195,7 +195,8 @@ std::optional<RaceResult> load(QSqlDatabase &db, qint64 raceId, QString *error)
     }
     for (int i = 0; i < r.drivers.size(); ++i) {
         const StandingLine &s = r.drivers.at(i).standing;
-        if (s.bestMs > 0 && (r.fastestMs == 0 || s.bestMs < r.fastestMs)) {
+        // A best lap is told by its number: its time may be 0 (or less).
+        if (s.bestLap > 0 && (r.fastestDriver < 0 || s.bestMs < r.fastestMs)) {
             r.fastestMs = s.bestMs;
             r.fastestDriver = i;
         }

@@ -40,8 +40,8 @@ struct RaceResult {
     // Lap chart: position[i][n] is the place of drivers[i] after lap n + 1
     // (by the race time each car completed that lap); 0 once it has no such lap.
     QVector<QVector<int>> positions;
-    qint64 fastestMs = 0;          // the race's best lap; 0 for none
-    int fastestDriver = -1;        // index into drivers
+    qint64 fastestMs = 0;          // the race's best lap (0 ms may be one); 0 for none
+    int fastestDriver = -1;        // index into drivers; -1: no best lap in the race
 };
 
 // A best lap ever: of a driver, of a car, or of all.
@@ -56,7 +56,7 @@ struct LapRecord {
 };
 
 struct Records {
-    LapRecord allTime;          // lapMs 0: no lap yet
+    LapRecord allTime;          // lap 0: no lap yet (a lap's time may be 0)
     QVector<LapRecord> drivers; // fastest first
     QVector<LapRecord> cars;    // fastest first
 };

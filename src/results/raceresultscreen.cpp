@@ -25,9 +25,10 @@ namespace {
 constexpr int kLeft = 1560, kWidth = 12240;
 const QString kArial = QStringLiteral("Arial");
 
-QString seconds(qint64 ms)
+// A time, or empty where there is none.
+QString seconds(bool there, qint64 ms)
 {
-    return resultexport::secondsText(ms);
+    return there ? resultexport::secondsText(ms) : QString();
 }
 
 // The standings, painted: a line a driver on black, as on the race board.
@@ -47,11 +48,15 @@ protected:
         QVector<QColor> colours;
         for (const DriverResult &d : m_race ? m_race->drivers : QVector<DriverResult>()) {
             const StandingLine &s = d.standing;
-            const QString out = d.outReason.isEmpty() || d.outReason == QLatin1String("finished")
-                                    ? QString()
-                                    : QStringLiteral(" (%1)").arg(d.outReason.toUpper());
+            const int language = configform().setupdata.intValue(setting::Language);
+            const QString out =
+                d.outReason.isEmpty() || d.outReason == QLatin1String("finished")
+                    ? QString()
+                    : QStringLiteral(" (%1)").arg(resultexport::outReasonWord(d.outReason, language).toUpper());
+            // A best lap is told by its number (its time may be 0).
             rows.append({QString::number(s.place), s.driver + out, s.carName, QString::number(s.laps),
-                         seconds(s.totalMs), seconds(s.bestMs), s.bestLap > 0 ? QString::number(s.bestLap) : QString()});
+                         seconds(s.laps > 0, s.totalMs), seconds(s.bestLap > 0, s.bestMs),
+                         s.bestLap > 0 ? QString::number(s.bestLap) : QString()});
             colours.append(racecharts::rowColour(s.row, true));
         }
         // Place, driver, car, laps, time, best lap, its lap.
@@ -178,13 +183,13 @@ QString RaceResultScreen::exportRace()
     const QString folder = chooseExportFolder();
     if (folder.isEmpty())
         return QString();
-    QDir().mkpath(folder);
     const QDir dir(folder);
     const QString base = QStringLiteral("race-%1").arg(m_race->summary.id);
     const auto style = resultexport::CsvStyle::forLanguage(configform().setupdata.intValue(setting::Language));
     QString error;
     const bool ok =
-        resultexport::writeFile(dir.filePath(base + QStringLiteral("-standings.csv")),
+        resultexport::makeFolder(folder, &error)
+        && resultexport::writeFile(dir.filePath(base + QStringLiteral("-standings.csv")),
                                 resultexport::standingsCsv(*m_race, style), &error)
         && resultexport::writeFile(dir.filePath(base + QStringLiteral("-laps.csv")), resultexport::lapsCsv(*m_race, style),
                                    &error)

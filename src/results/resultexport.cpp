@@ -1,9 +1,14 @@
 #include "results/resultexport.h"
 
 #include "culink/laptime.h"
+#include "shell/language.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QSaveFile>
+
+#include <iterator>
 
 namespace zvt::resultexport {
 namespace {
@@ -31,23 +36,54 @@ QByteArray csv(const QVector<QStringList> &rows, QChar separator)
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
-QString marks(const LapCount &l)
+// The English words, in the order of Word.
+constexpr const char *kEnglish[] = {
+    "place", "driver", "car", "controller", "laps", "total time", "best lap", "best lap number", "out",
+    "lap", "lap time", "race time", "personal best", "marks",
+    "points", "wins", "races",
+    "yes", "after pause", "CU clock restart", "after resume",
+    "finished", "too slow", "too fast", "no crossing",
+};
+static_assert(std::size(kEnglish) == size_t(Word::NoCrossing) + 1, "a word for each Word");
+constexpr int kFirstText = 187;
+
+QString marks(const LapCount &l, int language)
 {
     QStringList m;
     if (l.afterPause)
-        m << QStringLiteral("after pause");
+        m << word(Word::AfterPause, language);
     if (l.afterClockRestart)
-        m << QStringLiteral("CU clock restart");
+        m << word(Word::ClockRestart, language);
     if (l.afterResume)
-        m << QStringLiteral("after resume");
+        m << word(Word::AfterResume, language);
     return m.join(QLatin1Char(' '));
 }
 }
 
+int wordTextNumber(Word w)
+{
+    return kFirstText + int(w);
+}
+
+QString word(Word w, int languageSetting)
+{
+    const QString english = QString::fromLatin1(kEnglish[int(w)]);
+    if (languageSetting != 1 && languageSetting != 3)
+        return english;
+    const QString text = langtext(wordTextNumber(w), english);
+    return text.isEmpty() ? english : text;
+}
+
+QString outReasonWord(const QString &stored, int languageSetting)
+{
+    for (Word w : {Word::Finished, Word::TooSlow, Word::TooFast, Word::NoCrossing})
+        if (stored == QLatin1String(kEnglish[int(w)]))
+            return word(w, languageSetting);
+    return stored;
+}
+
 QString secondsText(qint64 ms, QChar decimal)
 {
-    if (ms <= 0)
-        return QString();
     QString text = msToSecondsText(ms);
     text[text.size() - 4] = decimal;
     return text;
@@ -56,35 +92,43 @@ QString secondsText(qint64 ms, QChar decimal)
 CsvStyle CsvStyle::forLanguage(int languageSetting)
 {
     if (languageSetting == 1 || languageSetting == 3)
-        return {QLatin1Char(';'), QLatin1Char(',')};
-    return {QLatin1Char(','), QLatin1Char('.')};
+        return {QLatin1Char(';'), QLatin1Char(','), languageSetting};
+    return {QLatin1Char(','), QLatin1Char('.'), 2};
 }
 
 QByteArray standingsCsv(const RaceResult &race, const CsvStyle &style)
 {
-    QVector<QStringList> rows{{QStringLiteral("place"), QStringLiteral("driver"), QStringLiteral("car"),
-                               QStringLiteral("controller"), QStringLiteral("laps"), QStringLiteral("total time"),
-                               QStringLiteral("best lap"), QStringLiteral("best lap number"), QStringLiteral("out")}};
+    QStringList header;
+    for (Word w : {Word::Place, Word::Driver, Word::Car, Word::Controller, Word::Laps, Word::TotalTime, Word::BestLap,
+                   Word::BestLapNumber, Word::Out})
+        header << word(w, style.language);
+    QVector<QStringList> rows{header};
     for (const DriverResult &d : race.drivers) {
         const StandingLine &s = d.standing;
+        // A best lap is told by its number: its time may be anything, 0 too.
+        const bool best = s.bestLap > 0;
         rows.append({QString::number(s.place), s.driver, s.carName, d.controller, QString::number(s.laps),
-                     secondsText(s.totalMs, style.decimal), secondsText(s.bestMs, style.decimal),
-                     s.bestLap > 0 ? QString::number(s.bestLap) : QString(), d.outReason});
+                     s.laps > 0 ? secondsText(s.totalMs, style.decimal) : QString(),
+                     best ? secondsText(s.bestMs, style.decimal) : QString(), best ? QString::number(s.bestLap) : QString(),
+                     outReasonWord(d.outReason, style.language)});
     }
     return csv(rows, style.separator);
 }
 
 QByteArray lapsCsv(const RaceResult &race, const CsvStyle &style)
 {
-    QVector<QStringList> rows{{QStringLiteral("driver"), QStringLiteral("car"), QStringLiteral("lap"),
-                               QStringLiteral("lap time"), QStringLiteral("total time"), QStringLiteral("race time"),
-                               QStringLiteral("place"), QStringLiteral("personal best"), QStringLiteral("marks")}};
+    QStringList header;
+    for (Word w : {Word::Driver, Word::Car, Word::Lap, Word::LapTime, Word::TotalTime, Word::RaceTime, Word::Place,
+                   Word::PersonalBest, Word::Marks})
+        header << word(w, style.language);
+    QVector<QStringList> rows{header};
+    // Every lap here is one that was counted: its times as stored.
     for (const DriverResult &d : race.drivers)
         for (const LapCount &l : d.laps)
             rows.append({d.standing.driver, d.standing.carName, QString::number(l.lap), secondsText(l.lapMs, style.decimal),
                          secondsText(l.totalMs, style.decimal), secondsText(l.raceMs, style.decimal),
                          l.place > 0 ? QString::number(l.place) : QString(),
-                         l.personalBest ? QStringLiteral("yes") : QString(), marks(l)});
+                         l.personalBest ? word(Word::Yes, style.language) : QString(), marks(l, style.language)});
     return csv(rows, style.separator);
 }
 
@@ -138,11 +182,13 @@ QJsonObject raceJson(const RaceResult &race)
 
 QByteArray seriesCsv(const QVector<SeriesLine> &table, const CsvStyle &style)
 {
-    QVector<QStringList> rows{{QStringLiteral("place"), QStringLiteral("driver"), QStringLiteral("points"),
-                               QStringLiteral("wins"), QStringLiteral("races"), QStringLiteral("best lap")}};
+    QStringList header;
+    for (Word w : {Word::Place, Word::Driver, Word::Points, Word::Wins, Word::Races, Word::BestLap})
+        header << word(w, style.language);
+    QVector<QStringList> rows{header};
     for (const SeriesLine &l : table)
         rows.append({QString::number(l.place), l.driver, QString::number(l.points), QString::number(l.wins),
-                     QString::number(l.races), secondsText(l.bestMs, style.decimal)});
+                     QString::number(l.races), l.bestLap > 0 ? secondsText(l.bestMs, style.decimal) : QString()});
     return csv(rows, style.separator);
 }
 
@@ -161,7 +207,9 @@ QJsonObject seriesJson(const Series &series, const QVector<SeriesLine> &table)
                                  {QStringLiteral("points"), l.points},
                                  {QStringLiteral("wins"), l.wins},
                                  {QStringLiteral("races"), l.races},
-                                 {QStringLiteral("bestMs"), l.bestMs}});
+                                 {QStringLiteral("bestMs"), l.bestMs},
+                                 {QStringLiteral("bestRace"), l.bestRace},
+                                 {QStringLiteral("bestLap"), l.bestLap}});
     return QJsonObject{{QStringLiteral("schema"), QStringLiteral("zvt-series-result")},
                        {QStringLiteral("version"), 1},
                        {QStringLiteral("id"), series.id},
@@ -170,6 +218,25 @@ QJsonObject seriesJson(const Series &series, const QVector<SeriesLine> &table)
                        {QStringLiteral("addNewRaces"), series.addNewRaces},
                        {QStringLiteral("raceIds"), races},
                        {QStringLiteral("standings"), lines}};
+}
+
+bool makeFolder(const QString &path, QString *error)
+{
+    const QFileInfo info(path);
+    if (info.isDir() || (!info.exists() && QDir().mkpath(info.absoluteFilePath())))
+        return true;
+    // Why not: the nearest part of the path that is there tells.
+    QFileInfo there(info.absoluteFilePath());
+    while (!there.exists() && !there.isRoot() && there.absolutePath() != there.absoluteFilePath())
+        there = QFileInfo(there.absolutePath());
+    const QString at = QDir::toNativeSeparators(there.absoluteFilePath());
+    const QString reason = !there.exists() ? QStringLiteral("it cannot be made")
+                           : !there.isDir() ? QStringLiteral("%1 is a file, not a folder").arg(at)
+                           : !there.isWritable() ? QStringLiteral("no permission to make a folder in %1").arg(at)
+                                                 : QStringLiteral("it cannot be made in %1").arg(at);
+    if (error)
+        *error = QStringLiteral("cannot make the folder %1: %2").arg(QDir::toNativeSeparators(path), reason);
+    return false;
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes, QString *error)

@@ -1,6 +1,10 @@
 #include "results/resultsheet.h"
+#include "race/racesettings.h"
 #include "results/racecharts.h"
 #include "results/resultexport.h"
+#include "shell/holders.h"
+#include "shell/language.h"
+#include "shell/settings.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -13,10 +17,29 @@
 
 namespace zvt {
 namespace {
-QString seconds(qint64 ms)
+// A time, or "-" where there is none (no lap, no best lap).
+QString seconds(bool there, qint64 ms)
 {
-    const QString text = resultexport::secondsText(ms);
-    return text.isEmpty() ? QStringLiteral("-") : text;
+    return there ? resultexport::secondsText(ms) : QStringLiteral("-");
+}
+
+// The sheet speaks the program's language (setting 11, its texts loaded).
+int language()
+{
+    return configform().setupdata.intValue(setting::Language);
+}
+
+// A column head: the exported files' word in capitals.
+QString head(resultexport::Word w)
+{
+    return resultexport::word(w, language()).toUpper();
+}
+
+// A language text, in English where the loaded texts lack it.
+QString text(int number, const QString &english)
+{
+    const QString t = langtext(number, english);
+    return t.isEmpty() ? english : t;
 }
 
 QString when(const QString &iso)
@@ -37,9 +60,14 @@ void drawTable(QPainter &p, QRectF area, const QVector<qreal> &columns, const QS
     plain.setBold(false);
     const qreal line = 18;
     p.setFont(bold);
-    for (int c = 0; c < titles.size(); ++c)
-        p.drawText(QRectF(area.left() + columns.at(c), area.top(), 160, line), Qt::AlignLeft | Qt::AlignVCenter,
-                   titles.at(c));
+    // A title as wide as its column at most (the columns fit the titles of
+    // every language; a longer one would run into the next).
+    for (int c = 0; c < titles.size() && c < columns.size(); ++c) {
+        const qreal left = area.left() + columns.at(c);
+        const qreal right = c + 1 < columns.size() ? area.left() + columns.at(c + 1) - 6 : area.right();
+        p.drawText(QRectF(left, area.top(), right - left, line), Qt::AlignLeft | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(titles.at(c), Qt::ElideRight, int(right - left)));
+    }
     p.drawLine(QPointF(area.left(), area.top() + line), QPointF(area.right(), area.top() + line));
     p.setFont(plain);
     qreal y = area.top() + line + 2;
@@ -65,14 +93,19 @@ void drawStandings(QPainter &p, const RaceResult &race, QRectF area)
     for (const DriverResult &d : race.drivers) {
         const StandingLine &s = d.standing;
         const bool out = !d.outReason.isEmpty() && d.outReason != QLatin1String("finished");
-        rows.append({QString::number(s.place), s.driver + (out ? QStringLiteral(" (%1)").arg(d.outReason) : QString()),
-                     s.carName, QString::number(s.laps), seconds(s.totalMs), seconds(s.bestMs),
+        // A best lap is told by its number: its time may be 0.
+        rows.append({QString::number(s.place),
+                     s.driver + (out ? QStringLiteral(" (%1)").arg(resultexport::outReasonWord(d.outReason, language()))
+                                     : QString()),
+                     s.carName, QString::number(s.laps), seconds(s.laps > 0, s.totalMs), seconds(s.bestLap > 0, s.bestMs),
                      s.bestLap > 0 ? QString::number(s.bestLap) : QStringLiteral("-")});
         marks.append(racecharts::rowColour(s.row, false));
     }
-    drawTable(p, area, {0, 40, 200, 310, 350, 420, 480},
-              {QStringLiteral("PLACE"), QStringLiteral("DRIVER"), QStringLiteral("CAR"), QStringLiteral("LAPS"),
-               QStringLiteral("TIME"), QStringLiteral("BEST LAP"), QStringLiteral("LAP")},
+    using resultexport::Word;
+    // Wide enough for the column titles in German, English and Spanish.
+    drawTable(p, area, {0, 48, 172, 274, 330, 384, 472},
+              {head(Word::Place), head(Word::Driver), head(Word::Car), head(Word::Laps), text(57, QStringLiteral("TIME")),
+               head(Word::BestLap), head(Word::Lap)},
               rows, marks);
 }
 
@@ -127,44 +160,55 @@ bool writeSheet(const QString &path, const QString &title, const QString &subtit
 
 bool writeResultSheet(const RaceResult &race, const QString &path, QString *error)
 {
-    QString status = when(race.summary.startedAt);
-    if (race.summary.status != QLatin1String("ended"))
-        status += QStringLiteral("  (%1)").arg(race.summary.status.toUpper());
-    return writeSheet(path, race.summary.modeWord, status, [&race](QPainter &p, const QRectF &page) {
+    const RaceSummary &summary = race.summary;
+    QString status = when(summary.startedAt);
+    // As the results list tells a race that did not end.
+    if (summary.status == QLatin1String("abandoned"))
+        status += QStringLiteral("  (%1)").arg(text(127, QStringLiteral("ABORTED")));
+    else if (summary.status != QLatin1String("ended"))
+        status += QStringLiteral("  (%1)").arg(text(124, QStringLiteral("INTERRUPTED")));
+    const QString title = isRaceModeEntry(summary.modeEntry)
+                              ? text(raceModeTextNumber(summary.modeEntry), summary.modeWord)
+                              : summary.modeWord;
+    return writeSheet(path, title, status, [&race](QPainter &p, const QRectF &page) {
         drawStandings(p, race, QRectF(page.left(), page.top(), page.width(), 20 + 18 * race.drivers.size()));
         qreal y = page.top() + 30 + 18 * race.drivers.size();
         p.setFont(sheetFont(11, false));
         if (race.fastestDriver >= 0) {
             const DriverResult &d = race.drivers.at(race.fastestDriver);
             p.drawText(QRectF(page.left(), y, page.width(), 16), Qt::AlignLeft | Qt::AlignVCenter,
-                       QStringLiteral("FASTEST LAP: %1  %2, LAP %3").arg(seconds(race.fastestMs), d.standing.driver)
+                       text(212, QStringLiteral("FASTEST LAP: %1  %2, LAP %3"))
+                           .arg(seconds(true, race.fastestMs), d.standing.driver)
                            .arg(d.standing.bestLap));
         }
         y += 30;
         p.setFont(sheetFont(11, true));
-        p.drawText(QRectF(page.left(), y, page.width(), 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("LAP CHART"));
+        p.drawText(QRectF(page.left(), y, page.width(), 16), Qt::AlignLeft | Qt::AlignVCenter,
+                   text(117, QStringLiteral("LAP CHART")));
         const qreal chartHeight = qMin<qreal>(260, (page.bottom() - y - 60) / 2);
         racecharts::paintLapChart(p, race, QRectF(page.left(), y + 20, page.width(), chartHeight), false);
         y += 20 + chartHeight + 16;
         p.setFont(sheetFont(11, true));
-        p.drawText(QRectF(page.left(), y, page.width(), 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("LAP TIMES"));
+        p.drawText(QRectF(page.left(), y, page.width(), 16), Qt::AlignLeft | Qt::AlignVCenter,
+                   text(118, QStringLiteral("LAP TIMES")));
         racecharts::paintLapTimes(p, race, QRectF(page.left(), y + 20, page.width(), chartHeight), false);
     }, error);
 }
 
 bool writeSeriesSheet(const Series &series, const QVector<SeriesLine> &table, const QString &path, QString *error)
 {
-    const QString subtitle = QStringLiteral("%1 RACES  \u00B7  POINTS %2  \u00B7  %3")
-                                 .arg(series.races.size())
-                                 .arg(series::pointsText(series.points), QDate::currentDate().toString(Qt::ISODate));
+    using resultexport::Word;
+    const QString subtitle = QStringLiteral("%1  \u00B7  %2 %3  \u00B7  %4")
+                                 .arg(text(115, QStringLiteral("%1 RACES")).arg(series.races.size()), head(Word::Points),
+                                      series::pointsText(series.points), QDate::currentDate().toString(Qt::ISODate));
     return writeSheet(path, series.name, subtitle, [&table](QPainter &p, const QRectF &page) {
         QVector<QStringList> rows;
         for (const SeriesLine &l : table)
             rows.append({QString::number(l.place), l.driver, QString::number(l.points), QString::number(l.wins),
-                         QString::number(l.races), seconds(l.bestMs)});
-        drawTable(p, QRectF(page.left(), page.top(), page.width(), 20 + 18 * rows.size()), {0, 40, 250, 310, 360, 420},
-                  {QStringLiteral("PLACE"), QStringLiteral("DRIVER"), QStringLiteral("POINTS"), QStringLiteral("WINS"),
-                   QStringLiteral("RACES"), QStringLiteral("BEST LAP")},
+                         QString::number(l.races), seconds(l.bestLap > 0, l.bestMs)});
+        drawTable(p, QRectF(page.left(), page.top(), page.width(), 20 + 18 * rows.size()), {0, 48, 246, 304, 366, 430},
+                  {head(Word::Place), head(Word::Driver), head(Word::Points), head(Word::Wins), head(Word::Races),
+                   head(Word::BestLap)},
                   rows);
     }, error);
 }

@@ -192,8 +192,12 @@ QVector<SeriesLine> standings(QSqlDatabase &db, qint64 seriesId, QString *error)
                 line.points += it->points.value(d.standing.place - 1, 0);
                 line.wins += d.standing.place == 1 ? 1 : 0;
             }
-            if (d.standing.bestMs > 0 && (line.bestMs == 0 || d.standing.bestMs < line.bestMs))
+            // A best lap is told by its number, never by its time (0 ms may be one).
+            if (d.standing.bestLap > 0 && (line.bestLap == 0 || d.standing.bestMs < line.bestMs)) {
                 line.bestMs = d.standing.bestMs;
+                line.bestRace = raceId;
+                line.bestLap = d.standing.bestLap;
+            }
         }
     }
     QVector<SeriesLine> lines = byDriver.values();
@@ -202,10 +206,10 @@ QVector<SeriesLine> standings(QSqlDatabase &db, qint64 seriesId, QString *error)
             return a.points > b.points;
         if (a.wins != b.wins)
             return a.wins > b.wins;
-        const qint64 ab = a.bestMs > 0 ? a.bestMs : std::numeric_limits<qint64>::max();
-        const qint64 bb = b.bestMs > 0 ? b.bestMs : std::numeric_limits<qint64>::max();
-        if (ab != bb)
-            return ab < bb;
+        if ((a.bestLap > 0) != (b.bestLap > 0))
+            return a.bestLap > 0; // no best lap last
+        if (a.bestLap > 0 && a.bestMs != b.bestMs)
+            return a.bestMs < b.bestMs;
         return a.driver < b.driver;
     });
     for (int i = 0; i < lines.size(); ++i)

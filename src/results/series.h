@@ -22,7 +22,9 @@ struct SeriesLine {
     int points = 0;
     int wins = 0;
     int races = 0;
-    qint64 bestMs = 0;    // best lap over the series; 0 for none
+    qint64 bestMs = 0;    // best lap over the series (0 ms may be one); 0 for none
+    qint64 bestRace = 0;  // the race it was driven in; 0 for none
+    int bestLap = 0;      // its lap number in that race; 0: no best lap
 };
 
 // Series in the race archive: made, filled and read on a connection of the

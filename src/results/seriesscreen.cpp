@@ -66,7 +66,7 @@ protected:
         QVector<QStringList> rows;
         for (const SeriesLine &l : m_table)
             rows.append({QString::number(l.place), l.driver, QString::number(l.points), QString::number(l.wins),
-                         QString::number(l.races), resultexport::secondsText(l.bestMs)});
+                         QString::number(l.races), l.bestLap > 0 ? resultexport::secondsText(l.bestMs) : QString()});
         // Place, driver, points, wins, races, best lap.
         paintScreenTable(p, rect(), SeriesScreen::tableLines + 1, {0.0, 0.08, 0.50, 0.62, 0.74, 0.86},
                          {QStringLiteral("POS"), QStringLiteral("DRIVER NAME"), QStringLiteral("PTS"),
@@ -308,14 +308,14 @@ QString SeriesScreen::exportSeries()
     const QString folder = chooseExportFolder();
     if (folder.isEmpty())
         return QString();
-    QDir().mkpath(folder);
     const QDir dir(folder);
     const Series &s = *current();
     const QString base = QStringLiteral("series-%1").arg(s.id);
     const auto style = resultexport::CsvStyle::forLanguage(configform().setupdata.intValue(setting::Language));
     QString error;
     const bool ok =
-        resultexport::writeFile(dir.filePath(base + QStringLiteral("-standings.csv")),
+        resultexport::makeFolder(folder, &error)
+        && resultexport::writeFile(dir.filePath(base + QStringLiteral("-standings.csv")),
                                 resultexport::seriesCsv(m_table, style), &error)
         && resultexport::writeFile(dir.filePath(base + QStringLiteral(".json")),
                                    QJsonDocument(resultexport::seriesJson(s, m_table)).toJson(), &error)

@@ -6,11 +6,14 @@
 #include "results/resultexport.h"
 #include "results/series.h"
 #include "archive/archivefile.h"
+#include "shell/holders.h"
+#include "shell/language.h"
 #include "testsupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -74,6 +77,49 @@ const QVector<Lap> kLaps{{1, 4000, 4000, true},  {2, 3900, 3900, true},  {3, 450
                          {1, 3800, 7800, true},  {2, 3950, 7850, false}, {3, 4400, 8900, true},
                          {2, 3700, 11550, true}, {1, 4100, 11900, false}};
 
+// A car out of the race, as the recorder keeps it ("finished", "too slow", ...).
+void postOut(ArchiveFixture &f, int token, int row, const QString &reason)
+{
+    ArchiveOp op;
+    op.kind = ArchiveOp::Kind::Event;
+    op.token = token;
+    op.event = QStringLiteral("out");
+    op.row = row;
+    op.car = row;
+    op.reason = reason;
+    f.writer->post(op);
+}
+
+void postEnd(ArchiveFixture &f, int token, const QString &status)
+{
+    ArchiveOp end;
+    end.kind = ArchiveOp::Kind::Finish;
+    end.token = token;
+    end.status = status;
+    f.writer->post(end);
+}
+
+// zvt-results on the fixture's file: exit code, and what it wrote.
+int runTool(const ArchiveFixture &f, const QStringList &args, QByteArray *out = nullptr, QByteArray *err = nullptr)
+{
+    QProcess p;
+    p.start(qEnvironmentVariable("ZVT_BIN_DIR") + QStringLiteral("/zvt-results"), QStringList{"--db", f.path} + args);
+    p.waitForFinished(30000);
+    if (out)
+        *out = p.readAllStandardOutput();
+    if (err)
+        *err = p.readAllStandardError();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+QString pdfText(const QString &pdf)
+{
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    text.waitForFinished(30000);
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
 QStringList parseCsv(const QByteArray &bytes, QChar sep)
 {
     QString text = QString::fromUtf8(bytes);
@@ -112,6 +158,9 @@ QStringList parseCsv(const QByteArray &bytes, QChar sep)
 class TestRaceResults : public QObject {
     Q_OBJECT
 private slots:
+    // No language texts carried from one test to the next.
+    void cleanup() { resetHolders(); }
+
     void race_standingsLapChartAndBest_data()
     {
         QTest::addColumn<int>("modeEntry");
@@ -376,6 +425,337 @@ private slots:
         db.close();
     }
 
+    // --csv names a folder, --json and --pdf a file: a folder not there yet
+    // is made (with the ones above it); one that cannot be made is told, and
+    // nothing is written.
+    void tool_export_makesTheFolder_orSaysWhyNot_data()
+    {
+        QTest::addColumn<QStringList>("args"); // "{dir}": the folder to export into
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<bool>("blocked");     // a file where a folder on the way should be
+        const QStringList raceCsv{"race-1-laps.csv", "race-1-standings.csv"};
+        QTest::newRow("export --csv") << QStringList{"export", "1", "--csv", "{dir}", "--lang", "de"} << raceCsv << false;
+        QTest::newRow("export --json") << QStringList{"export", "1", "--json", "{dir}/race.json"}
+                                       << QStringList{"race.json"} << false;
+        QTest::newRow("export --pdf") << QStringList{"export", "1", "--pdf", "{dir}/race.pdf"}
+                                      << QStringList{"race.pdf"} << false;
+        QTest::newRow("series-export --csv") << QStringList{"series-export", "1", "--csv", "{dir}"}
+                                             << QStringList{"series-1-standings.csv"} << false;
+        QTest::newRow("series-export --json") << QStringList{"series-export", "1", "--json", "{dir}/series.json"}
+                                              << QStringList{"series.json"} << false;
+        QTest::newRow("series-export --pdf") << QStringList{"series-export", "1", "--pdf", "{dir}/series.pdf"}
+                                             << QStringList{"series.pdf"} << false;
+        QTest::newRow("export --csv, a file in the way") << QStringList{"export", "1", "--csv", "{dir}"} << raceCsv
+                                                         << true;
+        QTest::newRow("export --json, a file in the way") << QStringList{"export", "1", "--json", "{dir}/race.json"}
+                                                          << QStringList{"race.json"} << true;
+        QTest::newRow("series-export --pdf, a file in the way")
+            << QStringList{"series-export", "1", "--pdf", "{dir}/series.pdf"} << QStringList{"series.pdf"} << true;
+    }
+    void tool_export_makesTheFolder_orSaysWhyNot()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, files);
+        QFETCH(bool, blocked);
+        ArchiveFixture f;
+        f.startWriter();
+        writeRace(f, 1, 3, kLaps, QStringLiteral("ended"));
+        f.writer->waitIdle();
+        f.writer.reset();
+        {
+            QSqlDatabase db = f.connection();
+            QString error;
+            QVERIFY2(series::create(db, QStringLiteral("Cup"), series::defaultPoints(), false, &error) == 1,
+                     qPrintable(error));
+            QVERIFY2(series::addRace(db, 1, 1, &error), qPrintable(error));
+            db.close();
+        }
+        const QString top = f.dir.filePath(QStringLiteral("new"));
+        if (blocked)
+            zvttest::writeAll(top, "a file, not a folder");
+        const QString dir = top + QStringLiteral("/deeper");
+        args.replaceInStrings(QStringLiteral("{dir}"), dir);
+        QByteArray err;
+        const int code = runTool(f, args, nullptr, &err);
+        if (blocked) {
+            QCOMPARE(code, 1);
+            const QString said = QString::fromLocal8Bit(err);
+            QVERIFY2(said.contains(QStringLiteral("cannot make the folder")), qPrintable(said));
+            QVERIFY2(said.contains(QDir::toNativeSeparators(top) + QStringLiteral(" is a file")), qPrintable(said));
+            QVERIFY(QFileInfo(top).isFile());
+            return;
+        }
+        QVERIFY2(code == 0, err.constData());
+        QStringList made = QDir(dir).entryList(QDir::Files);
+        made.sort();
+        QCOMPARE(made, files);
+    }
+
+    // The words of the CSV files come in the program's language; the English
+    // ones stay the words existing spreadsheets read.
+    void csv_wordsInTheProgramsLanguage_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("standingsHeader");
+        QTest::addColumn<QString>("outWords"); // Anna finished, Ben too slow, Zoe too fast
+        QTest::addColumn<QString>("lapsHeader");
+        QTest::addColumn<QString>("yes");   // a personal best
+        QTest::addColumn<QString>("marks"); // a lap after a pause and across a CU clock restart
+        QTest::addColumn<QString>("seriesHeader");
+        QTest::newRow("German") << "1" << "german.lan"
+                                << "Platz|Fahrer|Auto|Regler|Runden|Gesamtzeit|Beste Runde|Nr. der besten Runde|Aus"
+                                << "im Ziel|zu langsam|zu schnell"
+                                << QString::fromUtf8("Fahrer|Auto|Runde|Rundenzeit|Gesamtzeit|Rennzeit|Platz|"
+                                                     "Persönliche Bestzeit|Vermerke")
+                                << "ja" << "nach Pause CU-Uhr neu gestartet"
+                                << "Platz|Fahrer|Punkte|Siege|Rennen|Beste Runde";
+        QTest::newRow("Spanish") << "3" << "spanish.lan"
+                                 << QString::fromUtf8("puesto|piloto|coche|mando|vueltas|tiempo total|vuelta rápida|"
+                                                      "n.º de la vuelta rápida|fuera")
+                                 << "en meta|demasiado lento|" + QString::fromUtf8("demasiado rápido")
+                                 << "piloto|coche|vuelta|tiempo de vuelta|tiempo total|tiempo de carrera|puesto|"
+                                    "mejor vuelta personal|marcas"
+                                 << QString::fromUtf8("sí") << "tras la pausa reloj de la CU reiniciado"
+                                 << QString::fromUtf8("puesto|piloto|puntos|victorias|carreras|vuelta rápida");
+        // Exactly the words of the versions before.
+        QTest::newRow("English") << "2" << "english.lan"
+                                 << "place|driver|car|controller|laps|total time|best lap|best lap number|out"
+                                 << "finished|too slow|too fast"
+                                 << "driver|car|lap|lap time|total time|race time|place|personal best|marks"
+                                 << "yes" << "after pause CU clock restart" << "place|driver|points|wins|races|best lap";
+    }
+    void csv_wordsInTheProgramsLanguage()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, file);
+        QFETCH(QString, standingsHeader);
+        QFETCH(QString, outWords);
+        QFETCH(QString, lapsHeader);
+        QFETCH(QString, yes);
+        QFETCH(QString, marks);
+        QFETCH(QString, seriesHeader);
+        zvttest::TempAppData app;
+        QVERIFY(app.installShippedLanguage(file));
+        configform().setupdata[11] = setting;
+        loadlanguage();
+        ArchiveFixture f;
+        f.startWriter();
+        writeRace(f, 1, 3, kLaps, QString());
+        ArchiveOp marked;
+        marked.kind = ArchiveOp::Kind::Lap;
+        marked.token = 1;
+        marked.lap = {1, 1, 4, 3500, 0, 15400, 15400, -1, 0, true, true, false, false, false};
+        f.writer->post(marked);
+        postOut(f, 1, 1, QStringLiteral("finished"));
+        postOut(f, 1, 2, QStringLiteral("too slow"));
+        postOut(f, 1, 3, QStringLiteral("too fast"));
+        postEnd(f, 1, QStringLiteral("abandoned"));
+        f.writer->waitIdle();
+        QSqlDatabase db = f.connection(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        const auto race = raceresults::load(db, 1);
+        QVERIFY(race);
+        const auto style = resultexport::CsvStyle::forLanguage(setting.toInt());
+        const QChar sep = style.separator;
+        const QStringList standings = parseCsv(resultexport::standingsCsv(*race, style), sep);
+        QCOMPARE(standings.size(), 4);
+        QCOMPARE(standings.at(0), standingsHeader);
+        QStringList outs; // by row: Anna, Ben, Zoe
+        for (int row = 1; row <= 3; ++row)
+            for (const QString &line : standings)
+                if (line.contains(row == 1 ? "|Anna|" : row == 2 ? "|Ben|" : "|Zo"))
+                    outs << line.section('|', -1);
+        QCOMPARE(outs.join('|'), outWords);
+        const QStringList laps = parseCsv(resultexport::lapsCsv(*race, style), sep);
+        QCOMPARE(laps.at(0), lapsHeader);
+        const QStringList annasFirst = laps.filter(QRegularExpression("^Anna\\|Red\\|1\\|"));
+        QCOMPARE(annasFirst.size(), 1);
+        QCOMPARE(annasFirst.at(0).section('|', -2), yes + QLatin1Char('|'));
+        const QStringList annasFourth = laps.filter(QRegularExpression("^Anna\\|Red\\|4\\|"));
+        QCOMPARE(annasFourth.size(), 1);
+        QCOMPARE(annasFourth.at(0).section('|', -2), QLatin1Char('|') + marks);
+        const QStringList table = parseCsv(resultexport::seriesCsv({}, style), sep);
+        QCOMPARE(table, QStringList{seriesHeader});
+        db.close();
+    }
+
+    // zvt-results --lang: the CSV files and the PDF sheet in that language.
+    void tool_exportInTheLanguage_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QStringList>("onTheSheet");
+        QTest::newRow("de") << "de" << QByteArray("Platz;Fahrer;Auto;Regler;Runden;Gesamtzeit;Beste Runde;")
+                            << QStringList{"PLATZ", "FAHRER", "BESTE RUNDE", "EINZELRENNEN", "SCHNELLSTE RUNDE: 3,700",
+                                           "PLATZIERUNGEN", "RUNDENZEITEN"};
+        QTest::newRow("es") << "es" << QByteArray("puesto;piloto;coche;mando;vueltas;tiempo total;vuelta r\xC3\xA1pida;")
+                            << QStringList{"PUESTO", "PILOTO", QString::fromUtf8("VUELTA RÁPIDA: 3,700"),
+                                           "CARRERA INDIVIDUAL", "POSICIONES"};
+        QTest::newRow("en") << "en"
+                            << QByteArray("place,driver,car,controller,laps,total time,best lap,best lap number,out\r\n")
+                            << QStringList{"PLACE", "DRIVER", "BEST LAP", "SINGLE RACE", "FASTEST LAP: 3,700",
+                                           "LAP CHART", "LAP TIMES"};
+    }
+    void tool_exportInTheLanguage()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QByteArray, header);
+        QFETCH(QStringList, onTheSheet);
+        ArchiveFixture f;
+        f.startWriter();
+        writeRace(f, 1, 3, kLaps, QStringLiteral("ended"));
+        f.writer->waitIdle();
+        f.writer.reset();
+        QByteArray err;
+        QCOMPARE(runTool(f, {"export", "1", "--csv", f.dir.path(), "--lang", lang}, nullptr, &err), 0);
+        const QByteArray csv = zvttest::readAll(f.dir.filePath("race-1-standings.csv"));
+        QVERIFY2(csv.startsWith("\xEF\xBB\xBF" + header), csv.constData());
+        QVERIFY2(err.isEmpty(), err.constData());
+        const QString pdf = f.dir.filePath("race.pdf");
+        QCOMPARE(runTool(f, {"export", "1", "--pdf", pdf, "--lang", lang}), 0);
+        const QString sheet = pdfText(pdf);
+        for (const QString &expected : onTheSheet)
+            QVERIFY2(sheet.contains(expected), qPrintable(expected + QStringLiteral(" not in:\n") + sheet));
+    }
+
+    // A lap is exported with its time as stored, 0 and negative ones too;
+    // only a time that is not there (no lap yet) leaves its field empty.
+    void csv_lapTimesAsStored_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<qint64>("lapMs");
+        QTest::addColumn<QString>("lapText");
+        QTest::addColumn<QString>("totalText"); // after it, the first lap 4 s
+        QTest::newRow("0 ms, English") << 2 << qint64(0) << "0.000" << "4.000";
+        QTest::newRow("0 ms, German") << 1 << qint64(0) << "0,000" << "4,000";
+        QTest::newRow("negative, English") << 2 << qint64(-250) << "-0.250" << "3.750";
+        QTest::newRow("negative, Spanish") << 3 << qint64(-1250) << "-1,250" << "2,750";
+        QTest::newRow("1 ms, English") << 2 << qint64(1) << "0.001" << "4.001";
+    }
+    void csv_lapTimesAsStored()
+    {
+        QFETCH(int, language);
+        QFETCH(qint64, lapMs);
+        QFETCH(QString, lapText);
+        QFETCH(QString, totalText);
+        ArchiveFixture f;
+        f.startWriter();
+        // Anna: 4 s, then the lap of the row; Ben one lap; Zoe none.
+        writeRace(f, 1, 3, {{1, 4000, 4000, true}, {2, 3900, 3900, true}, {1, lapMs, 5000, false}}, QString());
+        f.writer->waitIdle();
+        QSqlDatabase db = f.connection(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        const auto race = raceresults::load(db, 1);
+        QVERIFY(race);
+        const auto style = resultexport::CsvStyle::forLanguage(language);
+        const QStringList laps = parseCsv(resultexport::lapsCsv(*race, style), style.separator);
+        const QStringList second = laps.filter(QRegularExpression("^Anna\\|Red\\|2\\|"));
+        QCOMPARE(second.size(), 1);
+        const QString point(style.decimal);
+        QCOMPARE(second.at(0).section('|', 3, 5), QStringList({lapText, totalText, "5" + point + "000"}).join('|'));
+        const QStringList standings = parseCsv(resultexport::standingsCsv(*race, style), style.separator);
+        const QStringList anna = standings.filter("|Anna|");
+        QCOMPARE(anna.size(), 1);
+        QCOMPARE(anna.at(0).section('|', 4, 7), QStringList({"2", totalText, "4" + point + "000", "1"}).join('|'));
+        // No lap, no times: empty fields.
+        const QStringList zoe = standings.filter(QRegularExpression("\\|Zo"));
+        QCOMPARE(zoe.size(), 1);
+        QCOMPARE(zoe.at(0).section('|', 4, 8), QStringLiteral("0||||"));
+        const QJsonArray drivers = resultexport::raceJson(*race).value("drivers").toArray();
+        for (const QJsonValue &d : drivers)
+            if (d.toObject().value("driver").toString() == QLatin1String("Anna"))
+                QCOMPARE(d.toObject().value("lapList").toArray().at(1).toObject().value("lapMs").toInteger(), lapMs);
+        db.close();
+    }
+
+    // A best lap of 0 ms (or less) is a best lap: told by its number, never
+    // by its time. A training cut off ranks by it, it is the race's fastest,
+    // it is exported, and a series counts it.
+    void zeroBestLap_isABestLap_data()
+    {
+        QTest::addColumn<qint64>("bestMs");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0 ms") << qint64(0) << "0.000";
+        QTest::newRow("negative") << qint64(-250) << "-0.250";
+    }
+    void zeroBestLap_isABestLap()
+    {
+        QFETCH(qint64, bestMs);
+        QFETCH(QString, text);
+        ArchiveFixture f;
+        f.startWriter();
+        // A training: Anna 4 s, Ben the row's best lap, Zoe 4.5 s; cut off.
+        writeRace(f, 1, 1, {{1, 4000, 4000, true}, {2, bestMs, 3900, true}, {3, 4500, 4500, true}}, QString());
+        f.writer->waitIdle();
+        QSqlDatabase db = f.connection();
+        QString error;
+        const auto race = raceresults::load(db, 1, &error);
+        QVERIFY2(race, qPrintable(error));
+        QCOMPARE(race->drivers.at(0).standing.driver, QStringLiteral("Ben"));
+        QCOMPARE(race->drivers.at(0).standing.bestLap, 1);
+        QCOMPARE(race->drivers.at(1).standing.driver, QStringLiteral("Anna"));
+        QCOMPARE(race->fastestDriver, 0);
+        QCOMPARE(race->fastestMs, bestMs);
+
+        const auto style = resultexport::CsvStyle::forLanguage(2);
+        const QStringList standings = parseCsv(resultexport::standingsCsv(*race, style), style.separator);
+        QCOMPARE(standings.at(1), QStringList({"1", "Ben", "Blue", "2", "1", text, text, "1", ""}).join('|'));
+
+        const qint64 id = series::create(db, QStringLiteral("Cup"), {5, 5, 5}, false, &error);
+        QVERIFY2(id > 0, qPrintable(error));
+        QVERIFY2(series::addRace(db, id, 1, &error), qPrintable(error));
+        const QVector<SeriesLine> table = series::standings(db, id, &error);
+        QCOMPARE(table.size(), 3);
+        // Equal on points and wins but for Ben: the best lap orders the others.
+        QCOMPARE(table.at(0).driver, QStringLiteral("Ben"));
+        QCOMPARE(table.at(0).bestMs, bestMs);
+        const QStringList csv = parseCsv(resultexport::seriesCsv(table, style), style.separator);
+        QCOMPARE(csv.at(1), QStringLiteral("1|Ben|5|1|1|") + text);
+        const QJsonObject json = resultexport::seriesJson(series::list(db).at(0), table);
+        const QJsonObject ben = json.value("standings").toArray().at(0).toObject();
+        QCOMPARE(ben.value("bestMs").toInteger(), bestMs);
+        QCOMPARE(ben.value("bestLap").toInt(), 1);
+        QCOMPARE(ben.value("bestRace").toInteger(), 1);
+        db.close();
+    }
+
+    // The same through zvt-results: show, the series table, the records and
+    // the PDF sheet's fastest lap.
+    void tool_zeroBestLap_isABestLap_data()
+    {
+        QTest::addColumn<qint64>("bestMs");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("sheetText");
+        QTest::newRow("0 ms") << qint64(0) << "0.000" << "0,000";
+        QTest::newRow("negative") << qint64(-250) << "-0.250" << "-0,250";
+    }
+    void tool_zeroBestLap_isABestLap()
+    {
+        QFETCH(qint64, bestMs);
+        QFETCH(QString, text);
+        QFETCH(QString, sheetText);
+        ArchiveFixture f;
+        f.startWriter();
+        writeRace(f, 1, 3, {{1, 4000, 4000, true}, {2, bestMs, 3900, true}, {1, 4100, 8100, false}}, QString());
+        postEnd(f, 1, QStringLiteral("abandoned"));
+        f.writer->waitIdle();
+        f.writer.reset();
+        QByteArray out;
+        QCOMPARE(runTool(f, {"show", "1"}, &out), 0);
+        QVERIFY2(out.contains(QStringLiteral("2\tBen\tBlue\t1\t%1\t%1\t1\t-").arg(text).toUtf8()), out.constData());
+        QCOMPARE(runTool(f, {"records"}, &out), 0);
+        QVERIFY2(out.contains(QStringLiteral("all time\t\t%1\tBen\tBlue\t1\t1\t").arg(text).toUtf8()), out.constData());
+        QCOMPARE(runTool(f, {"series-create", "Cup"}, &out), 0);
+        QCOMPARE(runTool(f, {"series-add", "1", "1"}), 0);
+        QCOMPARE(runTool(f, {"series", "1"}, &out), 0);
+        QVERIFY2(out.contains(QStringLiteral("\tBen\t8\t0\t1\t%1\n").arg(text).toUtf8()), out.constData());
+        const QString pdf = f.dir.filePath("race.pdf");
+        QCOMPARE(runTool(f, {"export", "1", "--pdf", pdf}), 0);
+        const QString sheet = pdfText(pdf);
+        QVERIFY2(sheet.contains(QRegularExpression(QStringLiteral("FASTEST LAP: %1 +Ben, LAP 1")
+                                                       .arg(QRegularExpression::escape(sheetText)))),
+                 qPrintable(sheet));
+    }
+
     void writeFile_failsWholeOrNotAtAll()
     {
         QTemporaryDir dir;
@@ -458,7 +838,8 @@ private slots:
             if (qEnvironmentVariableIsSet("ZVT_SHEET_PICTURE")) // docs/screens, by hand
                 QProcess::execute("pdftoppm", {"-png", "-r", "80", "-singlefile", pdf, qEnvironmentVariable("ZVT_SHEET_PICTURE")});
         }
-        QCOMPARE(run({"export", "1", "--pdf", f.dir.filePath("missing/race.pdf")}), 1);
+        zvttest::writeAll(f.dir.filePath("blocked"), "a file");
+        QCOMPARE(run({"export", "1", "--pdf", f.dir.filePath("blocked/race.pdf")}), 1);
         QCOMPARE(run({"show", "7"}), 1);
         QCOMPARE(run({"show"}), 2);
         QCOMPARE(run({"export", "1"}), 2);

@@ -10,14 +10,21 @@
 //   zvt-results [--db FILE] [--lang de|en|es] export ID (--csv DIR | --json FILE | --pdf FILE)
 //
 // Reads races.db of the data folder unless --db names another; only the
-// series commands change it. --lang sets the CSV style (German and Spanish: ";" and a
-// decimal comma; English: "," and a decimal point). Exit status 0, 1 when
-// the race or file is not there or cannot be written, 2 for bad arguments.
+// series commands change it. --lang sets the language of the exported files:
+// the CSV style (German and Spanish: ";" and a decimal comma; English: ","
+// and a decimal point) and their words (the program's language texts; the
+// English ones stay the same words whatever the files say), and the PDF
+// sheet's. A folder to export into is made when it is not there. Exit status
+// 0, 1 when the race or file is not there or cannot be written, 2 for bad
+// arguments.
 #include "results/raceresults.h"
 #include "results/resultexport.h"
 #include "results/resultsheet.h"
 #include "results/series.h"
 #include "shell/datafolder.h"
+#include "shell/holders.h"
+#include "shell/settings.h"
+#include "shell/textfile.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -44,10 +51,45 @@ QString usage()
                           "       zvt-results [--db FILE] [--lang de|en|es] export ID (--csv DIR | --json FILE | --pdf FILE)");
 }
 
-QString seconds(qint64 ms)
+// A time, or "-" where there is none (no lap, no best lap).
+QString seconds(bool there, qint64 ms)
 {
-    const QString text = zvt::resultexport::secondsText(ms, QLatin1Char('.'));
-    return text.isEmpty() ? QStringLiteral("-") : text;
+    return there ? zvt::resultexport::secondsText(ms, QLatin1Char('.')) : QStringLiteral("-");
+}
+
+// The program's texts of this language (1 German, 2 English, 3 Spanish) for
+// the words of the exported files: the language file shipped with the program
+// (the one it installs into its data folder at every start), else the one in
+// the data folder. The lines are read as the program reads them: line n is
+// text n, its text the field after the first TAB. False when neither is there.
+bool loadTexts(int language, QString *tried)
+{
+    zvt::configform().setupdata[zvt::setting::Language] = QString::number(language);
+    const QString file = language == 1 ? QStringLiteral("german.lan")
+                         : language == 3 ? QStringLiteral("spanish.lan")
+                                         : QStringLiteral("english.lan");
+    QStringList paths;
+    if (!zvt::shippedDataFolder().isEmpty())
+        paths << zvt::shippedDataFolder() + QLatin1Char('/') + file;
+    paths << zvt::dataPath(file);
+    for (const QString &path : std::as_const(paths)) {
+        const zvt::TextReadResult r = zvt::readTextLines(path);
+        if (!r.ok || r.lines.isEmpty())
+            continue;
+        QStringList texts{QStringLiteral("HEADER")};
+        for (int i = 1; i < r.lines.size(); ++i)
+            texts << r.lines.at(i).section(QLatin1Char('\t'), 1, 1);
+        zvt::configform().langlist = texts;
+        return true;
+    }
+    *tried = QDir::toNativeSeparators(paths.join(QStringLiteral(", ")));
+    return false;
+}
+
+// The folder a file is written into, made when it is not there.
+bool makeFolderOf(const QString &file, QString *error)
+{
+    return zvt::resultexport::makeFolder(QFileInfo(file).absolutePath(), error);
 }
 }
 
@@ -142,7 +184,7 @@ int main(int argc, char **argv)
         out << "place\tdriver\tpoints\twins\traces\tbest\n";
         for (const zvt::SeriesLine &l : lines)
             out << l.place << '\t' << l.driver << '\t' << l.points << '\t' << l.wins << '\t' << l.races << '\t'
-                << seconds(l.bestMs) << '\n';
+                << seconds(l.bestLap > 0, l.bestMs) << '\n';
         return 0;
     }
     if (command == QLatin1String("series-create") && words.size() == 2) {
@@ -186,10 +228,10 @@ int main(int argc, char **argv)
         }
         out << "record\tname\tbest lap\tdriver\tcar\trace\tlap\tstarted\n";
         auto line = [&out](const QString &kind, const zvt::LapRecord &r) {
-            out << kind << '\t' << r.name << '\t' << seconds(r.lapMs) << '\t' << r.driver << '\t' << r.carName << '\t'
+            out << kind << '\t' << r.name << '\t' << seconds(true, r.lapMs) << '\t' << r.driver << '\t' << r.carName << '\t'
                 << r.raceId << '\t' << r.lap << '\t' << r.startedAt << '\n';
         };
-        if (records.allTime.lapMs > 0)
+        if (records.allTime.lap > 0) // a record's time may be 0: it is there by its lap
             line(QStringLiteral("all time"), records.allTime);
         for (const zvt::LapRecord &r : records.drivers)
             line(QStringLiteral("driver"), r);
@@ -200,6 +242,18 @@ int main(int argc, char **argv)
     bool idOk = false;
     const qint64 id = words.value(1).toLongLong(&idOk);
     const bool oneTarget = int(!csvDir.isEmpty()) + int(!jsonFile.isEmpty()) + int(!pdfFile.isEmpty()) == 1;
+    // Before an export: the language's words, and the folder the files go
+    // into, made when it is not there.
+    auto prepareExport = [&]() {
+        QString tried;
+        if (!loadTexts(language, &tried) && language != 2)
+            err << "zvt-results: no language file found (" << tried << "); the words stay English\n";
+        const bool made = !csvDir.isEmpty() ? zvt::resultexport::makeFolder(csvDir, &error)
+                                            : makeFolderOf(jsonFile.isEmpty() ? pdfFile : jsonFile, &error);
+        if (!made)
+            err << "zvt-results: " << error << '\n';
+        return made;
+    };
     if (command == QLatin1String("series-export") && idOk && words.size() == 2) {
         if (!oneTarget) {
             err << "zvt-results: series-export needs one of --csv DIR, --json FILE, --pdf FILE\n" << usage() << '\n';
@@ -212,6 +266,8 @@ int main(int argc, char **argv)
             err << "zvt-results: " << (error.isEmpty() ? QStringLiteral("there is no series %1").arg(id) : error) << '\n';
             return 1;
         }
+        if (!prepareExport())
+            return 1;
         const QString csvFile = QDir(csvDir).filePath(QStringLiteral("series-%1-standings.csv").arg(id));
         const bool ok =
             !pdfFile.isEmpty() ? zvt::writeSeriesSheet(*it, table, pdfFile, &error)
@@ -245,16 +301,19 @@ int main(int argc, char **argv)
         out << "place\tdriver\tcar\tlaps\ttotal\tbest\tbest lap\tout\n";
         for (const zvt::DriverResult &d : race->drivers)
             out << d.standing.place << '\t' << d.standing.driver << '\t' << d.standing.carName << '\t'
-                << d.standing.laps << '\t' << seconds(d.standing.totalMs) << '\t' << seconds(d.standing.bestMs) << '\t'
+                << d.standing.laps << '\t' << seconds(d.standing.laps > 0, d.standing.totalMs) << '\t'
+                << seconds(d.standing.bestLap > 0, d.standing.bestMs) << '\t'
                 << (d.standing.bestLap > 0 ? QString::number(d.standing.bestLap) : QStringLiteral("-")) << '\t'
                 << (d.outReason.isEmpty() ? QStringLiteral("-") : d.outReason) << '\n';
         return 0;
     }
-    // export ID --csv DIR | --json FILE
+    // export ID --csv DIR | --json FILE | --pdf FILE
     if (!oneTarget || words.size() != 2) {
         err << "zvt-results: export needs one of --csv DIR, --json FILE, --pdf FILE\n" << usage() << '\n';
         return 2;
     }
+    if (!prepareExport())
+        return 1;
     if (!pdfFile.isEmpty()) {
         if (!zvt::writeResultSheet(*race, pdfFile, &error)) {
             err << "zvt-results: " << error << '\n';
