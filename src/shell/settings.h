@@ -6,7 +6,7 @@ namespace zvt {
 // The user's settings, held as text exactly as loaded or typed; index 0 is a
 // placeholder. Readers convert to numbers where they need them, through the
 // helpers below, which fall back to the setting's default on garbage.
-constexpr int setupcount = 22;
+constexpr int setupcount = 23;
 
 // What each setting holds: its line in setup.dat.
 namespace setting {
@@ -33,6 +33,7 @@ enum : int {
     SpeechRate = 20,        // -10..10, 0 normal
     SpeechVolume = 21,      // 0..100
     SpeechGroups = 22,      // "1111": race, laps, fuel, records announced ("0": not)
+    SpeechPositions = 23,   // the positions said every 1, 2 or 5 minutes of race time; "0" (or anything else): never
 };
 }
 
