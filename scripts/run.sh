@@ -24,12 +24,26 @@ else
   echo "Try-it mode: data folder $APPDATA/ZVT, simulated CU"
 fi
 
+pids=()
+# Ctrl+C is the program's: it ends cleanly (a running race is kept to
+# resume), then this script stops what it started for it.
+trap '' INT
+trap 'kill "${pids[@]}" 2>/dev/null || true' EXIT
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export DISPLAY=:${ZVT_XVFB_DISPLAY:-99}
-  echo "No display found: starting a virtual one on $DISPLAY (1024x768)"
   Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+  pids+=($!)
   sleep 1
+  echo "No display found: the program runs on the virtual display $DISPLAY (1024x768), which nobody sees."
+  if command -v x11vnc >/dev/null; then
+    x11vnc -display "$DISPLAY" -localhost -forever -shared -nopw -quiet >/dev/null 2>&1 &
+    pids+=($!)
+    echo "Watch it with a VNC viewer on localhost:5900 (from another machine: ssh -L 5900:localhost:5900 $(hostname))."
+  elif command -v import >/dev/null; then
+    echo "A picture of it: import -display $DISPLAY -window root zvt.png"
+  else
+    echo "A picture of it: xwd -root -display $DISPLAY -out zvt.xwd  (or install x11vnc to watch it live)"
+  fi
 fi
+echo "The live timing page's address follows once the program is up. Ctrl+C ends the program."
 "$ZVT_ROOT/build/bin/zvt" "${args[@]}"

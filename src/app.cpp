@@ -26,6 +26,9 @@
 #include "shell/screenmanager.h"
 #include "shell/soundplayer.h"
 #include "shell/startscreen.h"
+#include "shell/stoprequest.h"
+
+#include <QCoreApplication>
 
 namespace zvt {
 
@@ -76,6 +79,13 @@ StartScreen *startProgram(const QStringList &arguments, int screenWidth, int scr
     // The status line carries the start-up on: update check, banners, CU search, main menu.
     start->afterFadeIn = [] { screens().show(QStringLiteral("statuszeile")); };
     start->mayClose = [] { return mayCloseProgram(); };
+    // Ctrl+C in the terminal or a SIGTERM: a running race is kept as cut
+    // off, as when the program is closed, and the program ends without a
+    // question nobody at the terminal could answer.
+    onStopRequest([] {
+        racecontrol().cutOff();
+        QCoreApplication::quit();
+    });
     // Try-it mode: the simulated drivers go when a race runs, stop for a
     // pause and go back to the grid when it is over.
     QObject::connect(&racecontrol(), &RaceController::activitiesChanged, [](int activities) {

@@ -55,6 +55,10 @@ LiveTimingStatus apply()
         g_error = langtext(150).arg(port).arg(started.error.toUpper());
         std::fprintf(stderr, "zvt: live timing: %s\n", qPrintable(g_error));
         std::fflush(stderr);
+    } else {
+        // Told where the program runs unseen (a virtual display) too.
+        std::printf("zvt: live timing at %s\n", qPrintable(g_live->pageAddresses().join(QStringLiteral(", "))));
+        std::fflush(stdout);
     }
     return status();
 }
