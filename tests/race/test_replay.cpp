@@ -75,7 +75,9 @@ private slots:
         QTest::newRow("end mode 2") << QStringList{"--laps", "3", "--end-mode", "2"} << 0 << "END\t16030";
         QTest::newRow("time limit") << QStringList{"--minutes", "0,1", "--end-mode", "2"} << 0 << "END\t9100";
         QTest::newRow("training") << QStringList{"--mode", "training", "--laps", "0"} << 0 << "OPEN";
-        QTest::newRow("knock-out clocks") << QStringList{"--knockout", "3,2,4,8"} << 0 << "END\t14710";
+        // The CU's stop (10.5 to 13.08 s) does not count against the lap
+        // clocks: both cars are still in when the trace ends.
+        QTest::newRow("knock-out clocks") << QStringList{"--knockout", "3,2,4,8"} << 0 << "OPEN";
         QTest::newRow("bad mode") << QStringList{"--mode", "race"} << 2 << "--mode";
         QTest::newRow("bad knock-out") << QStringList{"--knockout", "3"} << 2 << "--knockout";
         QTest::newRow("bad end mode") << QStringList{"--end-mode", "3"} << 2 << "--end-mode";
