@@ -108,7 +108,7 @@ void RaceEngine::resetRaceState(const QString &modeWord, const QString &sollrund
     m_startMs = now();
     m_stoppedTotal = 0;
     m_leaderRow = 0;
-    m_fastestMs = 0;
+    m_fastestMs = -1;
     m_posgrid.reset();
     for (int r = 1; r <= rowCount; ++r)
         resetRow(r);
@@ -192,7 +192,7 @@ void RaceEngine::resumeRace(const ResumePoint &point, const QString &sollrunden)
             m_posgrid.writeLap(row.drivername, row.carname, row.laps, row.totalMs, row.bestMs);
         // A lap clock goes on from the car's last crossing (or the start).
         row.lapStartRaceMs = qMax<qint64>(0, lastCrossing[size_t(r)]);
-        if (row.best == BoardRow::Best::Set && (m_fastestMs == 0 || row.bestMs < m_fastestMs))
+        if (row.best == BoardRow::Best::Set && (m_fastestMs < 0 || row.bestMs < m_fastestMs))
             m_fastestMs = row.bestMs;
     }
     rankcars();
@@ -483,7 +483,7 @@ void RaceEngine::tellLeaderAndFastest()
     }
     for (int r = 1; r <= rowCount; ++r) {
         const BoardRow &row = m_rows[size_t(r)];
-        if (row.best == BoardRow::Best::Set && (m_fastestMs == 0 || row.bestMs < m_fastestMs)) {
+        if (row.best == BoardRow::Best::Set && (m_fastestMs < 0 || row.bestMs < m_fastestMs)) {
             m_fastestMs = row.bestMs;
             emit m_events->fastestLap(r, row.bestMs, row.flap);
         }

@@ -110,6 +110,6 @@ private:
     qint64 m_startMs = 0;
     qint64 m_stoppedTotal = 0;  // race time spent standing
     int m_leaderRow = 0;
-    qint64 m_fastestMs = 0;
+    qint64 m_fastestMs = -1; // the race's fastest lap; -1: none yet (a lap may take 0 ms)
 };
 }

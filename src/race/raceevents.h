@@ -53,7 +53,7 @@ struct StandingLine {
     QString carName;
     int laps = 0;
     qint64 totalMs = 0;
-    qint64 bestMs = 0;    // 0 for no best lap
+    qint64 bestMs = 0;    // with bestLap 0: no best lap (a best lap may take 0 ms)
     int bestLap = 0;
     bool out = false;
 };

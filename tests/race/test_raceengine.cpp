@@ -312,6 +312,22 @@ private slots:
         QVERIFY(f.engine.standings().at(0).out);
     }
 
+    // A lap of 0 ms (a pause taken off a car standing on the line) is the
+    // race's fastest: a slower one after it is no new fastest lap.
+    void fastestLap_ofZeroMs_isNotBeatenBySlowerLaps()
+    {
+        EngineFixture f;
+        QStringList told;
+        QObject::connect(&f.events, &RaceEvents::fastestLap,
+                         [&](int r, qint64 ms, int) { told << QStringLiteral("row%1 %2ms").arg(r).arg(ms); });
+        f.start();
+        f.cross(1, QStringLiteral("1,000"));
+        f.cross(2, QStringLiteral("1,000"));
+        f.cross(1, QStringLiteral("0,000"));
+        f.cross(2, QStringLiteral("3,000"));
+        QCOMPARE(told, QStringList{"row1 0ms"});
+    }
+
     // The end state of a pass is the one left by the last row that crossed.
     void endState_lastCrossingOfThePassDecides()
     {
