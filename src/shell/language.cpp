@@ -432,6 +432,11 @@ constexpr BuiltInText kBuiltIn[] = {
     {212, "SCHNELLSTE RUNDE: %1  %2, RUNDE %3",
      "FASTEST LAP: %1  %2, LAP %3",
      "VUELTA R\u00c1PIDA: %1  %2, VUELTA %3"},
+    {213, "%1 Zweiter", "%1 second", "%1 segundo"},
+    {214, "%1 Dritter", "%1 third", "%1 tercero"},
+    {215, "PLATZIERUNGEN ALLE ... MINUTEN",
+     "POSITIONS EVERY ... MINUTES",
+     "POSICIONES CADA ... MINUTOS"},
 };
 
 QString builtInText(int number)

@@ -249,7 +249,7 @@ private slots:
         // Written as UTF-8 by mistake, the accented capitals would start with 0xC3.
         QVERIFY(!bytes.contains('\xC3'));
         const QStringList lines = fromCp1252(bytes).split("\r\n");
-        const int texts = 212;
+        const int texts = 215;
         QCOMPARE(lines.size(), texts + 2); // header, the texts, the empty rest after the last CR LF
         const QList<int> unused{9, 10, 26, 32, 58, 59};
         for (int n = 1; n <= texts; ++n) {
