@@ -7,6 +7,7 @@
 #include "shell/speechhooks.h"
 #include "shell/wavedata.h"
 #include "speech/announcer.h"
+#include "speech/precedencesounds.h"
 #include "speech/qtspeechengine.h"
 
 #include <QCoreApplication>
@@ -20,24 +21,17 @@ std::unique_ptr<SpeechEngine> g_engine;
 std::unique_ptr<Announcer> g_announcer;
 QHash<QString, qint64> g_holdMs; // sound file -> how long speech waits for it
 
-// The start light countdown (lights, voices, the start) and the cheer take
-// precedence over speech. The countdown's steps come about a second apart:
-// its hold bridges the gaps, so nothing is said between two lights.
+// The lengths of the sounds that take precedence over speech, from the
+// sounds folder, as holds.
 void readPrecedenceSounds()
 {
-    const struct {
-        const char *file;
-        qint64 afterMs;
-    } sounds[] = {{"rot.wav", 1500},  {"five.wav", 1500}, {"four.wav", 1500}, {"three.wav", 1500},
-                  {"two.wav", 1500},  {"one.wav", 1500},  {"start.wav", 300}, {"jubel.wav", 300}};
-    for (const auto &s : sounds) {
-        const QString file = QString::fromLatin1(s.file);
+    for (const QString &file : precedence::soundFiles()) {
         QFile f(dataPath(QStringLiteral("SOUNDS/") + file));
         WaveSound wave;
         qint64 ms = 1000; // a missing or broken file: still a moment of quiet
         if (f.open(QIODevice::ReadOnly) && decodeWave(f.readAll(), &wave) && wave.rate > 0)
             ms = wave.frames() * 1000 / wave.rate;
-        g_holdMs.insert(file, ms + s.afterMs);
+        g_holdMs.insert(file, precedence::holdMs(file, ms));
     }
 }
 
@@ -58,8 +52,13 @@ SpeechStatus status()
 
 void apply()
 {
-    if (g_announcer)
-        g_announcer->setSettings(SpeechSettings::from(configform().setupdata));
+    if (!g_announcer)
+        return;
+    const Settings &settings = configform().setupdata;
+    g_announcer->setSettings(SpeechSettings::from(settings));
+    // The result ceremony opens at the race's end with the cheer.
+    const bool soundOn = settings.intValue(setting::SoundOff) != 1;
+    g_announcer->setResultHoldMs(soundOn ? g_holdMs.value(precedence::cheer) : 0);
 }
 }
 

@@ -3,24 +3,60 @@
 #include <algorithm>
 
 namespace zvt {
+using Kind = Announcement::Kind;
 
-bool AnnouncementQueue::neverStale(Announcement::Kind k)
+int AnnouncementQueue::groupOf(Kind k)
 {
-    return k == Announcement::Kind::Finish || k == Announcement::Kind::Podium;
+    switch (k) {
+    case Kind::Leader:
+    case Kind::Positions: return 1;
+    case Kind::FastestLap:
+    case Kind::Record: return 2;
+    case Kind::LapsToGo:
+    case Kind::LeaderLap: return 3;
+    case Kind::CuLost:
+    case Kind::CuBack: return 4;
+    case Kind::Paused:
+    case Kind::Resumed: return 5;
+    default: return 0;
+    }
 }
 
-bool AnnouncementQueue::replacesItsKind(Announcement::Kind k)
+qint64 AnnouncementQueue::freshForMs(Kind k)
 {
-    return k == Announcement::Kind::Leader || k == Announcement::Kind::FastestLap;
+    switch (k) {
+    case Kind::Finish:
+    case Kind::Podium: return -1;
+    // News of the moment: wrong or idle soon after.
+    case Kind::Start:
+    case Kind::LapsToGo:
+    case Kind::Positions: return staleAfterMs;
+    // True until a newer one replaces it.
+    default: return keptForMs;
+    }
+}
+
+bool AnnouncementQueue::skipsTheGap(Kind k)
+{
+    switch (k) {
+    case Kind::CuLost:
+    case Kind::CuBack:
+    case Kind::Paused:
+    case Kind::Resumed:
+    case Kind::LeaderLap: // the lap is short: late is wrong
+    case Kind::Finish:
+    case Kind::Podium: return true;
+    default: return false;
+    }
 }
 
 void AnnouncementQueue::add(const Announcement &a)
 {
-    if (replacesItsKind(a.kind)) {
+    if (const int group = groupOf(a.kind)) {
         const auto old = std::find_if(m_waiting.begin(), m_waiting.end(),
-                                      [&a](const Announcement &w) { return w.kind == a.kind; });
+                                      [group](const Announcement &w) { return groupOf(w.kind) == group; });
         if (old != m_waiting.end()) {
-            *old = a; // what was waiting is no longer true
+            *old = a; // what was waiting is no longer the news
             ++m_discarded;
             return;
         }
@@ -28,29 +64,44 @@ void AnnouncementQueue::add(const Announcement &a)
     m_waiting.append(a);
 }
 
-void AnnouncementQueue::removeKind(Announcement::Kind k)
+void AnnouncementQueue::removeKind(Kind k)
 {
     const auto gone = std::remove_if(m_waiting.begin(), m_waiting.end(), [k](const Announcement &a) { return a.kind == k; });
     m_discarded += int(m_waiting.end() - gone);
     m_waiting.erase(gone, m_waiting.end());
 }
 
+qint64 AnnouncementQueue::nextTurnMs() const
+{
+    const bool waitsForTheGap = std::any_of(m_waiting.begin(), m_waiting.end(),
+                                            [](const Announcement &a) { return !skipsTheGap(a.kind); });
+    return waitsForTheGap ? m_quietUntil : -1;
+}
+
 std::optional<Announcement> AnnouncementQueue::next(qint64 nowMs)
 {
-    for (;;) {
-        if (m_waiting.isEmpty())
-            return std::nullopt;
-        // Highest priority, then the oldest (the earlier in the list on a tie).
-        auto best = std::max_element(m_waiting.begin(), m_waiting.end(), [](const Announcement &x, const Announcement &y) {
-            return x.priority != y.priority ? x.priority < y.priority : x.madeMs > y.madeMs;
-        });
-        const Announcement a = *best;
-        m_waiting.erase(best);
-        if (!neverStale(a.kind) && nowMs - a.madeMs > staleAfterMs) {
-            ++m_dropped;
+    // The stale ones go first, whether their turn came or not.
+    const auto stale = std::remove_if(m_waiting.begin(), m_waiting.end(), [nowMs](const Announcement &a) {
+        const qint64 fresh = freshForMs(a.kind);
+        return fresh >= 0 && nowMs - a.madeMs > fresh;
+    });
+    m_dropped += int(m_waiting.end() - stale);
+    m_waiting.erase(stale, m_waiting.end());
+
+    const bool quiet = nowMs < m_quietUntil;
+    auto best = m_waiting.end();
+    for (auto it = m_waiting.begin(); it != m_waiting.end(); ++it) {
+        if (quiet && !skipsTheGap(it->kind))
             continue;
-        }
-        return a;
+        // Highest priority, then the oldest (the earlier in the list on a tie).
+        if (best == m_waiting.end() || it->priority > best->priority
+            || (it->priority == best->priority && it->madeMs < best->madeMs))
+            best = it;
     }
+    if (best == m_waiting.end())
+        return std::nullopt;
+    const Announcement a = *best;
+    m_waiting.erase(best);
+    return a;
 }
 }

@@ -14,12 +14,12 @@ enum Text : int {
     Sample = 162, Training = 163, SingleRace = 164, SerialRace = 165, Laps = 166, OneLap = 167, Minutes = 168,
     OneMinute = 169, Seconds = 170, Leads = 171, Fastest = 172, PersonalRecord = 173, TrackRecord = 174,
     LastLap = 175, LapsToGo = 176, FuelLow = 177, IsOut = 178, LinkLost = 179, LinkBack = 180, Paused = 181,
-    Resumed = 182, Wins = 183, Second = 184, Third = 185
+    Resumed = 182, Wins = 183, Second = 184, Third = 185, PlaceSecond = 213, PlaceThird = 214
 };
 
 constexpr int kLowFuel = 3;    // of 15
 constexpr int kLapsStep = 10;  // laps to go told every so many
-constexpr qint64 kHoldStepMs = 250;
+constexpr qint64 kWakeStepMs = 250;
 }
 
 int Announcer::priorityOf(Announcement::Kind kind)
@@ -36,7 +36,8 @@ int Announcer::priorityOf(Announcement::Kind kind)
     case Kind::LeaderLap: return 50;
     case Kind::Fuel: return 48;
     case Kind::Record: return 45;
-    case Kind::Leader: return 40;
+    case Kind::Leader:
+    case Kind::Positions: return 40;
     case Kind::FastestLap: return 35;
     case Kind::LapsToGo: return 30;
     }
@@ -58,8 +59,8 @@ SpeechSettings::Group Announcer::groupOf(Announcement::Kind kind)
 Announcer::Announcer(RaceEvents &events, SpeechEngine *engine, QObject *parent)
     : QObject(parent), m_engine(engine)
 {
-    m_holdTimer.setSingleShot(true);
-    connect(&m_holdTimer, &QTimer::timeout, this, &Announcer::pump);
+    m_wakeTimer.setSingleShot(true);
+    connect(&m_wakeTimer, &QTimer::timeout, this, &Announcer::pump);
     connect(engine, &SpeechEngine::ready, this, &Announcer::engineReady);
     connect(engine, &SpeechEngine::failed, this, &Announcer::engineFailed);
     connect(engine, &SpeechEngine::voicesFound, this, [this](const QStringList &voices) {
@@ -68,20 +69,30 @@ Announcer::Announcer(RaceEvents &events, SpeechEngine *engine, QObject *parent)
     });
 
     connect(&events, &RaceEvents::raceStarted, this, &Announcer::onStarted);
-    connect(&events, &RaceEvents::raceResumed, this, [this](const RaceStart &start) {
+    connect(&events, &RaceEvents::raceResumed, this, [this](const RaceStart &start, qint64 raceMs) {
         onResumed(start);
+        m_positions.startRace(raceMs, clock().nowMs());
+        m_carsOff = true;
         add(Kind::Resumed, langtext(Resumed));
     });
+    connect(&events, &RaceEvents::carStarted, this, [this] { m_carsOff = true; });
     connect(&events, &RaceEvents::lapCounted, this, &Announcer::onLap);
     connect(&events, &RaceEvents::leaderChanged, this, &Announcer::onLeader);
     connect(&events, &RaceEvents::fastestLap, this, [this](int row, qint64 ms, int) { onFastest(row, ms); });
     connect(&events, &RaceEvents::recordLap, this,
             [this](int row, qint64 ms, RaceEvents::Record kind, qint64) { onRecord(row, ms, kind); });
     connect(&events, &RaceEvents::carOut, this, [this](int row, RaceEvents::OutReason why, qint64) { onOut(row, why); });
-    connect(&events, &RaceEvents::paused, this, [this] { add(Kind::Paused, langtext(Paused)); });
-    connect(&events, &RaceEvents::resumed, this, [this] { add(Kind::Resumed, langtext(Resumed)); });
-    connect(&events, &RaceEvents::holdBegan, this, [this](RaceEvents::Hold why, qint64) { onHold(why); });
+    connect(&events, &RaceEvents::paused, this, [this](qint64 raceMs) {
+        onPaused(raceMs);
+        add(Kind::Paused, langtext(Paused));
+    });
+    connect(&events, &RaceEvents::resumed, this, [this](qint64 raceMs) {
+        m_positions.runs(raceMs, clock().nowMs());
+        add(Kind::Resumed, langtext(Resumed));
+    });
+    connect(&events, &RaceEvents::holdBegan, this, &Announcer::onHold);
     connect(&events, &RaceEvents::holdEnded, this, &Announcer::onHoldEnded);
+    connect(&events, &RaceEvents::raceClockChanged, this, &Announcer::onRaceClock);
     connect(&events, &RaceEvents::raceEnded, this,
             [this](const QVector<StandingLine> &standings, qint64) { onEnded(standings); });
     // A race left before its end says nothing more about it.
@@ -93,6 +104,7 @@ void Announcer::setSettings(const SpeechSettings &settings)
 {
     const bool voiceChanged = !m_configured || settings.voice != m_settings.voice;
     m_settings = settings;
+    m_positions.setEveryMinutes(settings.positionsEveryMinutes, clock().nowMs());
     if (!m_settings.on) {
         m_queue.clear();
         if (m_speaking && m_engine)
@@ -110,6 +122,14 @@ void Announcer::holdFor(qint64 ms)
     if (m_speaking && m_engine)
         m_engine->stop(); // its ready() follows and finds the hold
     pump();
+}
+
+void Announcer::wakeAt(qint64 ms)
+{
+    // Looked at again in a while: short steps, as the clock says.
+    const qint64 wait = ms - clock().nowMs();
+    if (wait > 0 && !m_wakeTimer.isActive())
+        m_wakeTimer.start(int(std::min<qint64>(wait, kWakeStepMs)));
 }
 
 void Announcer::sample()
@@ -146,14 +166,14 @@ void Announcer::pump()
         return;
     const qint64 now = clock().nowMs();
     if (now < m_holdUntil) {
-        // Looked at again in a while: short steps, as the clock says.
-        if (!m_holdTimer.isActive())
-            m_holdTimer.start(int(std::min<qint64>(m_holdUntil - now, kHoldStepMs)));
+        wakeAt(m_holdUntil);
         return;
     }
     const std::optional<Announcement> a = m_queue.next(now);
-    if (!a)
+    if (!a) {
+        wakeAt(m_queue.nextTurnMs());
         return;
+    }
     m_speaking = true;
     emit announced(*a);
     m_engine->say(a->text);
@@ -161,7 +181,8 @@ void Announcer::pump()
 
 void Announcer::engineReady()
 {
-    m_speaking = false;
+    if (std::exchange(m_speaking, false))
+        m_queue.spoken(clock().nowMs());
     m_engineReady = true;
     if (m_availability != Availability::Available) {
         m_availability = Availability::Available;
@@ -214,6 +235,7 @@ void Announcer::onStarted(const RaceStart &start)
     } else if (start.raceTimeMs > 0) {
         text = langtext(Seconds).arg(what, spoken::number(int(start.raceTimeMs / 1000), lang));
     }
+    m_positions.startRace(0, clock().nowMs());
     add(Kind::Start, text);
 }
 
@@ -234,6 +256,8 @@ void Announcer::forgetRace()
     m_fuelTold.clear();
     m_targetLaps = 0;
     m_leaderLaps = 0;
+    m_carsOff = false;
+    m_positions.endRace();
     m_fastestSeen = false;
     m_recordRow = 0;
     m_recordMs = 0;
@@ -242,6 +266,10 @@ void Announcer::forgetRace()
 
 void Announcer::onLap(const LapCount &lap)
 {
+    m_carsOff = true;
+    m_positions.runs(lap.raceMs, clock().nowMs());
+    if (lap.place > 0)
+        m_positions.placeCar(lap.row, lap.place);
     if (lap.fuel > kLowFuel) {
         m_fuelTold.remove(lap.row); // a new tank
     } else if (lap.fuel >= 0 && !lap.out && !m_fuelTold.value(lap.row)) {
@@ -295,27 +323,61 @@ void Announcer::onOut(int row, RaceEvents::OutReason why)
         add(Kind::CarOut, langtext(IsOut).arg(name(row)));
 }
 
-void Announcer::onHold(RaceEvents::Hold why)
+void Announcer::onPaused(qint64 raceMs)
 {
+    // The positions are for a race that runs.
+    m_positions.stands(raceMs);
+    m_queue.removeKind(Kind::Positions);
+}
+
+void Announcer::onHold(RaceEvents::Hold why, qint64 raceMs)
+{
+    onPaused(raceMs);
     if (why == RaceEvents::Hold::CuStopped) {
-        add(Kind::Paused, langtext(Paused));
+        // Before any car crossed the line the CU's start light is the
+        // start, not a pause: its countdown speaks.
+        if (m_carsOff)
+            add(Kind::Paused, langtext(Paused));
         return;
     }
     m_linkLost = true;
     add(Kind::CuLost, langtext(LinkLost));
 }
 
-void Announcer::onHoldEnded()
+void Announcer::onHoldEnded(qint64 raceMs)
 {
+    m_positions.runs(raceMs, clock().nowMs());
     if (std::exchange(m_linkLost, false))
         add(Kind::CuBack, langtext(LinkBack));
-    else
+    else if (m_carsOff)
         add(Kind::Resumed, langtext(Resumed));
+}
+
+void Announcer::onRaceClock()
+{
+    if (!m_positions.due(clock().nowMs()))
+        return;
+    // "Anna leads, Ben second, Cleo third": the places the laps told.
+    const QVector<int> rows = m_positions.leaders(3);
+    if (rows.isEmpty())
+        return;
+    const int texts[] = {Leads, PlaceSecond, PlaceThird};
+    QStringList parts;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString text = langtext(texts[i]);
+        if (text.isEmpty())
+            break; // a language file without the words: not half a sentence
+        parts << text.arg(name(rows.at(i)));
+    }
+    add(Kind::Positions, parts.join(QStringLiteral(", ")));
 }
 
 void Announcer::onEnded(const QVector<StandingLine> &standings)
 {
     m_queue.clear(); // the result says it all
+    m_positions.endRace();
+    if (m_resultHoldMs > 0)
+        holdFor(m_resultHoldMs);
     QStringList podium;
     for (const StandingLine &line : standings) {
         if (line.laps <= 0 && line.bestMs <= 0)

@@ -9,12 +9,15 @@ namespace zvt {
 // A speech engine that makes no sound: each text takes a set time a
 // character on the clock service's time and is done when tick() finds its
 // time has come. For replays on simulated time (what would be said when)
-// and for tests.
+// and for tests. On simulated time no timer runs: each tick while it is
+// quiet tells it is ready again, so the announcer looks at what waits for
+// a hold or a quiet gap to end.
 class PacedSpeechEngine : public SpeechEngine {
 public:
     struct Said {
         QString text;
         qint64 atMs = 0;
+        qint64 endMs = 0; // when it was done, or cut
     };
     using SpeechEngine::SpeechEngine;
 
@@ -26,20 +29,23 @@ public:
 
     void say(const QString &text) override
     {
-        said.append({text, clock().nowMs()});
-        m_endsAt = clock().nowMs() + msPerCharacter * text.size();
+        const qint64 now = clock().nowMs();
+        said.append({text, now, now + msPerCharacter * text.size()});
         m_speaking = true;
         emit speaking();
     }
     void stop() override
     {
         ++stops;
+        if (m_speaking)
+            said.last().endMs = clock().nowMs();
         m_speaking = false;
         emit ready();
     }
     void configure(const VoiceSettings &v) override
     {
         configured.append(v);
+        m_started = true;
         emit voicesFound(voices);
         if (!m_speaking)
             emit ready();
@@ -47,10 +53,11 @@ public:
     // Finishes the text being said once its time has come.
     void tick()
     {
-        if (m_speaking && clock().nowMs() >= m_endsAt) {
-            m_speaking = false;
+        if (m_speaking && clock().nowMs() < said.last().endMs)
+            return;
+        m_speaking = false;
+        if (m_started)
             emit ready();
-        }
     }
     bool busy() const { return m_speaking; }
     QStringList texts() const
@@ -63,6 +70,6 @@ public:
 
 private:
     bool m_speaking = false;
-    qint64 m_endsAt = 0;
+    bool m_started = false; // configured: ready from then on
 };
 }

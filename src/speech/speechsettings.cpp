@@ -2,6 +2,7 @@
 #include "shell/settings.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace zvt {
 
@@ -16,6 +17,9 @@ SpeechSettings SpeechSettings::from(const Settings &settings)
     const QString groups = settings[setting::SpeechGroups].trimmed();
     for (int g = 0; g < groupCount; ++g)
         s.groups[g] = groups.size() <= g || groups.at(g) != QLatin1Char('0');
+    const int minutes = settings.intValue(setting::SpeechPositions);
+    if (std::find(std::begin(positionsChoices), std::end(positionsChoices), minutes) != std::end(positionsChoices))
+        s.positionsEveryMinutes = minutes;
     return s;
 }
 }

@@ -4,11 +4,14 @@
 // once and costs the race nothing.
 #include "culink/crossingtrace.h"
 #include "fakespeechengine.h"
+#include "speechtimeline.h"
 #include "race/replay.h"
 #include "shell/holders.h"
 #include "shell/language.h"
 #include "shell/settings.h"
+#include "shell/sound.h"
 #include "speech/announcer.h"
+#include "speech/precedencesounds.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -70,6 +73,40 @@ SpeechSettings allOn()
     s.voice.language = configform().setupdata.intValue(setting::Language);
     return s;
 }
+
+// Six cars close together, twelve laps of about four seconds with some
+// spread and now and then a car off the track (places change, fastest
+// laps fall), two cars low on fuel, and
+// the CU's start light before it all: every light on until the start
+// button, then the five pairs a second apart, out at lightsOutMs.
+constexpr qint64 lightsOutMs = 9000;
+CuTrace sixCarRace()
+{
+    std::multimap<qint64, int> crossings;
+    const qint64 pace[6] = {3950, 3970, 3990, 4010, 4040, 4080};
+    quint32 seed = 12345;
+    auto random = [&seed](int below) {
+        seed = seed * 1103515245u + 12345u;
+        return qint64((seed >> 16) % quint32(below));
+    };
+    for (int car = 1; car <= 6; ++car) {
+        qint64 t = lightsOutMs + 300 + car * 70;
+        crossings.insert({t, car});
+        for (int lap = 1; lap <= 12; ++lap) {
+            const qint64 offTrack = random(10) == 0 ? 2500 : 0;
+            crossings.insert({t += pace[car - 1] + random(801) - 400 + (lap == 1 ? 400 : 0) + offTrack, car});
+        }
+    }
+    auto fuel = [](qint64 ms) {
+        return std::array<int, 6>{15, 15, 15, ms >= 30000 ? 3 : 12, 15, ms >= 38000 ? 2 : 12};
+    };
+    CuTrace trace = zvttest::crossingTrace(crossings, 80000, -1, -1, fuel);
+    for (CuTraceEvent &ev : trace.events) {
+        if (ev.ms < lightsOutMs)
+            ev.bytes = zvttest::statusMessage(fuel(ev.ms), ev.ms < 4000 ? 1 : 2 + int((ev.ms - 4000) / 1000));
+    }
+    return trace;
+}
 }
 
 class TestAnnouncer : public QObject {
@@ -86,8 +123,8 @@ private slots:
     // fastest lap, low fuel (twice for one car: it was refilled), the CU
     // silent for two seconds, the last lap, the winner and the podium. The
     // engine takes 120 ms a character: Ben's first low fuel waits behind
-    // the fastest lap for more than 3 s and is dropped.
-    void replayedRace_toldInOrderStaleOnesDropped()
+    // the fastest lap and the quiet gap after it, and is still said.
+    void replayedRace_toldInOrderOneAtATimeWithGaps()
     {
         const QVector<Car> cars{
             {1, 1000, {4000, 4000, 4000, 4000, 3600, 4000, 4000, 4000, 4000, 4000, 4000, 4000}},
@@ -107,9 +144,12 @@ private slots:
         ReplayOptions o;
         o.laps = QStringLiteral("12");
         o.drivers = QStringList{"Anna\tRed\t1\t", "Ben\tBlue\t2\t", "Cleo\tGreen\t3\t"};
+        QVector<Announcement::Kind> kinds;
         o.attach = [&](RaceEvents &raceEvents) {
             announcer = std::make_unique<Announcer>(raceEvents, &engine);
             announcer->setSettings(allOn());
+            QObject::connect(announcer.get(), &Announcer::announced,
+                             [&kinds](const Announcement &a) { kinds.append(a.kind); });
         };
         o.tick = [&](qint64) { engine.tick(); };
         o.detach = [&] {
@@ -127,6 +167,7 @@ private slots:
             "ten laps to go",
             "Anna leads",
             "Fastest lap: Anna, three point six zero zero",
+            "Ben, fuel low",
             "Connection to the track lost",
             "Connection to the track is back",
             "Cleo, fuel low",
@@ -136,17 +177,101 @@ private slots:
             "Second: Ben. Third: Cleo",
         };
         QCOMPARE(engine.texts(), expected);
-        // Each was said, dropped stale (Ben's first low fuel) or taken back
-        // for a newer one: none went missing.
-        QCOMPARE(announcer->dropped(), 1);
-        QCOMPARE(announcer->made(), expected.size() + announcer->dropped() + announcer->discarded());
-        // One at a time: each began after the one before had ended.
+        // Each was said or taken back for a newer one: none went missing.
+        QCOMPARE(announcer->dropped(), 0);
+        QCOMPARE(announcer->made(), expected.size() + announcer->discarded());
+        // One at a time, each after the one before had ended; the quiet gap
+        // before each that can wait.
+        QCOMPARE(kinds.size(), engine.said.size());
         for (int i = 1; i < engine.said.size(); ++i) {
-            const auto &before = engine.said.at(i - 1);
-            QVERIFY2(engine.said.at(i).atMs >= before.atMs + engine.msPerCharacter * before.text.size()
-                         || i == engine.said.size() - 1,
-                     qPrintable(engine.said.at(i).text));
+            const qint64 quiet = AnnouncementQueue::skipsTheGap(kinds.at(i)) ? 0 : AnnouncementQueue::quietGapMs;
+            QVERIFY2(engine.said.at(i).atMs >= engine.said.at(i - 1).endMs + quiet, qPrintable(engine.said.at(i).text));
         }
+    }
+
+    // The budget over a whole race: a six-car race of twelve laps with the
+    // CU's start light before it and the result ceremony's cheer after it.
+    // Speech fills at most 35 % of the race, never a precedence sound or
+    // the start light's countdown, and still tells a leader change, a
+    // fastest lap, the last lap and the winner and podium (after the
+    // cheer, whole).
+    void sixCarRace_speechWithinBudgetNeverOverPrecedenceSounds_data()
+    {
+        QTest::addColumn<qint64>("msPerCharacter");
+        // espeak-ng's default voice, as measured on docs/announcements-en.wav.
+        QTest::newRow("usual voice") << qint64(65);
+        QTest::newRow("slow voice") << qint64(120);
+    }
+    void sixCarRace_speechWithinBudgetNeverOverPrecedenceSounds()
+    {
+        QFETCH(qint64, msPerCharacter);
+        FakeSpeechEngine engine;
+        engine.msPerCharacter = msPerCharacter;
+        std::unique_ptr<Announcer> announcer;
+        zvttest::SoundTimeline sounds([&](qint64 ms) {
+            if (announcer)
+                announcer->holdFor(ms);
+        });
+        ReplayOptions o;
+        o.laps = QStringLiteral("12");
+        o.drivers = QStringList{"Anna\tRed\t1\t", "Ben\tBlue\t2\t", "Cleo\tGreen\t3\t",
+                                "Dana\tWhite\t4\t", "Emil\tBlack\t5\t", "Finn\tPink\t6\t"};
+        o.attach = [&](RaceEvents &raceEvents) {
+            announcer = std::make_unique<Announcer>(raceEvents, &engine);
+            announcer->setSettings(allOn());
+            // As the program wires it: the ceremony opens with the cheer
+            // right after the race's end.
+            announcer->setResultHoldMs(precedence::holdMs(precedence::cheer, sounds.lengthMs(precedence::cheer)));
+            QObject::connect(&raceEvents, &RaceEvents::raceEnded, [] { playsound(precedence::cheer, 102); });
+        };
+        o.tick = [&](qint64) { engine.tick(); };
+        o.detach = [&] {
+            // The program goes on after the race: 15 s more on the same clock.
+            for (int i = 0; i < 1500; ++i) {
+                zvt::clock().sleepMs(10);
+                engine.tick();
+            }
+        };
+        const ReplayOutcome out = runReplay(sixCarRace(), o);
+        QCOMPARE(out.error, QString());
+        QVERIFY(out.ended);
+
+        const QVector<zvttest::TimeWindow> speech = zvttest::speechWindows(engine);
+        const QVector<zvttest::TimeWindow> quiet = sounds.quietWindows();
+        qint64 spokenInRace = 0;
+        QStringList timeline;
+        for (const zvttest::TimeWindow &w : speech) {
+            spokenInRace += w.within(0, out.endMs);
+            timeline << QStringLiteral("%1-%2 %3").arg(w.fromMs).arg(w.toMs).arg(w.what);
+            for (const zvttest::TimeWindow &q : quiet)
+                QVERIFY2(!w.overlaps(q), qPrintable(QStringLiteral("\"%1\" %2-%3 over %4 %5-%6")
+                                                        .arg(w.what).arg(w.fromMs).arg(w.toMs)
+                                                        .arg(q.what).arg(q.fromMs).arg(q.toMs)));
+        }
+        const double share = double(spokenInRace) / double(out.endMs);
+        qInfo("race %lld ms, speech %lld ms (%.1f %%), %d said, %d dropped, %d replaced\n%s", out.endMs,
+              spokenInRace, 100 * share, int(speech.size()), announcer->dropped(), announcer->discarded(),
+              qPrintable(timeline.join('\n')));
+        QVERIFY2(share <= 0.35, qPrintable(QString::number(100 * share)));
+        QVERIFY(std::any_of(quiet.begin(), quiet.end(), [](const auto &q) { return q.what == "start light"; }));
+        QVERIFY(std::any_of(quiet.begin(), quiet.end(), [](const auto &q) { return q.what == precedence::cheer; }));
+
+        const QStringList said = engine.texts();
+        QVERIFY(!said.filter(QRegularExpression(" leads$")).isEmpty());
+        QVERIFY(!said.filter(QRegularExpression("^Fastest lap: ")).isEmpty());
+        QVERIFY(said.contains("Last lap"));
+        QVERIFY(said.filter(QRegularExpression("^Race (paused|resumed)")).isEmpty()); // the start light is no pause
+        // The winner and the podium close it, after the cheer and whole.
+        const QStringList podium = out.lines.filter(QRegularExpression("^POS\t[123]\t"));
+        QCOMPARE(podium.size(), 3);
+        auto driver = [&podium](int place) { return podium.at(place - 1).section('\t', 2, 2); };
+        QCOMPARE(said.mid(said.size() - 2), (QStringList{driver(1) + " wins",
+                                                         "Second: " + driver(2) + ". Third: " + driver(3)}));
+        const zvttest::TimeWindow cheer = *std::find_if(quiet.begin(), quiet.end(),
+                                                         [](const auto &q) { return q.what == precedence::cheer; });
+        const auto &winner = engine.said.at(said.size() - 2);
+        QVERIFY(winner.atMs >= cheer.toMs);
+        QCOMPARE(winner.endMs - winner.atMs, engine.msPerCharacter * winner.text.size());
     }
 
     // The words of each language, from the built-in texts (a language file
@@ -187,6 +312,8 @@ private slots:
         a.setSettings(allOn());
         auto say = [&](const std::function<void()> &what) {
             what();
+            clk.advance(AnnouncementQueue::quietGapMs); // past the gap after the one before
+            engine.tick();
             engine.tick();
         };
         say([&] { emit events.raceStarted(startOf(3, 12, 0)); });
@@ -214,7 +341,9 @@ private slots:
 
     // The countdown and the cheer take precedence: what is being said is
     // cut, nothing starts until the hold is over, and what waited longer
-    // than 3 s by then is dropped (never the finish).
+    // than it may by then is dropped. The result waits for the cheer that
+    // follows the race's end: the cheer cuts nothing, the winner is said
+    // whole after it.
     void precedenceSound_holdsCutsAndDrops()
     {
         ManualClock clk;
@@ -227,6 +356,11 @@ private slots:
         QCOMPARE(engine.said.size(), 1);
         a.holdFor(4000); // the start light countdown
         QCOMPARE(engine.stops, 1);
+        QCOMPARE(engine.said.last().endMs, clk.nowMs()); // cut
+        LapCount lap;
+        lap.row = 2;
+        lap.lap = 2;
+        emit events.lapCounted(lap); // "ten laps to go": news of the moment
         clk.advance(2000);
         emit events.leaderChanged(1);
         clk.advance(1000);
@@ -235,20 +369,150 @@ private slots:
         clk.advance(1001);
         QTRY_COMPARE(engine.said.size(), 2); // the hold's timer ran out
         QCOMPARE(engine.said.last().text, QStringLiteral("Anna leads"));
+        QCOMPARE(a.dropped(), 1); // the laps to go, 4 s old
 
         QVector<StandingLine> standings(1);
         standings[0] = {1, 2, "Ben", "", 12, 50000, 3300, 4, false};
-        engine.stop();
-        a.holdFor(10000); // the cheer
+        clk.advance(5000);
+        engine.tick(); // "Anna leads" is over
+        const int stops = engine.stops;
+        a.setResultHoldMs(2740);
         emit events.raceEnded(standings, 50000);
-        emit events.leaderChanged(2);
-        clk.advance(10001);
-        QTRY_COMPARE(engine.said.size(), 3);
-        QCOMPARE(engine.said.last().text, QStringLiteral("Ben wins")); // 10 s late, still said
-        clk.advance(500);
+        a.holdFor(2740); // the ceremony's cheer, right after
+        QCOMPARE(engine.stops, stops); // nothing to cut
+        QCOMPARE(engine.said.size(), 2);
+        clk.advance(2739);
         engine.tick();
-        QCOMPARE(engine.said.size(), 3); // "Ben leads" was 10 s old
-        QCOMPARE(a.dropped(), 1);
+        QCOMPARE(engine.said.size(), 2);
+        clk.advance(1);
+        engine.tick();
+        QCOMPARE(engine.said.size(), 3);
+        QCOMPARE(engine.said.last().text, QStringLiteral("Ben wins"));
+        clk.advance(1000);
+        engine.tick();
+        QCOMPARE(engine.said.at(2).endMs - engine.said.at(2).atMs, engine.msPerCharacter * 8); // whole
+    }
+
+    // The positions every 1, 2 or 5 minutes of race time, off by default:
+    // said when the race time passes each whole period; a pause stops the
+    // race time, and nothing is said while it lasts (the clock event goes
+    // on here, as a view's might).
+    void positions_everyFewMinutesOfRaceTime_data()
+    {
+        QTest::addColumn<int>("minutes");    // -1: the settings as they come
+        QTest::addColumn<int>("pausedFrom"); // clock seconds; -1: no pause
+        QTest::addColumn<int>("pausedTo");
+        QTest::addColumn<QList<int>>("said"); // at these seconds of race time
+        QTest::newRow("off by default") << -1 << -1 << -1 << QList<int>{};
+        QTest::newRow("off") << 0 << -1 << -1 << QList<int>{};
+        QTest::newRow("every minute") << 1 << -1 << -1 << QList<int>{60, 120, 180, 240, 300};
+        QTest::newRow("every 2 minutes") << 2 << -1 << -1 << QList<int>{120, 240};
+        QTest::newRow("every 5 minutes") << 5 << -1 << -1 << QList<int>{300};
+        QTest::newRow("every minute, paused 50 s") << 1 << 50 << 100 << QList<int>{60, 120, 180, 240};
+        QTest::newRow("every 2 minutes, paused over the time") << 2 << 110 << 130 << QList<int>{120, 240};
+    }
+    void positions_everyFewMinutesOfRaceTime()
+    {
+        QFETCH(int, minutes);
+        QFETCH(int, pausedFrom);
+        QFETCH(int, pausedTo);
+        QFETCH(QList<int>, said);
+        ManualClock clk;
+        setClock(&clk);
+        RaceEvents events;
+        FakeSpeechEngine engine;
+        engine.msPerCharacter = 0;
+        Announcer a(events, &engine);
+        SpeechSettings s = allOn();
+        if (minutes >= 0)
+            s.positionsEveryMinutes = minutes;
+        a.setSettings(s);
+        emit events.raceStarted(startOf(1, 0, 600000));
+        for (int row : {2, 1, 3}) {
+            LapCount lap;
+            lap.row = row;
+            lap.lap = 1;
+            lap.place = row == 2 ? 1 : row == 1 ? 2 : 3;
+            emit events.lapCounted(lap);
+        }
+        QList<int> got;
+        qint64 raceMs = 0;
+        bool paused = false;
+        for (int second = 1; second <= 330; ++second) {
+            clk.advance(1000);
+            if (!paused)
+                raceMs += 1000;
+            if (second == pausedFrom) {
+                paused = true;
+                emit events.paused(raceMs);
+            } else if (second == pausedTo) {
+                paused = false;
+                emit events.resumed(raceMs);
+            }
+            const int before = engine.said.size();
+            emit events.raceClockChanged();
+            engine.tick();
+            engine.tick();
+            for (int i = before; i < engine.said.size(); ++i) {
+                if (engine.said.at(i).text == QLatin1String("Ben leads, Anna second, Cleo third")) {
+                    QVERIFY2(!paused, qPrintable(QString::number(second)));
+                    got << int(raceMs / 1000);
+                }
+            }
+        }
+        QCOMPARE(got, said);
+    }
+
+    // The positions as the laps placed the cars (a lap's car goes to its
+    // place, the ones it passed move down), up to three, in each language.
+    void positions_placedByTheLaps_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("German") << 1 << QStringList{"Ben führt", "Ben führt, Anna Zweiter",
+                                                     "Cleo führt, Ben Zweiter, Anna Dritter"};
+        QTest::newRow("English") << 2 << QStringList{"Ben leads", "Ben leads, Anna second",
+                                                      "Cleo leads, Ben second, Anna third"};
+        QTest::newRow("Spanish") << 3 << QStringList{"Ben lidera", "Ben lidera, Anna segundo",
+                                                      "Cleo lidera, Ben segundo, Anna tercero"};
+    }
+    void positions_placedByTheLaps()
+    {
+        QFETCH(int, language);
+        QFETCH(QStringList, expected);
+        useLanguage(language);
+        ManualClock clk;
+        setClock(&clk);
+        RaceEvents events;
+        FakeSpeechEngine engine;
+        engine.msPerCharacter = 0;
+        Announcer a(events, &engine);
+        SpeechSettings s = allOn();
+        s.positionsEveryMinutes = 1;
+        a.setSettings(s);
+        emit events.raceStarted(startOf(1, 0, 600000));
+        engine.tick(); // the start said
+        qint64 raceMs = 0;
+        QStringList got;
+        // Each step: the laps, then a minute on; what the minute's call said.
+        const QVector<QVector<QPair<int, int>>> steps{{{2, 1}}, {{1, 2}}, {{3, 1}}}; // row, place
+        for (const auto &laps : steps) {
+            for (const auto &[row, place] : laps) {
+                LapCount lap;
+                lap.row = row;
+                lap.lap = 1;
+                lap.place = place;
+                lap.raceMs = raceMs;
+                emit events.lapCounted(lap);
+            }
+            clk.advance(60000);
+            raceMs += 60000;
+            emit events.raceClockChanged();
+            engine.tick();
+            engine.tick();
+            got << engine.said.last().text;
+        }
+        QCOMPARE(got, expected);
     }
 
     // Off, or a group off: nothing of it is said; the sample is said on demand.
@@ -304,13 +568,17 @@ private slots:
     // lines), garbage and numbers out of range give safe values.
     void settings_fromSetupDat_data()
     {
-        QTest::addColumn<QStringList>("lines"); // lines 18-22
-        QTest::addColumn<QString>("read");      // on, voice, rate, volume, groups
-        QTest::newRow("older file: defaults") << QStringList{} << "1||0|100|1111";
-        QTest::newRow("blank lines: defaults") << QStringList{"", "", "", "", ""} << "1||0|100|1111";
-        QTest::newRow("as saved") << QStringList{"1", "German+Anna", "-3", "70", "1010"} << "0|German+Anna|-3|70|1010";
-        QTest::newRow("clamped") << QStringList{"0", " x ", "25", "-4", "0"} << "1|x|10|0|0111";
-        QTest::newRow("garbage") << QStringList{"yes", "", "fast", "loud", "ab0"} << "1||0|100|1101";
+        QTest::addColumn<QStringList>("lines"); // lines 18-23
+        QTest::addColumn<QString>("read");      // on, voice, rate, volume, groups, positions
+        QTest::newRow("older file: defaults") << QStringList{} << "1||0|100|1111|0";
+        QTest::newRow("blank lines: defaults") << QStringList{"", "", "", "", "", ""} << "1||0|100|1111|0";
+        QTest::newRow("as saved") << QStringList{"1", "German+Anna", "-3", "70", "1010", "2"}
+                                  << "0|German+Anna|-3|70|1010|2";
+        QTest::newRow("clamped") << QStringList{"0", " x ", "25", "-4", "0", " 5 "} << "1|x|10|0|0111|5";
+        QTest::newRow("garbage") << QStringList{"yes", "", "fast", "loud", "ab0", "often"} << "1||0|100|1101|0";
+        QTest::newRow("positions every minute") << QStringList{"", "", "", "", "", "1"} << "1||0|100|1111|1";
+        QTest::newRow("positions not a choice") << QStringList{"", "", "", "", "", "3"} << "1||0|100|1111|0";
+        QTest::newRow("positions below 0") << QStringList{"", "", "", "", "", "-2"} << "1||0|100|1111|0";
     }
     void settings_fromSetupDat()
     {
@@ -324,7 +592,7 @@ private slots:
         for (bool on : s.groups)
             groups += on ? '1' : '0';
         QCOMPARE(QStringList({s.on ? "1" : "0", s.voice.voice, QString::number(s.voice.rate),
-                              QString::number(s.voice.volume), groups})
+                              QString::number(s.voice.volume), groups, QString::number(s.positionsEveryMinutes)})
                      .join('|'),
                  read);
     }
