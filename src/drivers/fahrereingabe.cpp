@@ -414,9 +414,12 @@ void DriverEntry::deleteDriver()
 {
     if (!m_buttons[2]->isEnabled() || m_leaving)
         return;
-    // A driver is gone for good once the list is saved: ask first.
+    // A driver is gone for good once the list is saved: ask first. Only a
+    // yes deletes, and only while this entry is still open for that slot.
     const QString name = m_fields[0]->text().trimmed();
-    if (!askyesno(langtext(15, QStringLiteral("DELETE")), langtext(99).arg(name)))
+    const QPointer<DriverEntry> self(this);
+    const bool yes = askyesno(langtext(15, QStringLiteral("DELETE")), langtext(99).arg(name));
+    if (!self || !yes || m_leaving)
         return;
     closeWith(QStringLiteral("DEL"));
 }

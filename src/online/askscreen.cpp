@@ -16,6 +16,7 @@ constexpr int kHeight = 3120;
 
 AskScreen::AskScreen(QWidget *host) : Screen(QStringLiteral("askshow"), host)
 {
+    setDialog(true);
     const MessageDialog d = makeMessageDialog(this, kWidth, kHeight, 1320, 12, true);
     m_frame = d.frame;
     m_title = d.title;

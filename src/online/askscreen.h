@@ -9,8 +9,9 @@ class HoverLabel;
 
 // The question dialog "askshow": a title, a question and YES and NO. It
 // reads "title TAB question" from tempform().temp21 when it opens;
-// askyesno() shows it modally and reads answer() when it has closed. Esc
-// and closing it from outside answer no.
+// askyesno() shows it modally and reads answer() when it has closed. It is
+// a dialog (Screen::setDialog): Esc wherever the focus is, Alt+F4, and
+// closing, hiding or deleting it from outside answer no.
 class AskScreen : public Screen {
     Q_OBJECT
 public:

@@ -17,6 +17,7 @@ constexpr int kHeight = 2880;
 
 InfoScreen::InfoScreen(QWidget *host) : Screen(QStringLiteral("infoshow"), host)
 {
+    setDialog(true);
     const MessageDialog d = makeMessageDialog(this, kWidth, kHeight, 975, 9.75, false);
     m_frame = d.frame;
     m_title = d.title;

@@ -9,7 +9,8 @@ class HoverLabel;
 
 // The message dialog "infoshow": a title, a text and one button. It reads
 // "title TAB text" from tempform().temp21 when it opens; showerror shows it
-// modally.
+// modally. It is a dialog (Screen::setDialog): Esc wherever the focus is and
+// Alt+F4 close it like its button.
 class InfoScreen : public Screen {
     Q_OBJECT
 public:

@@ -49,6 +49,7 @@ void setTextColor(QLabel *l, const QColor &c)
 
 UpdateForm::UpdateForm(QWidget *parent) : Screen(kName, parent)
 {
+    setDialog(true);
     installDownloadCursor();
 
     auto *panel = new ShapeControl(this);
@@ -154,6 +155,17 @@ void UpdateForm::later()
     }
     fadeout(this, fadeOutStart, 15);
     closeScreen();
+}
+
+bool UpdateForm::escape()
+{
+    // "Later" only where it is offered and means going on: not while the
+    // download runs (no button), not for a version that must be updated.
+    const bool offered = !m_buttons[1]->isHidden() || !m_buttons[2]->isHidden() || !m_buttons[3]->isHidden();
+    if (isClosing() || !offered || unsupportedVersion())
+        return false;
+    later();
+    return true;
 }
 
 void UpdateForm::runUpdate()

@@ -134,9 +134,10 @@ bool askchoice(const QString &title, const QString &question, const QString &yes
     tempform().temp21.caption = cleanTitle + QLatin1Char('\t') + clean(question);
     if (!yesCaption.isEmpty() || !noCaption.isEmpty())
         tempform().temp21.caption += QLatin1Char('\t') + clean(yesCaption) + QLatin1Char('\t') + clean(noCaption);
-    bool answer = true;
+    // Only a screen's yes is a yes: what the presenter did not answer is no.
+    bool answer = false;
     if (questionPresenter() && questionPresenter()(&answer))
         return answer;
-    return true;
+    return true; // nothing to ask on (no widgets): as before there was a question
 }
 }

@@ -41,6 +41,9 @@ bool askyesno(const QString &title, const QString &question);
 bool askchoice(const QString &title, const QString &question, const QString &yesCaption, const QString &noCaption);
 // What shows the question: it finds title and question in
 // tempform().temp21 ("title TAB question"), sets *answer and returns true,
-// or returns false when it could not ask. Installed by the message screens.
+// or returns false when there is nothing to ask on (no widgets). Returning
+// true without setting *answer is no: a question closed, hidden or deleted
+// unanswered, or a second one while one is open, never counts as yes.
+// Installed by the message screens.
 void setQuestionPresenter(std::function<bool(bool *answer)> presenter);
 }

@@ -3,6 +3,8 @@
 #include "shell/screenmanager.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QHideEvent>
 #include <QKeyEvent>
 
 namespace zvt {
@@ -26,6 +28,7 @@ Screen::~Screen()
     // that is half destroyed.
     if (qApp)
         disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    endDialog();
     screens().forget(this);
 }
 
@@ -49,6 +52,142 @@ bool insideSomeScreen(const QWidget *w)
             return true;
     return false;
 }
+
+// The open dialogs, oldest first; the newest has the window.
+QList<QPointer<Screen>> &openDialogs()
+{
+    static QList<QPointer<Screen>> dialogs;
+    return dialogs;
+}
+
+// What a person does with keys, pointer and touch: none of it reaches the
+// window beside an open dialog.
+bool isUserInput(QEvent::Type t)
+{
+    switch (t) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::Enter:
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Installed on the application while a dialog is open: keeps the window's
+// input for the newest dialog. Events for other windows (a fatal error's
+// message box) pass.
+class DialogGuard : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type t = event->type();
+        if ((t != QEvent::Close && t != QEvent::FocusIn && !isUserInput(t)) || !watched->isWidgetType())
+            return false;
+        Screen *dialog = Screen::activeDialog();
+        if (!dialog)
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        QWidget *window = dialog->window();
+        if (w->window() != window || within(w, dialog))
+            return false;
+        if (t == QEvent::FocusIn) {
+            // A click or Tab moves the focus before any filter sees the
+            // click: it goes straight back to the dialog.
+            const Qt::FocusReason why = static_cast<QFocusEvent *>(event)->reason();
+            if (why == Qt::MouseFocusReason || why == Qt::TabFocusReason || why == Qt::BacktabFocusReason)
+                dialog->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+        if (t == QEvent::Close) {
+            // Alt+F4 on the program's window: the question or message is
+            // what closes. One that cannot be left so lets the window close.
+            if (w != window || !dialog->escape())
+                return false;
+            event->ignore();
+            return true;
+        }
+        // Esc wherever the focus is answers the dialog, never a screen below.
+        if (t == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            dialog->escape();
+        event->accept(); // taken: it goes to no parent either
+        return true;
+    }
+};
+
+QPointer<DialogGuard> &dialogGuard()
+{
+    static QPointer<DialogGuard> guard;
+    return guard;
+}
+}
+
+Screen *Screen::activeDialog()
+{
+    const QList<QPointer<Screen>> &dialogs = openDialogs();
+    for (auto it = dialogs.crbegin(); it != dialogs.crend(); ++it)
+        if (*it && !(*it)->isClosing())
+            return it->data();
+    return nullptr;
+}
+
+void Screen::startDialog()
+{
+    if (!m_dialog)
+        return;
+    QList<QPointer<Screen>> &dialogs = openDialogs();
+    dialogs.removeAll(QPointer<Screen>(this));
+    dialogs.removeAll(QPointer<Screen>());
+    dialogs.append(this);
+    if (qApp) {
+        if (!dialogGuard())
+            dialogGuard() = new DialogGuard(qApp);
+        qApp->installEventFilter(dialogGuard()); // once, however often
+    }
+    // The focus, from wherever it was (the window's, when the window is not
+    // the active one); opened again while open, it keeps where it came from.
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus->window() != window())
+        focus = window()->focusWidget();
+    if (focus && !within(focus, this))
+        m_focusBefore = focus;
+    setFocus(Qt::OtherFocusReason);
+}
+
+void Screen::endDialog()
+{
+    QList<QPointer<Screen>> &dialogs = openDialogs();
+    if (!dialogs.contains(QPointer<Screen>(this)))
+        return;
+    dialogs.removeAll(QPointer<Screen>(this));
+    dialogs.removeAll(QPointer<Screen>());
+    if (dialogs.isEmpty() && qApp && dialogGuard())
+        qApp->removeEventFilter(dialogGuard());
+    // The focus back where it was, unless it has moved on meanwhile.
+    const QPointer<QWidget> back = m_focusBefore;
+    m_focusBefore.clear();
+    QWidget *now = window() ? window()->focusWidget() : nullptr;
+    if (back && back->isVisible() && back->isEnabled() && (!now || within(now, this)))
+        back->setFocus(Qt::OtherFocusReason);
 }
 
 void Screen::focusMoved(QWidget *old, QWidget *now)
@@ -160,6 +299,7 @@ void Screen::open()
     fillCaptions();
     show();
     raise();
+    startDialog();
     Timer1.start();
 }
 
@@ -181,6 +321,29 @@ void Screen::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+void Screen::closeEvent(QCloseEvent *event)
+{
+    if (!m_dialog) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    // A question or message closed like a window: its Esc. One that cannot
+    // be left that way stays.
+    if (m_closing || isHidden() || escape())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void Screen::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // A dialog hidden from outside (not with its window) can no longer be
+    // answered: it is closed, and whoever waits on it goes on.
+    if (m_dialog && !m_closing && isHidden())
+        closeScreen();
+}
+
 void Screen::leaveTo(const QString &target)
 {
     fadeout(this, fadeOutStart, 15);
@@ -196,6 +359,7 @@ void Screen::closeScreen()
     Timer1.stop();
     m_fading = false;
     dropCover();
+    endDialog(); // the focus goes back before it is hidden here
     hide();
     screens().forget(this);
     emit closed();

@@ -61,6 +61,20 @@ public:
     // would do it. False (and nothing done) on screens without one.
     virtual bool escape() { return false; }
 
+    // Questions and messages (askshow, infoshow, updateform) are dialogs:
+    // while one is open it has the program's window to itself. It takes the
+    // keyboard focus, so Esc reaches it wherever the typing cursor was; keys,
+    // clicks and touches meant for anything else in the window are dropped
+    // (Esc among them is the dialog's Esc); closing the window (Alt+F4) or
+    // the screen itself is its Esc. Hidden from outside, it is closed for
+    // good: a waiting caller gets no answer and never waits forever. When it
+    // closes, the focus goes back where it was. Of several open dialogs the
+    // newest has the window. Set by such screens when they are made.
+    void setDialog(bool on) { m_dialog = on; }
+    bool isDialog() const { return m_dialog; }
+    // The dialog that has the window now; null when none is open.
+    static Screen *activeDialog();
+
 signals:
     void closed();
 
@@ -69,6 +83,8 @@ protected:
     // the screen is open (step buttons that follow a box, a sliding sheet).
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
     // Menus, option and setup screens show themselves again when the input
     // focus leaves them for something that is not another screen, so the
@@ -86,6 +102,8 @@ protected:
 
 private:
     void focusMoved(QWidget *old, QWidget *now);
+    void startDialog();
+    void endDialog();
     QString m_name;
     int m_opacity = 255;
     bool m_topmost = false;
@@ -97,5 +115,7 @@ private:
     bool m_fading = false;
     bool m_veiled = false;
     FadeCover *m_cover = nullptr;
+    bool m_dialog = false;
+    QPointer<QWidget> m_focusBefore; // a dialog's: where the focus goes back to
 };
 }

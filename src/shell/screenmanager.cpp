@@ -166,7 +166,9 @@ void ScreenManager::showModal(const QString &name)
         return;
     QPointer<Screen> guard(s);
     QEventLoop loop;
+    // Closed, or deleted without closing (a reset): the wait ends either way.
     QObject::connect(s, &Screen::closed, &loop, &QEventLoop::quit);
+    QObject::connect(s, &QObject::destroyed, &loop, &QEventLoop::quit);
     if (guard && !guard->isClosing())
         loop.exec();
 }

@@ -56,7 +56,7 @@ public:
 
     // Opens the screen (not modal). Unknown names open nothing.
     Screen *show(const QString &name);
-    // Opens the screen and returns when it has closed.
+    // Opens the screen and returns when it has closed (or is gone).
     void showModal(const QString &name);
 
     void layoutform(const QString &name);

@@ -104,6 +104,31 @@ private slots:
         showerror("T", "M");
         QCOMPARE(tempform().temp21.caption, QString("T\tM"));
     }
+
+    void askyesno_onlyTheScreensYesIsYes_data()
+    {
+        QTest::addColumn<int>("presenter"); // 0 none, 1 yes, 2 no, 3 asked without an answer, 4 could not ask
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("no screen to ask on (tools, tests): yes") << 0 << true;
+        QTest::newRow("answered yes") << 1 << true;
+        QTest::newRow("answered no") << 2 << false;
+        QTest::newRow("shown but not answered (closed, a second question): no") << 3 << false;
+        QTest::newRow("presenter could not ask (no widgets): yes") << 4 << true;
+    }
+    void askyesno_onlyTheScreensYesIsYes()
+    {
+        QFETCH(int, presenter);
+        QFETCH(bool, answer);
+        if (presenter > 0)
+            setQuestionPresenter([presenter](bool *a) {
+                if (presenter == 1 || presenter == 2)
+                    *a = presenter == 1;
+                return presenter != 4;
+            });
+        const bool got = askyesno("ZVT", "SURE?");
+        setQuestionPresenter({});
+        QCOMPARE(got, answer);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFormat)
