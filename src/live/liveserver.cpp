@@ -66,12 +66,20 @@ QByteArray imageType(const QByteArray &bytes)
 
 LiveServer::LiveServer(QString archivePath, const Options &options, QObject *parent)
     : QObject(parent), m_archivePath(std::move(archivePath)), m_options(options), m_http(this),
-      m_webSockets(QStringLiteral("zvt"), QWebSocketServer::NonSecureMode, this), m_snapshotSoon(this)
+      m_webSockets(QStringLiteral("zvt"), QWebSocketServer::NonSecureMode, this), m_snapshotSoon(this),
+      m_keepAlive(this)
 {
     // The members are children, so the whole server moves to its thread.
     m_snapshotSoon.setSingleShot(true);
     m_snapshotSoon.setInterval(options.snapshotDelayMs);
     connect(&m_snapshotSoon, &QTimer::timeout, this, [this] { sendToAll(json(currentSnapshot())); });
+    // Started by each message to all, and by a client arriving when it is not running.
+    m_keepAlive.setSingleShot(true);
+    m_keepAlive.setInterval(options.keepAliveMs);
+    connect(&m_keepAlive, &QTimer::timeout, this, [this] {
+        if (!m_clients.isEmpty())
+            sendToAll(json(currentSnapshot()));
+    });
     connect(&m_webSockets, &QWebSocketServer::newConnection, this, &LiveServer::webSocketArrived);
     m_sinceEvent.start();
     setUpRoutes();
@@ -117,6 +125,7 @@ quint16 LiveServer::listen(const QHostAddress &address, quint16 port, QString *e
 
 void LiveServer::close()
 {
+    m_keepAlive.stop();
     for (QWebSocket *c : std::exchange(m_clients, {})) {
         c->disconnect(this);
         c->abort();
@@ -138,6 +147,8 @@ void LiveServer::setUpRoutes()
                  [] { return reply("text/javascript; charset=utf-8", resource(QStringLiteral("app.js"))); });
     m_http.route(QStringLiteral("/style.css"), Method::Get,
                  [] { return reply("text/css; charset=utf-8", resource(QStringLiteral("style.css"))); });
+    m_http.route(QStringLiteral("/sw.js"), Method::Get,
+                 [] { return reply("text/javascript; charset=utf-8", resource(QStringLiteral("sw.js"))); });
     m_http.route(QStringLiteral("/api/snapshot"), Method::Get,
                  [this] { return reply("application/json", json(currentSnapshot())); });
     m_http.route(QStringLiteral("/api/races"), Method::Get, [this] {
@@ -202,6 +213,8 @@ void LiveServer::webSocketArrived()
         // The page and tools send nothing that matters: a client talking is ignored.
         c->sendTextMessage(QString::fromUtf8(json(currentSnapshot())));
     }
+    if (m_options.keepAliveMs > 0 && !m_keepAlive.isActive())
+        m_keepAlive.start();
 }
 
 void LiveServer::sendToAll(const QByteArray &text)
@@ -217,6 +230,8 @@ void LiveServer::sendToAll(const QByteArray &text)
         }
         c->sendTextMessage(message);
     }
+    if (m_options.keepAliveMs > 0 && !m_clients.isEmpty())
+        m_keepAlive.start();
 }
 
 void LiveServer::publish(const QJsonObject &event)
@@ -242,10 +257,17 @@ void LiveServer::loadFlags(const RaceStart &start)
     }
 }
 
-void LiveServer::raceStarted(const RaceStart &start, const QString &modeText, bool resumed, qint64 raceMs)
+void LiveServer::raceStarted(const RaceStart &start, const QString &modeText)
 {
     loadFlags(start);
-    publish(m_state.started(start, modeText, raceMs, resumed));
+    publish(m_state.started(start, modeText));
+}
+
+void LiveServer::raceResumed(const RaceStart &start, const QString &modeText, qint64 raceMs,
+                             const QVector<LiveState::Line> &atCut)
+{
+    loadFlags(start);
+    publish(m_state.resumed(start, modeText, raceMs, atCut));
 }
 
 void LiveServer::lapCounted(const LapCount &lap, qint64 countedAtMs)

@@ -21,8 +21,8 @@ class LiveGate;
 // (GET /api/snapshot), past races from the archive (GET /api/races,
 // /api/races/ID), the flags of the cars on the grid (GET /flag/ROW, from
 // memory), and the event stream (WebSocket /api/events: the snapshot on
-// connecting, then each event and a new snapshot after every change). It
-// answers only GET; nothing a request says reaches the file system. A
+// connecting, then each event and a new snapshot after every change, and
+// the snapshot again when nothing went out for a while). It answers only GET; nothing a request says reaches the file system. A
 // client whose unsent messages pass `maxQueuedBytes` is dropped.
 class LiveServer : public QObject {
     Q_OBJECT
@@ -33,6 +33,10 @@ public:
         int maxHeaderBytes = 8192;
         qint64 maxQueuedBytes = 1 << 20;
         int snapshotDelayMs = 20; // changes within it go out as one snapshot
+        // A client hears at least this often (the snapshot again when nothing
+        // else went out): the page tells a silent connection from a quiet
+        // race. 0: never.
+        int keepAliveMs = 1500;
     };
     LiveServer(QString archivePath, const Options &options, QObject *parent = nullptr);
     ~LiveServer() override;
@@ -47,7 +51,10 @@ public:
     LiveState &state() { return m_state; }
 
     // The race's events (called on this object's thread).
-    void raceStarted(const RaceStart &start, const QString &modeText, bool resumed, qint64 raceMs);
+    void raceStarted(const RaceStart &start, const QString &modeText);
+    // A cut-off race going on at raceMs, each car where it was at the cut.
+    void raceResumed(const RaceStart &start, const QString &modeText, qint64 raceMs,
+                     const QVector<LiveState::Line> &atCut);
     // countedAtMs: the PC's clock (ms since 1970) when the race counted it.
     void lapCounted(const LapCount &lap, qint64 countedAtMs = 0);
     void carOut(int row, RaceEvents::OutReason why, qint64 raceMs);
@@ -77,6 +84,7 @@ private:
     LiveState m_state;
     QElapsedTimer m_sinceEvent;
     QTimer m_snapshotSoon;
+    QTimer m_keepAlive;
     std::array<QByteArray, 7> m_flags; // by board row
     int m_dropped = 0;
 };

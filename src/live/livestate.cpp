@@ -65,8 +65,9 @@ void LiveState::rank()
     // by the best lap (none last). Equal ones keep the row order.
     std::stable_sort(m_lines.begin(), m_lines.end(), [this](const Line &a, const Line &b) {
         if (m_training) {
-            const qint64 ab = a.bestMs > 0 ? a.bestMs : std::numeric_limits<qint64>::max();
-            const qint64 bb = b.bestMs > 0 ? b.bestMs : std::numeric_limits<qint64>::max();
+            // No best lap is told by its lap number: a best lap may take 0 ms.
+            const qint64 ab = a.bestLap > 0 ? a.bestMs : std::numeric_limits<qint64>::max();
+            const qint64 bb = b.bestLap > 0 ? b.bestMs : std::numeric_limits<qint64>::max();
             return ab != bb ? ab < bb : a.row < b.row;
         }
         if (a.laps != b.laps)
@@ -103,6 +104,24 @@ QJsonObject LiveState::started(const RaceStart &start, const QString &modeText, 
     rank();
     return message(resumed ? QStringLiteral("resumed") : QStringLiteral("started"),
                    {{QStringLiteral("mode"), m_mode}, {QStringLiteral("raceMs"), raceMs}});
+}
+
+QJsonObject LiveState::resumed(const RaceStart &start, const QString &modeText, qint64 raceMs, const QVector<Line> &atCut)
+{
+    const QJsonObject event = started(start, modeText, raceMs, true);
+    for (const Line &c : atCut)
+        if (Line *l = lineOf(c.row)) {
+            l->laps = c.laps;
+            l->lastMs = c.lastMs;
+            l->bestMs = c.bestMs;
+            l->bestLap = c.bestLap;
+            l->totalMs = c.totalMs;
+            l->fuel = c.fuel;
+            l->out = c.out;
+            l->finished = c.finished;
+        }
+    rank();
+    return event;
 }
 
 QJsonObject LiveState::lap(const LapCount &lap)

@@ -9,7 +9,8 @@
 namespace zvt {
 
 // The race as the live timing page shows it, kept from the race event
-// stream alone: the mode, the lap counter, the race clock, one line a car
+// stream alone (and, for a resumed race, each car as it was at the cut,
+// handed in with the resume): the mode, the lap counter, the race clock, one line a car
 // (place, row, driver, car, flag, laps, last and best lap, gap to the
 // leader, fuel, out, record), the podium at the end, and "waiting" between
 // races. Every change gives an event message (for tools) and a new
@@ -39,6 +40,10 @@ public:
 
     // Each returns the event message it makes (empty when nothing changed).
     QJsonObject started(const RaceStart &start, const QString &modeText, qint64 raceMs = 0, bool resumed = false);
+    // A cut-off race going on at raceMs: the grid as started, and each car
+    // where it was at the cut (atCut, by row: laps, last and best lap,
+    // total, fuel, out, finished; rows not in the grid are left out).
+    QJsonObject resumed(const RaceStart &start, const QString &modeText, qint64 raceMs, const QVector<Line> &atCut);
     QJsonObject lap(const LapCount &lap);
     QJsonObject out(int row, RaceEvents::OutReason why, qint64 raceMs);
     QJsonObject phase(Phase phase, qint64 raceMs, const QString &why = QString());

@@ -1,9 +1,46 @@
 #include "live/livetiming.h"
+#include "race/resumepoint.h"
+
+#include <QMap>
 
 #include <QDateTime>
 #include <QNetworkInterface>
 
 namespace zvt {
+namespace {
+// Each car of a resumed race where it was at the cut, as the resume tells it.
+QVector<LiveState::Line> linesAtCut(const RaceStart &start, const ResumePoint &point)
+{
+    QMap<int, LiveState::Line> byRow;
+    for (const RaceEntry &e : start.entries) {
+        LiveState::Line l;
+        l.row = e.row;
+        byRow.insert(e.row, l);
+    }
+    for (const LapCount &lap : point.laps) { // each row's laps in lap order
+        const auto it = byRow.find(lap.row);
+        if (it == byRow.end())
+            continue;
+        ++it->laps;
+        it->lastMs = lap.lapMs;
+        it->totalMs = lap.totalMs;
+        if (lap.fuel >= 0)
+            it->fuel = lap.fuel;
+        if (lap.personalBest) { // the car's best so far when it was counted
+            it->bestMs = lap.lapMs;
+            it->bestLap = it->laps;
+        }
+    }
+    for (const ResumePoint::Out &o : point.outs) {
+        const auto it = byRow.find(o.row);
+        if (it == byRow.end())
+            continue;
+        it->finished = o.why == RaceEvents::OutReason::Finished;
+        it->out = !it->finished;
+    }
+    return byRow.values().toVector();
+}
+}
 
 LiveTiming::LiveTiming(RaceEvents &events, QString archivePath, const LiveServer::Options &options, QObject *parent)
     : QObject(parent), m_archivePath(std::move(archivePath)), m_options(options)
@@ -11,12 +48,16 @@ LiveTiming::LiveTiming(RaceEvents &events, QString archivePath, const LiveServer
     m_thread.setObjectName(QStringLiteral("live timing"));
     connect(&events, &RaceEvents::raceStarted, this, [this](const RaceStart &start) {
         const QString mode = modeText ? modeText(start) : start.modeWord;
-        post([start, mode](LiveServer &s) { s.raceStarted(start, mode, false, 0); });
+        post([start, mode](LiveServer &s) { s.raceStarted(start, mode); });
     });
-    connect(&events, &RaceEvents::raceResumed, this, [this](const RaceStart &start, qint64 raceMs) {
-        const QString mode = modeText ? modeText(start) : start.modeWord;
-        post([start, mode, raceMs](LiveServer &s) { s.raceStarted(start, mode, true, raceMs); });
-    });
+    connect(&events, &RaceEvents::raceResumed, this,
+            [this](const RaceStart &start, qint64 raceMs, const ResumePoint &point) {
+                if (!m_server)
+                    return;
+                const QString mode = modeText ? modeText(start) : start.modeWord;
+                const QVector<LiveState::Line> atCut = linesAtCut(start, point);
+                post([start, mode, raceMs, atCut](LiveServer &s) { s.raceResumed(start, mode, raceMs, atCut); });
+            });
     connect(&events, &RaceEvents::lapCounted, this, [this](const LapCount &lap) {
         const qint64 at = QDateTime::currentMSecsSinceEpoch();
         post([lap, at](LiveServer &s) { s.lapCounted(lap, at); });

@@ -203,7 +203,7 @@ void RaceController::resumeRace(const ResumePoint &point, bool overAGap)
     startActivities();
     RaceStart start = point.start;
     start.modeEntry = entry;
-    emit m_raceEvents.raceResumed(start, point.raceMs);
+    emit m_raceEvents.raceResumed(start, point.raceMs, point);
 }
 
 void RaceController::leaveRace()

@@ -62,8 +62,11 @@ struct StandingLine {
 // the result ceremony, the status line, and the program's further listeners.
 // Emitted by the race core in the order things happen; a listener must not
 // block (the engine pass and the poll wait for it).
+struct ResumePoint;
+
 class RaceEvents : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("race/resumepoint.h")
 public:
     enum class Hold { CuOut, LinkLost, CuStopped };
     enum class OutReason { Finished, TooSlow, TooFast, NoCrossing };
@@ -93,8 +96,9 @@ signals:
     // be resumed at the next start.
     void raceCutOff(qint64 raceMs);
     // A cut-off race goes on where it was (see RaceController::resumeRace):
-    // every row, the counter and the clock are as they were at raceMs.
-    void raceResumed(const zvt::RaceStart &start, qint64 raceMs);
+    // every row, the counter and the clock are as they were at raceMs, as
+    // point tells them (its laps, first crossings and cars out).
+    void raceResumed(const zvt::RaceStart &start, qint64 raceMs, const zvt::ResumePoint &point);
 
     // A counted lap beat a record of the races kept before this one (told a
     // moment after its lapCounted, by the archive's record watch, not by the

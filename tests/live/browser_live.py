@@ -4,12 +4,18 @@ by chromedriver through python3-selenium): zvt-replay runs a six-car race
 from a generated trace with live timing on; the page, at phone size, shows
 the standings the race has while laps are counted and the race's final
 standings and podium at the end. Then the program goes away and a new one
-starts on the same port: the page finds it by itself.
+starts on the same port: the page finds it by itself. That one is killed
+while its race runs: within 5 s the page shows a banner that cannot be
+missed ("CONNECTION LOST, last update hh:mm:ss"), its clock stands and the
+standings stay; a reload with the program still gone shows them again
+(localStorage, the page kept by its service worker) with the banner; a third
+program on the port makes the banner go by itself.
 
 Usage: browser_live.py ZVT_BIN_DIR OUT_DIR   (OUT_DIR gets the pictures)"""
 
 import os
 import re
+import signal
 import subprocess
 import sys
 import tempfile
@@ -115,6 +121,44 @@ def page_lines(browser):
         });""")
 
 
+def lost_banner(browser):
+    """The connection-lost banner as the page shows it: its text, whether it
+    is in view, on top and readable (size, contrast), or None when hidden."""
+    return browser.execute_script("""
+        const b = document.getElementById('lost');
+        if (!b || b.hidden || getComputedStyle(b).display === 'none') return null;
+        const r = b.getBoundingClientRect();
+        const style = getComputedStyle(b);
+        const rgb = (c) => c.match(/[0-9.]+/g).slice(0, 3).map(Number);
+        const lum = (c) => {
+          const [R, G, B] = rgb(c).map(v => { v /= 255; return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4); });
+          return 0.2126 * R + 0.7152 * G + 0.0722 * B;
+        };
+        const a = lum(style.color), z = lum(style.backgroundColor);
+        const onTop = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        return {text: b.textContent, top: r.top, bottom: r.bottom, left: r.left, right: r.right,
+                width: window.innerWidth, height: window.innerHeight,
+                fontPx: parseFloat(style.fontSize), contrast: (Math.max(a, z) + 0.05) / (Math.min(a, z) + 0.05),
+                overflows: b.scrollWidth > b.clientWidth,
+                onTop: onTop !== null && b.contains(onTop)};""")
+
+
+def check_readable(banner):
+    if banner is None:
+        raise SystemExit("no connection-lost banner")
+    if not re.fullmatch(r"CONNECTION LOST, last update \d\d:\d\d:\d\d", banner["text"]):
+        raise SystemExit("banner text: %r" % banner["text"])
+    if banner["top"] < 0 or banner["left"] < 0 or banner["right"] > banner["width"] or banner["bottom"] > banner["height"] \
+            or banner["bottom"] - banner["top"] < 30:
+        raise SystemExit("banner not wholly in view: %s" % banner)
+    if banner["fontPx"] < 18 or banner["contrast"] < 4.5 or banner["overflows"] or not banner["onTop"]:
+        raise SystemExit("banner not readable: %s" % banner)
+
+
+def clock_text(browser):
+    return browser.find_element(By.ID, "clock").text
+
+
 def wait(what, check, seconds):
     deadline = time.time() + seconds
     while time.time() < deadline:
@@ -144,7 +188,7 @@ def main():
                                     {"deviceMetrics": {"width": 390, "height": 844, "pixelRatio": 1.0}})
     browser = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
     try:
-        replay = Replay(bin_dir, trace, 0, 8, 8)
+        replay = Replay(bin_dir, trace, 0, 14, 8)
         url = "http://127.0.0.1:%d/" % replay.port
         browser.get(url)
 
@@ -181,18 +225,90 @@ def main():
                                 {"width": 1280, "height": 720, "deviceScaleFactor": 1, "mobile": False})
         time.sleep(0.5)
         browser.save_screenshot(os.path.join(out_dir, "live-landscape.png"))
+        # The race over, the program still there: nothing happens, yet the
+        # page hears from it (keep-alive) and shows no banner.
+        time.sleep(5)
+        if lost_banner(browser) is not None or replay.proc.poll() is not None:
+            raise SystemExit("a banner while the program is there and quiet")
 
-        # The program goes away; a new one on the same port is found again.
+        # The program goes away; a new one on the same port is found again,
+        # and the banner goes by itself.
         replay.proc.kill()
         replay.proc.wait()
         wait("the page to notice", lambda: "down" in browser.find_element(By.ID, "link").get_attribute("class"), 15)
+        check_readable(wait("the banner after the race", lambda: lost_banner(browser), 5))
         again = Replay(bin_dir, trace, replay.port, 2, 8)
         wait("the page to reconnect and show the new race",
              lambda: "up" in browser.find_element(By.ID, "link").get_attribute("class")
              and any(x["laps"] >= 1 for x in page_lines(browser)), 60)
+        if lost_banner(browser) is not None:
+            raise SystemExit("the banner stayed with fresh data")
+
+        # Killed while its race runs, the page held upright: within 5 s the
+        # banner, the clock standing, the standings as they were.
+        browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                {"width": 390, "height": 844, "deviceScaleFactor": 1, "mobile": True})
+        wait("three laps in the race", lambda: any(x["laps"] >= 3 for x in page_lines(browser)), 30)
+        first = clock_text(browser)
+        wait("the race clock to run", lambda: clock_text(browser) != first, 5)
+        if browser.execute_script("return document.getElementById('board').hidden"):
+            raise SystemExit("no race on the page before the kill")
         again.proc.kill()
+        killed_at = time.time()
         again.proc.wait()
-        print("live page: %d drivers shown while racing and at the end; reconnected after a restart" % len(shown))
+        banner = wait("the connection-lost banner", lambda: lost_banner(browser), 5)
+        noticed = time.time() - killed_at
+        check_readable(banner)
+        shown_at = time.strftime("%H:%M:%S", time.localtime(killed_at + 1))
+        last = banner["text"][-8:]
+        low = time.strftime("%H:%M:%S", time.localtime(killed_at - 4))
+        if not (low <= last <= shown_at):  # the last message came at most a keep-alive before the kill
+            raise SystemExit("banner's last update %s, killed at %s" % (last, shown_at))
+        kept = page_lines(browser)
+        stopped = clock_text(browser)
+        time.sleep(1.5)
+        counted = again.counted()  # all it wrote before it died
+        if clock_text(browser) != stopped:
+            raise SystemExit("the clock runs on: %s, then %s" % (stopped, clock_text(browser)))
+        if page_lines(browser) != kept or len(kept) != 6:
+            raise SystemExit("the standings did not stay: %s, then %s" % (kept, page_lines(browser)))
+        for x in kept:
+            if not (counted.get(x["row"], 0) - 1 <= x["laps"] <= counted.get(x["row"], 0)):
+                raise SystemExit("row %s: the page keeps %d laps, the race had counted %d"
+                                 % (x["row"], x["laps"], counted.get(x["row"], 0)))
+        browser.save_screenshot(os.path.join(out_dir, "live-connection-lost.png"))
+
+        # A reload with the program still gone: the last standings from
+        # localStorage, the banner with the same last update, the clock as it stood.
+        wait("the page's service worker", lambda: browser.execute_script(
+            "return !!(navigator.serviceWorker && navigator.serviceWorker.controller)"), 15)
+        browser.refresh()
+        wait("the kept standings after a reload", lambda: page_lines(browser) == kept, 10)
+        again_banner = wait("the banner after a reload", lambda: lost_banner(browser), 5)
+        check_readable(again_banner)
+        if again_banner["text"] != banner["text"]:
+            raise SystemExit("banner after the reload: %r, before: %r" % (again_banner["text"], banner["text"]))
+        if clock_text(browser) != stopped:
+            raise SystemExit("clock after the reload: %s, before: %s" % (clock_text(browser), stopped))
+
+        # The program back: fresh data, the banner gone by itself.
+        third = Replay(bin_dir, trace, replay.port, 2, 8)
+        wait("the banner to go with fresh data", lambda: lost_banner(browser) is None
+             and "up" in browser.find_element(By.ID, "link").get_attribute("class"), 30)
+        # The program silent without closing the connection (stopped, as a
+        # machine switched off or a network gone would be): the banner all
+        # the same within 5 s; it goes when the program answers again.
+        third.proc.send_signal(signal.SIGSTOP)
+        stopped_at = time.time()
+        check_readable(wait("the banner for a silent program", lambda: lost_banner(browser), 5))
+        silent = time.time() - stopped_at
+        third.proc.send_signal(signal.SIGCONT)
+        wait("the banner to go when the program answers again", lambda: lost_banner(browser) is None, 30)
+        third.proc.kill()
+        third.proc.wait()
+        print("live page: %d drivers shown while racing and at the end; reconnected after a restart; "
+              "connection lost shown %.1f s after the kill, %.1f s after the program fell silent; "
+              "standings kept across a reload" % (len(shown), noticed, silent))
     finally:
         browser.quit()
 

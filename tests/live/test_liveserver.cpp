@@ -2,7 +2,7 @@
 // types and safety headers; nothing outside its own routes; a garbled, an
 // oversized or a body-carrying request, headers sent too slowly, a flood of
 // connections, a client that never reads, a port in use; the event stream
-// in order.
+// in order; the snapshot again while nothing happens.
 #include "live/liveserver.h"
 
 #include <QElapsedTimer>
@@ -105,6 +105,8 @@ private slots:
         QTest::newRow("script") << QByteArray("/app.js") << QByteArray("text/javascript; charset=utf-8")
                                 << QByteArray("WebSocket");
         QTest::newRow("style") << QByteArray("/style.css") << QByteArray("text/css; charset=utf-8") << QByteArray("@media");
+        QTest::newRow("service worker") << QByteArray("/sw.js") << QByteArray("text/javascript; charset=utf-8")
+                                        << QByteArray("caches");
         QTest::newRow("snapshot") << QByteArray("/api/snapshot") << QByteArray("application/json")
                                   << QByteArray("\"phase\":\"waiting\"");
         QTest::newRow("races, no archive") << QByteArray("/api/races") << QByteArray("application/json")
@@ -224,6 +226,7 @@ private slots:
     {
         LiveServer::Options options;
         options.maxQueuedBytes = 64 * 1024;
+        options.keepAliveMs = 0; // the messages counted are the race's alone
         startServer(options);
         QWebSocket reader;
         QStringList got;
@@ -248,7 +251,7 @@ private slots:
         RaceStart start = grid();
         for (RaceEntry &e : start.entries)
             e.driver += QString(2000, QLatin1Char('x'));
-        server->raceStarted(start, QStringLiteral("SINGLE RACE"), false, 0);
+        server->raceStarted(start, QStringLiteral("SINGLE RACE"));
         const int lapCount = 2000;
         for (int n = 1; n <= lapCount; ++n) {
             LapCount l;
@@ -281,6 +284,44 @@ private slots:
         QCOMPARE(laps, lapCount);
         QTRY_VERIFY(QJsonDocument::fromJson(got.last().toUtf8()).object().value("type").toString()
                     == QLatin1String("snapshot"));
+    }
+
+    // Nothing to tell for a while: the snapshot again, so a page tells a
+    // silent connection (the program gone without a word) from a quiet race.
+    void quietRace_snapshotAgainAsKeepAlive()
+    {
+        LiveServer::Options options;
+        options.keepAliveMs = 300;
+        startServer(options);
+        QWebSocket reader;
+        QList<QJsonObject> got;
+        connect(&reader, &QWebSocket::textMessageReceived, this,
+                [&got](const QString &m) { got << QJsonDocument::fromJson(m.toUtf8()).object(); });
+        reader.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/api/events").arg(port)));
+        QTRY_COMPARE(got.size(), 1);
+        server->raceStarted(grid(), QStringLiteral("SINGLE RACE"));
+        QTRY_VERIFY(got.size() >= 3); // the event and its snapshot
+        const int afterStart = int(got.size());
+        QElapsedTimer quiet;
+        quiet.start();
+        QTRY_VERIFY_WITH_TIMEOUT(got.size() >= afterStart + 3, 5000);
+        QVERIFY2(quiet.elapsed() >= 3 * 300 - 100, qPrintable(QString::number(quiet.elapsed())));
+        for (int i = afterStart; i < got.size(); ++i) {
+            QCOMPARE(got.at(i).value("type").toString(), QStringLiteral("snapshot"));
+            QCOMPARE(got.at(i).value("seq").toInteger(), got.at(afterStart - 1).value("seq").toInteger());
+        }
+        // Off: nothing but the race.
+        server.reset();
+        LiveServer::Options off;
+        off.keepAliveMs = 0;
+        startServer(off);
+        QWebSocket other;
+        int count = 0;
+        connect(&other, &QWebSocket::textMessageReceived, this, [&count](const QString &) { ++count; });
+        other.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/api/events").arg(port)));
+        QTRY_COMPARE(count, 1);
+        QTest::qWait(700);
+        QCOMPARE(count, 1);
     }
 
     // Upgrades that fail their handshake leave no trace: they never use up

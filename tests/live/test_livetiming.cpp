@@ -29,7 +29,7 @@ private slots:
         connect(&client, &QWebSocket::textMessageReceived, this,
                 [&got](const QString &m) { got << QJsonDocument::fromJson(m.toUtf8()).object(); });
         client.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/api/events").arg(started.port)));
-        QTRY_COMPARE(got.size(), 1);
+        QTRY_VERIFY(!got.isEmpty()); // the snapshot on connecting (a keep-alive may follow)
         QCOMPARE(got.first().value("waitingText").toString(), QStringLiteral("WARTEN"));
 
         RaceStart start;

@@ -1,17 +1,35 @@
 // The live timing page: the snapshot from the event stream, drawn as the
 // race board; the race clock runs on here between messages; the stream is
 // opened again by itself when the network or the program went away.
+// When the stream closes, or nothing comes for LOST_AFTER_MS (the program
+// sends something at least every 1.5 s), a banner says since when nothing
+// came, the clock stands and the last standings stay. They are kept in
+// localStorage, so a reload shows them too (the service worker keeps the
+// page itself where the browser lets it: localhost or https). The banner
+// goes when fresh data comes.
 'use strict';
 
 const ID_COLOURS = ['#f8da2e', '#00c000', '#ff0000', '#00c0c0', '#ffffff', '#ff00ff'];
+const KEEP_ALIVE_MS = 1500;   // the program's longest silence on a live stream
+const LOST_AFTER_MS = 3500;   // silence taken as the connection lost (within 5 s of the last message)
+const CONNECT_WITHIN_MS = 5000; // an opening stream given up after this
+const KEPT = 'zvt-live-last'; // localStorage: {snapshot, at}
 let state = null;
-let receivedAt = 0;
+let receivedAt = 0;           // performance.now() of the snapshot in state
+let lastMessageAt = performance.now(); // of any message (before the first: the page's start)
+let lastMessageWall = 0;      // Date.now() of the last message; 0: none known
+let lost = false;
 let socket = null;
+let socketFresh = true;       // no message yet on this stream
+let socketOpenedAt = 0;
 let retryMs = 500;
+let retryTimer = 0;
 
+// A lap time as the board writes it, "3,456"; 0 and below as they are.
 function seconds(ms) {
-  if (!ms || ms <= 0) return '';
-  return Math.floor(ms / 1000) + ',' + String(ms % 1000).padStart(3, '0');
+  const sign = ms < 0 ? '-' : '';
+  ms = Math.abs(ms);
+  return sign + Math.floor(ms / 1000) + ',' + String(ms % 1000).padStart(3, '0');
 }
 
 // As the board's race clock: hours, minutes and seconds, "01:30.00".
@@ -19,6 +37,13 @@ function clockText(ms) {
   const t = Math.max(0, Math.floor(ms / 1000));
   const two = (n) => String(n).padStart(2, '0');
   return two(Math.floor(t / 3600)) + ':' + two(Math.floor(t / 60) % 60) + '.' + two(t % 60);
+}
+
+// The browser's local time of day, "14:03:22".
+function timeOfDay(wallMs) {
+  const d = new Date(wallMs);
+  const two = (n) => String(n).padStart(2, '0');
+  return two(d.getHours()) + ':' + two(d.getMinutes()) + ':' + two(d.getSeconds());
 }
 
 function cell(tr, cls, text) {
@@ -53,6 +78,7 @@ function draw() {
       const img = document.createElement('img');
       img.src = l.flag;
       img.alt = '';
+      img.onerror = () => img.remove(); // the program is gone: no broken picture
       name.appendChild(img);
     }
     name.appendChild(document.createTextNode(l.driver));
@@ -60,8 +86,8 @@ function draw() {
     car.textContent = l.car;
     name.appendChild(car);
     cell(tr, 'laps', l.laps);
-    cell(tr, 'last', seconds(l.lastMs));
-    const best = cell(tr, 'best', seconds(l.bestMs));
+    cell(tr, 'last', l.laps > 0 ? seconds(l.lastMs) : '');
+    const best = cell(tr, 'best', l.bestLap > 0 ? seconds(l.bestMs) : '');
     if (l.record) best.classList.add(l.record);
     cell(tr, 'gap', l.gap);
     const fuel = cell(tr, 'fuel wide', '');
@@ -89,31 +115,128 @@ function draw() {
 }
 
 function tick() {
+  const now = performance.now();
+  if (!lost && now - lastMessageAt > LOST_AFTER_MS) {
+    // Nothing for too long: the program or the network is gone without a
+    // word. An open stream that fell silent is given up for a new one.
+    connectionLost();
+    if (socket && socket.readyState === WebSocket.OPEN) {
+      dropSocket();
+      retry();
+    }
+  } else if (socket && socket.readyState === WebSocket.CONNECTING && now - socketOpenedAt > CONNECT_WITHIN_MS) {
+    dropSocket();
+    retry();
+  }
   if (!state) return;
   let ms = state.raceMs;
-  if (state.clockRunning) ms += performance.now() - receivedAt;
+  if (state.clockRunning) ms += now - receivedAt;
   if (state.raceTimeMs > 0) ms = Math.max(0, state.raceTimeMs - ms); // the time left, as on the board
   document.getElementById('clock').textContent = state.phase === 'waiting' ? '' : clockText(ms);
 }
 
+function showConnection() {
+  // "CONNECTION LOST, last update 14:03:22"; a narrow screen breaks the
+  // line after the comma.
+  const banner = document.getElementById('lost');
+  banner.hidden = !lost;
+  banner.textContent = '';
+  const what = document.createElement('strong');
+  what.textContent = 'CONNECTION LOST' + (lastMessageWall > 0 ? ',' : '');
+  banner.appendChild(what);
+  if (lastMessageWall > 0) {
+    const when = document.createElement('span');
+    when.textContent = 'last update ' + timeOfDay(lastMessageWall);
+    banner.append(' ', when);
+  }
+  document.body.classList.toggle('lost', lost);
+  document.getElementById('link').className = socket && socket.readyState === WebSocket.OPEN && !lost ? 'up' : 'down';
+}
+
+// The last standings and when they came, for a reload.
+function keep() {
+  if (!state) return;
+  try {
+    localStorage.setItem(KEPT, JSON.stringify({snapshot: state, at: lastMessageWall}));
+  } catch (e) { /* no storage (private mode, full): the page goes on without */ }
+}
+
+function restore() {
+  let kept = null;
+  try { kept = JSON.parse(localStorage.getItem(KEPT)); } catch (e) { return; }
+  if (!kept || !kept.snapshot || kept.snapshot.type !== 'snapshot' || !Array.isArray(kept.snapshot.lines)) return;
+  state = kept.snapshot;
+  state.clockRunning = false; // kept, not live: it stands until fresh data comes
+  receivedAt = performance.now();
+  lastMessageWall = Number(kept.at) || 0;
+  draw();
+}
+
+function connectionLost() {
+  if (lost) return;
+  lost = true;
+  if (state && state.clockRunning) {
+    // The clock stands where the race was last known to go on: at the
+    // latest when the next message was due.
+    const stopAt = Math.min(performance.now(), lastMessageAt + KEEP_ALIVE_MS);
+    state.raceMs += Math.max(0, stopAt - receivedAt);
+    state.clockRunning = false;
+    receivedAt = stopAt;
+  }
+  keep();
+  showConnection();
+  tick();
+}
+
+function dropSocket() {
+  const ws = socket;
+  socket = null;
+  if (!ws) return;
+  ws.onopen = ws.onmessage = ws.onclose = null;
+  try { ws.close(); } catch (e) { /* already gone */ }
+}
+
+function retry() {
+  clearTimeout(retryTimer);
+  retryTimer = setTimeout(connect, retryMs);
+  retryMs = Math.min(retryMs * 2, 5000);
+}
+
 function connect() {
+  dropSocket();
   const scheme = location.protocol === 'https:' ? 'wss://' : 'ws://';
-  socket = new WebSocket(scheme + location.host + '/api/events');
-  socket.onopen = () => { retryMs = 500; document.getElementById('link').className = 'up'; };
-  socket.onmessage = (m) => {
+  const ws = new WebSocket(scheme + location.host + '/api/events');
+  socket = ws;
+  socketFresh = true;
+  socketOpenedAt = performance.now();
+  ws.onopen = () => { retryMs = 500; showConnection(); };
+  ws.onmessage = (m) => {
     let msg;
     try { msg = JSON.parse(m.data); } catch (e) { return; }
+    lastMessageAt = performance.now();
+    lastMessageWall = Date.now();
     if (msg.type !== 'snapshot') return;
+    // The same snapshot again (nothing happened) needs no new board.
+    const same = !socketFresh && state && msg.seq === state.seq && msg.phase === state.phase;
+    socketFresh = false;
     state = msg;
-    receivedAt = performance.now();
-    draw();
+    receivedAt = lastMessageAt;
+    keep();
+    if (lost) {
+      lost = false; // fresh data: the connection is back
+      showConnection();
+    }
+    if (same) tick(); else draw();
   };
-  socket.onclose = () => {
-    document.getElementById('link').className = 'down';
-    setTimeout(connect, retryMs);
-    retryMs = Math.min(retryMs * 2, 5000);
+  ws.onclose = () => {
+    socket = null;
+    connectionLost();
+    showConnection();
+    retry();
   };
 }
 
+if ('serviceWorker' in navigator) navigator.serviceWorker.register('/sw.js').catch(() => {});
+restore();
 setInterval(tick, 100);
 connect();
