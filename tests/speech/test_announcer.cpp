@@ -560,7 +560,7 @@ private slots:
         s.groups[SpeechSettings::Race] = true;
         a.setSettings(s);
         engine.tick();
-        emit events.raceResumed(startOf(3, 12, 0), 50000);
+        emit events.raceResumed(startOf(3, 12, 0), 50000, ResumePoint{});
         QCOMPARE(engine.texts().last(), QStringLiteral("Race resumed"));
     }
 
