@@ -7,30 +7,37 @@
 #include "shell/speechhooks.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace zvt {
 namespace {
 const QString kFont = QStringLiteral("Arial");
 constexpr int kGroups = 4;
 constexpr int kLeft = 4200;
+// The positions said every so many minutes: off, then the choices.
+constexpr int kPositionsChoices[] = {0, 1, 2, 5};
+// Seven rows, one step apart, the title above them.
+constexpr int kTop = 2285;
+constexpr int kStep = 955;
+constexpr int rowTop(int row) { return kTop + row * kStep; }
 }
 
 SoundSetupScreen::SoundSetupScreen(QWidget *host)
     : ConfigScreen(QStringLiteral("soundsetup"), QStringLiteral("setupmenue"), host)
 {
-    m_title = makeTitle(2760, 2400);
+    m_title = makeTitle(2760, kTop - 840);
     // The row's setting is written before the click sound is asked for, so
     // switching sound off is silent and switching it on is heard.
-    OptionRow *row = addChoiceRow(0, setting::SoundOff, kLeft, 3240, 0);
+    OptionRow *row = addChoiceRow(0, setting::SoundOff, kLeft, rowTop(0), 0);
     row->chosenFor = [](const QString &) { return configform().setupdata.intValue(setting::SoundOff); };
-    OptionRow *speech = addChoiceRow(1, setting::SpeechOff, kLeft, 4195, 2);
+    OptionRow *speech = addChoiceRow(1, setting::SpeechOff, kLeft, rowTop(1), 2);
     speech->chosenFor = [](const QString &) { return configform().setupdata.intValue(setting::SpeechOff) == 1 ? 1 : 0; };
     for (int c = 2; c < 4; ++c)
         connect(choice(c), &HoverLabel::clicked, this, &SoundSetupScreen::apply);
 
     // The voice: a caption, the voice's name between two arrows that step
     // through the system's voices (the system's own first).
-    const int voiceTop = 5150;
+    const int voiceTop = rowTop(2);
     auto *voiceBar = new OptionBar(Qt::AlignLeft, this);
     voiceBar->setObjectName(QStringLiteral("speechVoiceBar"));
     place(voiceBar, kLeft, voiceTop, 2400, 855);
@@ -46,22 +53,40 @@ SoundSetupScreen::SoundSetupScreen(QWidget *host)
     connect(m_voicePrev, &HoverLabel::clicked, this, [this] { stepVoice(-1); });
     connect(m_voiceNext, &HoverLabel::clicked, this, [this] { stepVoice(1); });
 
-    addValueRow(2, setting::SpeechRate, kLeft, 6105, 6615, 10800, 12600, Qt::AlignLeft);
+    addValueRow(2, setting::SpeechRate, kLeft, rowTop(3), 6615, 10800, 12600, Qt::AlignLeft);
     valueField(2)->setMaxLength(3);
-    addValueRow(3, setting::SpeechVolume, kLeft, 7060, 6615, 10800, 12600, Qt::AlignLeft);
+    addValueRow(3, setting::SpeechVolume, kLeft, rowTop(4), 6615, 10800, 12600, Qt::AlignLeft);
     valueField(3)->setMaxLength(3);
     connect(valueField(2), &TextField::entered, this, [this] { clampValue(2, setting::SpeechRate, -10, 10); });
     connect(valueField(3), &TextField::entered, this, [this] { clampValue(3, setting::SpeechVolume, 0, 100); });
 
     // Which announcements: one toggle each, black while on.
     for (int g = 0; g < kGroups; ++g) {
-        HoverLabel *toggle = makeChoiceLabel(QStringLiteral("speechGroup%1").arg(g), kLeft + g * 2185, 8015, 2100, 855);
+        HoverLabel *toggle = makeChoiceLabel(QStringLiteral("speechGroup%1").arg(g), kLeft + g * 2185, rowTop(5), 2100, 855);
         connect(toggle, &HoverLabel::clicked, this, [this, g] { toggleGroup(g); });
         m_groups.append(toggle);
     }
 
+    // The positions every so many minutes: a caption, then OFF, 1, 2, 5 at
+    // the row's end, as the choices of a row lie on its bar.
+    auto *positionsBar = new OptionBar(Qt::AlignLeft, this);
+    positionsBar->setObjectName(QStringLiteral("speechPositionsBar"));
+    place(positionsBar, kLeft, rowTop(6), 8655, 860);
+    setDesignFont(positionsBar, kFont, 12, true);
+    positionsBar->setGradient(Qt::black, red());
+    int choiceLeft = kLeft + 5340;
+    for (int minutes : kPositionsChoices) {
+        const int width = minutes == 0 ? 1335 : 660;
+        HoverLabel *choice = makeChoiceLabel(QStringLiteral("speechPositions%1").arg(minutes), choiceLeft, rowTop(6), width, 860);
+        if (minutes > 0)
+            choice->setText(QString::number(minutes));
+        connect(choice, &HoverLabel::clicked, this, [this, minutes] { choosePositions(minutes); });
+        m_positions.append(choice);
+        choiceLeft += width;
+    }
+
     // Two lines above the status line.
-    m_status = makeNoteLabel(QStringLiteral("speechStatus"), kLeft, 8970, 8655, 600, 9, Qt::AlignLeft | Qt::AlignVCenter, 4);
+    m_status = makeNoteLabel(QStringLiteral("speechStatus"), kLeft, rowTop(7), 8655, 600, 9, Qt::AlignLeft | Qt::AlignVCenter, 4);
 
     m_listen = makeButton(QStringLiteral("speechListen"), 10800, 10320);
     connect(m_listen, &GradientButton::clicked, this, [] {
@@ -97,6 +122,9 @@ void SoundSetupScreen::fillTexts()
     bar(3)->setCaption(blank + langtext(154, QStringLiteral("VOLUME (0 TO 100)")));
     for (int g = 0; g < kGroups; ++g)
         m_groups[g]->setText(langtext(155 + g));
+    findChild<OptionBar *>(QStringLiteral("speechPositionsBar"))
+        ->setCaption(blank + langtext(215, QStringLiteral("POSITIONS EVERY ... MINUTES")));
+    m_positions.first()->setText(langtext(38, QStringLiteral("OFF")));
     m_listen->setCaption(buttonText(langtext(161, QStringLiteral("LISTEN"))));
     m_back->setCaption(buttonText(langtext(5, QStringLiteral("TECH MENU"))));
     // The voices offered are those of the program's language as it is now.
@@ -143,6 +171,12 @@ void SoundSetupScreen::toggleGroup(int group)
     apply();
 }
 
+void SoundSetupScreen::choosePositions(int minutes)
+{
+    configform().setupdata[setting::SpeechPositions] = QString::number(minutes);
+    apply();
+}
+
 void SoundSetupScreen::showStatus()
 {
     const Settings &s = configform().setupdata;
@@ -151,6 +185,14 @@ void SoundSetupScreen::showStatus()
     for (int g = 0; g < kGroups; ++g) {
         const bool on = groups.size() <= g || groups.at(g) != QLatin1Char('0');
         m_groups[g]->setBackground(on ? OptionRow::chosenColor() : OptionRow::unchosenColor());
+    }
+    // A value that is none of the choices reads as off, as the announcer reads it.
+    const int minutes = s.intValue(setting::SpeechPositions);
+    const bool known = std::find(std::begin(kPositionsChoices), std::end(kPositionsChoices), minutes)
+                       != std::end(kPositionsChoices);
+    for (int i = 0; i < m_positions.size(); ++i) {
+        const bool on = kPositionsChoices[i] == (known ? minutes : 0);
+        m_positions[i]->setBackground(on ? OptionRow::chosenColor() : OptionRow::unchosenColor());
     }
     const QString voice = s[setting::SpeechVoice].trimmed();
     const bool available = st.state == SpeechStatus::State::Available;

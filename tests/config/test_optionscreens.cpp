@@ -101,8 +101,10 @@ private slots:
 
     // SOUND SETUP's announcements: on/off, the voice stepped through the
     // engine's voices (the system's first, round), rate and volume clamped
-    // when entered, the groups toggled; each change applied at once and
-    // kept in setup.dat; an engine that cannot speak is told with its reason.
+    // when entered, the groups toggled, the positions' minutes chosen (a
+    // hand-edited value that is no choice shows as off); each change
+    // applied at once and kept in setup.dat; an engine that cannot speak is
+    // told with its reason.
     void speech_choicesAppliedKeptOrNotAvailable()
     {
         int applied = 0;
@@ -155,18 +157,38 @@ private slots:
         QTest::mouseClick(control<GradientButton>(s, QStringLiteral("speechListen")), Qt::LeftButton);
         QCOMPARE(samples, 1);
 
+        // The positions: off by default; one choice marked at a time.
+        auto positionsMarked = [s] {
+            QList<int> marked;
+            for (int minutes : {0, 1, 2, 5}) {
+                if (control<HoverLabel>(s, QStringLiteral("speechPositions%1").arg(minutes))->background() == kBlack)
+                    marked << minutes;
+            }
+            return marked;
+        };
+        QCOMPARE(positionsMarked(), QList<int>{0});
+        const int beforePositions = applied;
+        QTest::mouseClick(control<HoverLabel>(s, QStringLiteral("speechPositions2")), Qt::LeftButton);
+        QCOMPARE(configform().setupdata[setting::SpeechPositions], QStringLiteral("2"));
+        QCOMPARE(positionsMarked(), QList<int>{2});
+        QCOMPARE(applied, beforePositions + 1);
+
         QVERIFY(m_world->leave(s, "setupmenue"));
         QCOMPARE(ConfigWorld::settingsLine(setting::SpeechOff), QStringLiteral("1"));
         QCOMPARE(ConfigWorld::settingsLine(setting::SpeechVoice), QStringLiteral("German+Anna"));
         QCOMPARE(ConfigWorld::settingsLine(setting::SpeechRate), QStringLiteral("-10"));
         QCOMPARE(ConfigWorld::settingsLine(setting::SpeechGroups), QStringLiteral("1101"));
+        QCOMPARE(ConfigWorld::settingsLine(setting::SpeechPositions), QStringLiteral("2"));
 
         // No engine: said so, with the reason; nothing to step or hear.
         QTRY_VERIFY(!screens().find("soundsetup"));
         now = SpeechStatus();
         now.state = SpeechStatus::State::Unavailable;
         now.reason = QStringLiteral("no speech engine on this system");
+        configform().setupdata[setting::SpeechPositions] = QStringLiteral("3"); // edited by hand: off
         Screen *again = m_world->open(QStringLiteral("soundsetup"));
+        QCOMPARE(control<HoverLabel>(again, QStringLiteral("speechPositions0"))->background(), kBlack);
+        QCOMPARE(control<HoverLabel>(again, QStringLiteral("speechPositions2"))->background(), kDarkRed);
         auto *againStatus = control<HoverLabel>(again, QStringLiteral("speechStatus"));
         QVERIFY(againStatus->isVisible());
         QCOMPARE(againStatus->text(), QStringLiteral("ANNOUNCEMENTS NOT AVAILABLE: NO SPEECH ENGINE ON THIS SYSTEM"));
