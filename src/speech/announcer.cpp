@@ -72,10 +72,10 @@ Announcer::Announcer(RaceEvents &events, SpeechEngine *engine, QObject *parent)
     connect(&events, &RaceEvents::raceResumed, this, [this](const RaceStart &start, qint64 raceMs) {
         onResumed(start);
         m_positions.startRace(raceMs, clock().nowMs());
-        m_carsOff = true;
+        m_underWay = true;
         add(Kind::Resumed, langtext(Resumed));
     });
-    connect(&events, &RaceEvents::carStarted, this, [this] { m_carsOff = true; });
+    connect(&events, &RaceEvents::carStarted, this, [this] { m_underWay = true; });
     connect(&events, &RaceEvents::lapCounted, this, &Announcer::onLap);
     connect(&events, &RaceEvents::leaderChanged, this, &Announcer::onLeader);
     connect(&events, &RaceEvents::fastestLap, this, [this](int row, qint64 ms, int) { onFastest(row, ms); });
@@ -256,7 +256,7 @@ void Announcer::forgetRace()
     m_fuelTold.clear();
     m_targetLaps = 0;
     m_leaderLaps = 0;
-    m_carsOff = false;
+    m_underWay = false;
     m_positions.endRace();
     m_fastestSeen = false;
     m_recordRow = 0;
@@ -266,7 +266,7 @@ void Announcer::forgetRace()
 
 void Announcer::onLap(const LapCount &lap)
 {
-    m_carsOff = true;
+    m_underWay = true;
     m_positions.runs(lap.raceMs, clock().nowMs());
     if (lap.place > 0)
         m_positions.placeCar(lap.row, lap.place);
@@ -336,7 +336,7 @@ void Announcer::onHold(RaceEvents::Hold why, qint64 raceMs)
     if (why == RaceEvents::Hold::CuStopped) {
         // Before any car crossed the line the CU's start light is the
         // start, not a pause: its countdown speaks.
-        if (m_carsOff)
+        if (m_underWay)
             add(Kind::Paused, langtext(Paused));
         return;
     }
@@ -349,7 +349,7 @@ void Announcer::onHoldEnded(qint64 raceMs)
     m_positions.runs(raceMs, clock().nowMs());
     if (std::exchange(m_linkLost, false))
         add(Kind::CuBack, langtext(LinkBack));
-    else if (m_carsOff)
+    else if (m_underWay)
         add(Kind::Resumed, langtext(Resumed));
 }
 
@@ -363,12 +363,8 @@ void Announcer::onRaceClock()
         return;
     const int texts[] = {Leads, PlaceSecond, PlaceThird};
     QStringList parts;
-    for (int i = 0; i < rows.size(); ++i) {
-        const QString text = langtext(texts[i]);
-        if (text.isEmpty())
-            break; // a language file without the words: not half a sentence
-        parts << text.arg(name(rows.at(i)));
-    }
+    for (int i = 0; i < rows.size(); ++i)
+        parts << langtext(texts[i]).arg(name(rows.at(i)));
     add(Kind::Positions, parts.join(QStringLiteral(", ")));
 }
 

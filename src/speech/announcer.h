@@ -97,7 +97,7 @@ private:
     QHash<int, bool> m_fuelTold;     // by board row: low fuel told for this tank
     int m_targetLaps = 0;
     int m_leaderLaps = 0;
-    bool m_carsOff = false;  // a car crossed the line: the race is under way
+    bool m_underWay = false;  // a car crossed the line: the race is under way
     PositionsCall m_positions;
     bool m_fastestSeen = false;
     int m_recordRow = 0;     // the last record told: its row and lap time
