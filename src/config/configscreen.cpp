@@ -92,8 +92,7 @@ HoverLabel *ConfigScreen::makeChoiceLabel(const QString &name, int left, int top
     place(label, left, top, width, height);
     setDesignFont(label, kFont, 12, true);
     label->setAlignment(Qt::AlignCenter);
-    label->setForeground(Qt::white);
-    label->setBackground(OptionRow::unchosenColor());
+    OptionRow::showChoice(label, false);
     label->setCursor(Qt::PointingHandCursor);
     return label;
 }

@@ -60,7 +60,7 @@ SoundSetupScreen::SoundSetupScreen(QWidget *host)
     connect(valueField(2), &TextField::entered, this, [this] { clampValue(2, setting::SpeechRate, -10, 10); });
     connect(valueField(3), &TextField::entered, this, [this] { clampValue(3, setting::SpeechVolume, 0, 100); });
 
-    // Which announcements: one toggle each, black while on.
+    // Which announcements: one toggle each, marked as chosen while on.
     for (int g = 0; g < kGroups; ++g) {
         HoverLabel *toggle = makeChoiceLabel(QStringLiteral("speechGroup%1").arg(g), kLeft + g * 2185, rowTop(5), 2100, 855);
         connect(toggle, &HoverLabel::clicked, this, [this, g] { toggleGroup(g); });
@@ -184,7 +184,7 @@ void SoundSetupScreen::showStatus()
     const QString groups = s[setting::SpeechGroups].trimmed();
     for (int g = 0; g < kGroups; ++g) {
         const bool on = groups.size() <= g || groups.at(g) != QLatin1Char('0');
-        m_groups[g]->setBackground(on ? OptionRow::chosenColor() : OptionRow::unchosenColor());
+        OptionRow::showChoice(m_groups[g], on);
     }
     // A value that is none of the choices reads as off, as the announcer reads it.
     const int minutes = s.intValue(setting::SpeechPositions);
@@ -192,7 +192,7 @@ void SoundSetupScreen::showStatus()
                        != std::end(kPositionsChoices);
     for (int i = 0; i < m_positions.size(); ++i) {
         const bool on = kPositionsChoices[i] == (known ? minutes : 0);
-        m_positions[i]->setBackground(on ? OptionRow::chosenColor() : OptionRow::unchosenColor());
+        OptionRow::showChoice(m_positions[i], on);
     }
     const QString voice = s[setting::SpeechVoice].trimmed();
     const bool available = st.state == SpeechStatus::State::Available;

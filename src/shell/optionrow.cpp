@@ -109,9 +109,15 @@ void OptionRow::clickChoice(int index)
     playsound(QStringLiteral("hover_b1.wav"), 101);
 }
 
+void OptionRow::showChoice(HoverLabel *label, bool chosen)
+{
+    label->setBackground(chosen ? chosenColor() : unchosenColor());
+    label->setForeground(chosen ? chosenTextColor() : unchosenTextColor());
+}
+
 void OptionRow::colourChoices(int chosen)
 {
     for (int i = 0; i < m_choices.size(); ++i)
-        m_choices[i]->setBackground(i == chosen ? chosenColor() : unchosenColor());
+        showChoice(m_choices[i], i == chosen);
 }
 }

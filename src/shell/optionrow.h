@@ -27,8 +27,16 @@ public:
     void clickChoice(int index);
 
     int settingIndex() const { return m_setting; }
+    // The one look of a choice on every setup screen, seen from 2 m away:
+    // the chosen value filled yellow with black text (15 : 1), the others
+    // dark red with white text (11 : 1), so the two never look alike.
+    static QColor chosenColor() { return palette::yellow; }
+    static QColor chosenTextColor() { return Qt::black; }
     static QColor unchosenColor() { return palette::darkRed; }
-    static QColor chosenColor() { return QColor(0, 0, 0); }
+    static QColor unchosenTextColor() { return Qt::white; }
+    // Paints a choice label chosen or not; screens with choices of their own
+    // (toggles, a row of minutes) use it too.
+    static void showChoice(HoverLabel *label, bool chosen);
 
     // Extra pointer area that also counts as entering the row.
     void addPointerArea(HoverLabel *area);

@@ -1,4 +1,5 @@
 #include "configtestsupport.h"
+#include "screens/checks.h"
 #include "shell/livetiminghooks.h"
 #include "shell/optionrow.h"
 #include "shell/qrcodeview.h"
@@ -14,6 +15,18 @@ using namespace zvttest;
 namespace {
 const QColor kBlack(0, 0, 0);
 const QColor kDarkRed(128, 0, 0);
+const QColor kChosenYellow(0xF8, 0xDA, 0x2E);
+
+double colourContrast(const QColor &a, const QColor &b)
+{
+    return zvtscreens::contrastRatio(zvtscreens::luminance(a.rgb()), zvtscreens::luminance(b.rgb()));
+}
+
+// What a person tells a choice by: its fill and its text colour.
+QPair<QColor, QColor> lookOf(const HoverLabel *label)
+{
+    return {label->background(), label->foreground()};
+}
 
 void typeInto(TextField *field, const QString &text)
 {
@@ -25,13 +38,13 @@ void typeInto(TextField *field, const QString &text)
         QTest::keyClicks(field, text);
 }
 
-// The choice labels of a screen that are marked (black).
+// The choice labels of a screen that are marked (filled yellow).
 QList<int> markedChoices(Screen *s, int count)
 {
     QList<int> marked;
     for (int i = 0; i < count; ++i) {
         auto *c = control<HoverLabel>(s, QStringLiteral("optionlabel1_%1").arg(i));
-        if (c && c->background() == kBlack)
+        if (c && c->background() == kChosenYellow)
             marked << i;
         else if (!c || c->background() != kDarkRed)
             marked << -100 - i; // neither colour: shows up as a failure
@@ -48,7 +61,7 @@ private slots:
         m_world = new ConfigWorld;
         writeLanguageFile(QStringLiteral("english.lan"),
                           {{5, "TECH MENU"}, {20, "RACE SETUP"}, {21, "TIME & LAPS"}, {24, "RACE TIME"},
-                           {25, "MAX. LAPS"}, {34, "SOUND SETUP"}, {36, "PLAY SOUND"}, {37, "ON"},
+                           {25, "MAX. LAPS"}, {30, "LIST"}, {31, "PODIUM"}, {34, "SOUND SETUP"}, {36, "PLAY SOUND"}, {37, "ON"},
                            {38, "OFF"}, {39, "MAINPICTURE AUTO CHANGE"}, {40, "MAINPICTURE CHANGE INTERVAL"}});
         loadlanguage();
     }
@@ -150,7 +163,7 @@ private slots:
         QCOMPARE(configform().setupdata[setting::SpeechVolume], QStringLiteral("100")); // garbage: the default
 
         auto *fuel = control<HoverLabel>(s, QStringLiteral("speechGroup2"));
-        QCOMPARE(fuel->background(), kBlack);
+        QCOMPARE(fuel->background(), kChosenYellow);
         QTest::mouseClick(fuel, Qt::LeftButton);
         QCOMPARE(configform().setupdata[setting::SpeechGroups], QStringLiteral("1101"));
         QCOMPARE(fuel->background(), kDarkRed);
@@ -161,7 +174,7 @@ private slots:
         auto positionsMarked = [s] {
             QList<int> marked;
             for (int minutes : {0, 1, 2, 5}) {
-                if (control<HoverLabel>(s, QStringLiteral("speechPositions%1").arg(minutes))->background() == kBlack)
+                if (control<HoverLabel>(s, QStringLiteral("speechPositions%1").arg(minutes))->background() == kChosenYellow)
                     marked << minutes;
             }
             return marked;
@@ -187,7 +200,7 @@ private slots:
         now.reason = QStringLiteral("no speech engine on this system");
         configform().setupdata[setting::SpeechPositions] = QStringLiteral("3"); // edited by hand: off
         Screen *again = m_world->open(QStringLiteral("soundsetup"));
-        QCOMPARE(control<HoverLabel>(again, QStringLiteral("speechPositions0"))->background(), kBlack);
+        QCOMPARE(control<HoverLabel>(again, QStringLiteral("speechPositions0"))->background(), kChosenYellow);
         QCOMPARE(control<HoverLabel>(again, QStringLiteral("speechPositions2"))->background(), kDarkRed);
         auto *againStatus = control<HoverLabel>(again, QStringLiteral("speechStatus"));
         QVERIFY(againStatus->isVisible());
@@ -320,6 +333,77 @@ private slots:
         QCOMPARE(markedChoices(s, choices), marked);
         // Opening shows; it never changes the setting.
         QCOMPARE(configform().setupdata[setting], value);
+    }
+
+    // Every choice row of the setup screens: the chosen value looks unlike
+    // the others (its fill clearly apart, not black beside dark red), the
+    // look moves with each click, and both looks read at 4.5 : 1 or more,
+    // by the colours painted with and by the pixels drawn. Toggles (the
+    // announcement groups) flip on their own; the other rows keep one
+    // chosen value.
+    void choiceRows_chosenLooksChosenAndFollowsTheClick_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<bool>("toggles");
+        const QStringList firstPair{"optionlabel1_0", "optionlabel1_1"};
+        const QStringList secondPair{"optionlabel1_2", "optionlabel1_3"};
+        QTest::newRow("race options: list / podium") << "raceoptions3" << firstPair << false;
+        QTest::newRow("sound: play sound on / off") << "soundsetup" << firstPair << false;
+        QTest::newRow("sound: announcements on / off") << "soundsetup" << secondPair << false;
+        QTest::newRow("sound: positions off / 1 / 2 / 5")
+            << "soundsetup"
+            << QStringList{"speechPositions0", "speechPositions1", "speechPositions2", "speechPositions5"} << false;
+        QTest::newRow("sound: announcement groups")
+            << "soundsetup" << QStringList{"speechGroup0", "speechGroup1", "speechGroup2", "speechGroup3"} << true;
+        QTest::newRow("graphic: auto change on / off") << "grafiksetup" << firstPair << false;
+        QTest::newRow("graphic: transparent yes / no") << "grafiksetup" << secondPair << false;
+        QTest::newRow("live timing on / off") << "livesetup" << firstPair << false;
+    }
+    void choiceRows_chosenLooksChosenAndFollowsTheClick()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QStringList, labels);
+        QFETCH(bool, toggles);
+        Screen *s = m_world->open(screen);
+        QVERIFY(s);
+        QVector<HoverLabel *> row;
+        for (const QString &name : std::as_const(labels)) {
+            row.append(control<HoverLabel>(s, name));
+            QVERIFY2(row.last(), qPrintable(name));
+            // A value with text, shown: its contrast is measured below.
+            QVERIFY(row.last()->isVisible() && !row.last()->text().isEmpty());
+        }
+        const auto chosenLook = qMakePair(OptionRow::chosenColor(), OptionRow::chosenTextColor());
+        const auto unchosenLook = qMakePair(OptionRow::unchosenColor(), OptionRow::unchosenTextColor());
+        QVERIFY(chosenLook.first != unchosenLook.first && chosenLook.second != unchosenLook.second);
+        // Told apart at a glance: the fills themselves differ in brightness.
+        QVERIFY(colourContrast(chosenLook.first, unchosenLook.first) >= 3.0);
+
+        QVector<bool> expected(row.size());
+        for (int i = 0; i < row.size(); ++i)
+            expected[i] = lookOf(row[i]) == chosenLook;
+        // Each value clicked in turn (toggles twice: on and off again).
+        const int clicks = toggles ? 2 * row.size() : row.size();
+        for (int k = 0; k < clicks; ++k) {
+            const int clicked = (row.size() - 1 - k % row.size());
+            QTest::mouseClick(row[clicked], Qt::LeftButton);
+            if (toggles)
+                expected[clicked] = !expected[clicked];
+            else
+                for (int i = 0; i < row.size(); ++i)
+                    expected[i] = i == clicked;
+            for (int i = 0; i < row.size(); ++i) {
+                const QString where = labels[i] + QStringLiteral(" after clicking ") + labels[clicked];
+                QVERIFY2(lookOf(row[i]) == (expected[i] ? chosenLook : unchosenLook), qPrintable(where));
+                const double painted = colourContrast(row[i]->background(), row[i]->foreground());
+                QVERIFY2(painted >= 4.5, qPrintable(where + QStringLiteral(": %1 : 1").arg(painted)));
+                const double drawn = zvtscreens::textContrast(row[i]->grab().toImage());
+                QVERIFY2(drawn >= 4.5, qPrintable(where + QStringLiteral(": drawn at %1 : 1").arg(drawn)));
+            }
+        }
+        if (!toggles)
+            QCOMPARE(std::count(expected.cbegin(), expected.cend(), true), 1);
     }
 
     void resultStyle_listStoresZeroAndReopensMarked()

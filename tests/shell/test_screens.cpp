@@ -238,13 +238,14 @@ private slots:
         configform().setupdata[5] = "1";
         OptionRow row(5, bar, frame, value, {a, b});
         row.open();
-        QCOMPARE(b->background(), QColor(0, 0, 0));
+        QCOMPARE(b->background(), QColor(0xF8, 0xDA, 0x2E)); // chosen: filled yellow
         QCOMPARE(a->background(), QColor(128, 0, 0));
         row.clickChoice(0);
         row.clickChoice(0);
         QCOMPARE(configform().setupdata[5], QString("0"));
         QCOMPARE(value->text(), QString("0"));
-        QCOMPARE(a->background(), QColor(0, 0, 0));
+        QCOMPARE(a->background(), QColor(0xF8, 0xDA, 0x2E));
+        QCOMPARE(b->background(), QColor(128, 0, 0));
         QCOMPARE(sound.calls.size(), 2);
         QCOMPARE(sound.calls[1].second, QString("MyWAVE_101"));
         QVERIFY(sound.calls[1].first.endsWith("hover_b1.wav"));
