@@ -21,14 +21,16 @@ protected:
 };
 
 // The German (QWERTZ) on-screen keyboard for touch screens (the driver
-// entry screen's and the series screen's), the panel `keybframe`: 40 keys, a
-// digit mode for the top row and a lower-case mode. It types into the active
+// entry screen's and the series screen's), the panel `keybframe`: 41 keys, a
+// digit mode for the top row, a lower-case mode and a layer of accented
+// letters (key ÀÉÑ) for names from other countries. It types into the active
 // one of its two fields; ENT moves to the other.
 class OnScreenKeyboard : public QFrame {
     Q_OBJECT
 public:
-    static constexpr int keyCount = 40;
-    static constexpr int keySP = 34, keyBS = 35, keyENT = 36, keyESC = 37, keyNUM = 38, keyLOW = 39;
+    static constexpr int keyCount = 41;
+    static constexpr int keySP = 34, keyBS = 35, keyENT = 36, keyESC = 37, keyNUM = 38, keyLOW = 39,
+                         keyACC = 40;
 
     OnScreenKeyboard(TextField *nameField, TextField *carField, QWidget *parent = nullptr);
 
@@ -41,16 +43,18 @@ public:
     TextField *activeField() const;
     bool digitMode() const { return !m_keys[keyNUM]->tag.isEmpty(); }
     bool lowerCase() const { return !m_keys[keyLOW]->tag.isEmpty(); }
+    bool accentLayer() const { return m_accents; }
 
     // The entry screen's CANCEL, run by ESC.
     std::function<void()> onCancel;
 
 private:
     void type(const QString &text);
-    void setTopRow(bool digits, bool lower);
+    void showCaptions();
     void leaveDigitMode();
 
     TextField *m_fields[2];
+    bool m_accents = false;
     QVector<KeyButton *> m_keys;
 };
 }

@@ -210,6 +210,40 @@ private slots:
         QVERIFY(zvttest::readAll(w.app.zvt("DRIVER.LST")).startsWith("\xDCnal\xD6z\t\tA\titaly.png\r\n"));
     }
 
+    void keyboard_accentedNameTypedByTouch_savedAndReadBack()
+    {
+        World w;
+        w.drivers({"Old\tCar\t2\t"});
+        DriverMenu *m = w.openMenu();
+        QVERIFY(m);
+        click(m->roLabel1(0));
+        DriverEntry *e = w.entry();
+        QVERIFY(e);
+        click(e->command1(3)); // KEYB
+        OnScreenKeyboard *k = e->keybframe();
+        // Taps the key that shows this caption, as a finger would.
+        auto tap = [k](const QString &caption) {
+            for (KeyButton *key : k->findChildren<KeyButton *>())
+                if (key->caption() == caption && key->isVisible()) {
+                    QTest::mouseClick(key, Qt::LeftButton, {}, key->rect().center());
+                    return true;
+                }
+            return false;
+        };
+        for (const char *caption : {"BS", "BS", "BS", "Z", "LOW", "o", "ÀÉÑ", "ë", "SP", "UPPER", "Ñ", "LOW", "ú",
+                                    "ñ", "ABC", "e", "z"})
+            QVERIFY2(tap(QString::fromUtf8(caption)), caption);
+        QCOMPARE(e->sevText1(0)->text(), QString("Zoë Ñúñez"));
+
+        click(e->command1(1)); // SAVE
+        QTRY_VERIFY(!screens().find("fahrereingabe"));
+        click(m->command1()); // leaving the menu writes DRIVER.LST
+        QTRY_VERIFY(!screens().find("drivermenue"));
+        QVERIFY(zvttest::readAll(w.app.zvt("DRIVER.LST")).startsWith("Zo\xEB \xD1\xFA\xF1" "ez\tCar\t2\t\r\n"));
+        loaddriverlist();
+        QCOMPARE(driverSlot(0), QString("Zoë Ñúñez\tCar\t2\t"));
+    }
+
     void deleteSlot1_movesTheRestUpAndFreesSlot5()
     {
         World w;

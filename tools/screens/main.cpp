@@ -34,6 +34,7 @@
 #include "results/seriesscreen.h"
 #include "shell/controls.h"
 #include "shell/holders.h"
+#include "shell/keyboard.h"
 #include "shell/language.h"
 #include "shell/screen.h"
 #include "shell/screenmanager.h"
@@ -151,6 +152,18 @@ QVector<Stop> stopsFor()
                           click(e->findChild<GradientButton *>(QStringLiteral("command1_3")));
                   },
                   [] { return shown(QStringLiteral("fahrereingabe")); }, 900});
+    // The keyboard's layer of accented letters, as a finger opens it.
+    stops.append({QStringLiteral("driver-entry-accents"),
+                  [] {
+                      if (Screen *e = live(QStringLiteral("fahrereingabe")))
+                          if (auto *k = e->findChild<OnScreenKeyboard *>(QStringLiteral("keybframe")))
+                              k->press(OnScreenKeyboard::keyACC);
+                  },
+                  [] {
+                      Screen *e = live(QStringLiteral("fahrereingabe"));
+                      auto *k = e ? e->findChild<OnScreenKeyboard *>(QStringLiteral("keybframe")) : nullptr;
+                      return shown(QStringLiteral("fahrereingabe")) && k && k->accentLayer();
+                  }});
     for (int v = 1; v <= 3; ++v)
         simple(QStringLiteral("race-options-%1").arg(v), QStringLiteral("raceoptions%1").arg(v));
     // Once the speech engine has told whether it can speak.
