@@ -11,6 +11,14 @@ standings stay; a reload with the program still gone shows them again
 (localStorage, the page kept by its service worker) with the banner; a third
 program on the port makes the banner go by itself.
 
+At 1920 x 1080 the TV view (asked for with ?view=tv, and chosen by itself
+for a wide screen): the six rows fill the height below the header band, the
+names are big enough to be read across the room, the band shows the race
+state, the legend of the best-lap marks is there, and the held race and the
+lost connection get their bands there too. With the system's dark setting
+(emulated) the rows are dark, in the TV and the phone view, and every text
+on the page keeps a contrast of 4.5 : 1 or more.
+
 Usage: browser_live.py ZVT_BIN_DIR OUT_DIR   (OUT_DIR gets the pictures)"""
 
 import os
@@ -37,11 +45,18 @@ def lap_message(car, t):
     return lap(car, t, CU_OFFSET)
 
 
-def status_message(t):
-    return status([max(0, 15 - t // 6000)] * 6)
+def status_message(t, hold=None):
+    """The fuel going down; in the hold (from, to) the CU has stopped the race
+    (start light 1), then counts down 2..6 and lets it go on (0)."""
+    light = 0
+    if hold and hold[0] <= t < hold[1]:
+        light = 1
+    elif hold and hold[1] <= t < hold[1] + 1000:
+        light = 2 + (t - hold[1]) // 200
+    return status([max(0, 15 - t // 6000)] * 6, light)
 
 
-def write_trace(path, laps=9):
+def write_trace(path, laps=9, hold=None):
     """Six cars, each with its own pace; one crossing a poll at most."""
     crossings = {}
     for car in range(1, 7):
@@ -56,7 +71,7 @@ def write_trace(path, laps=9):
     lines = ["# zvt cu trace 1"]
     for t in range(0, end + 1, 50):
         lines.append("%d\t1\tW\t\"?" % t)
-        msg = lap_message(crossings[t], t) if t in crossings else status_message(t)
+        msg = lap_message(crossings[t], t) if t in crossings else status_message(t, hold)
         lines.append("%d\t1\tR\t%s" % (t, msg))
     with open(path, "w", newline="\n") as f:
         f.write("\n".join(lines) + "\n")
@@ -155,6 +170,101 @@ def check_readable(banner):
         raise SystemExit("banner not readable: %s" % banner)
 
 
+# The contrast of every text on the page against what is behind it (the first
+# ancestor with a colour or a gradient; a gradient counts with its worst colour).
+CONTRASTS_JS = """
+    const rgba = (c) => c.match(/[0-9.]+/g).map(Number);
+    const lum = (c) => {
+      const [R, G, B] = c.slice(0, 3).map(v => { v /= 255; return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4); });
+      return 0.2126 * R + 0.7152 * G + 0.0722 * B;
+    };
+    const behind = (el) => {
+      for (; el; el = el.parentElement) {
+        const st = getComputedStyle(el);
+        if (st.backgroundImage.includes('gradient'))
+          return st.backgroundImage.match(/rgba?\\([^)]*\\)/g).map(rgba);
+        const bg = rgba(st.backgroundColor);
+        if (bg.length < 4 || bg[3] > 0) return [bg];
+      }
+      return [[255, 255, 255]];
+    };
+    const out = [];
+    for (const el of document.body.querySelectorAll('*')) {
+      const own = Array.from(el.childNodes).filter(n => n.nodeType === 3 && n.textContent.trim()).map(n => n.textContent.trim()).join(' ');
+      if (!own || el.getClientRects().length === 0 || getComputedStyle(el).visibility !== 'visible') continue;
+      const fg = lum(rgba(getComputedStyle(el).color));
+      const worst = Math.min(...behind(el).map(bg => { const b = lum(bg); return (Math.max(fg, b) + 0.05) / (Math.min(fg, b) + 0.05); }));
+      out.push({text: own.slice(0, 30), tag: el.tagName + '.' + el.className, contrast: worst});
+    }
+    return out;"""
+
+
+def check_contrast(browser, what):
+    texts = browser.execute_script(CONTRASTS_JS)
+    if len(texts) < 20:
+        raise SystemExit("%s: too few texts found to judge: %s" % (what, texts))
+    poor = [t for t in texts if t["contrast"] < 4.5]
+    if poor:
+        raise SystemExit("%s: texts below 4.5 : 1: %s" % (what, poor))
+
+
+def check_dark(browser, what):
+    """The page's background and its rows dark, every text readable."""
+    dark = browser.execute_script("""
+        const lum = (c) => { const [R, G, B] = c.match(/[0-9.]+/g).slice(0, 3).map(Number).map(v => { v /= 255; return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4); });
+                             return 0.2126 * R + 0.7152 * G + 0.0722 * B; };
+        const rows = Array.from(document.querySelectorAll('#lines tr')).map(tr => getComputedStyle(tr));
+        return {page: lum(getComputedStyle(document.body).backgroundColor),
+                rows: rows.map(st => st.backgroundImage === 'none' ? lum(st.backgroundColor) : 1)};""")
+    if dark["page"] > 0.05 or not dark["rows"] or max(dark["rows"]) > 0.05:
+        raise SystemExit("%s: not dark: %s" % (what, dark))
+    check_contrast(browser, what)
+
+
+def set_dark(browser, dark):
+    browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": [
+        {"name": "prefers-color-scheme", "value": "dark" if dark else "light"}]})
+
+
+def tv_layout(browser):
+    return browser.execute_script("""
+        const header = document.querySelector('header').getBoundingClientRect();
+        const rows = Array.from(document.querySelectorAll('#lines tr')).map(tr => tr.getBoundingClientRect());
+        const names = Array.from(document.querySelectorAll('#lines td.name')).map(td => {
+          const text = td.childNodes[td.childNodes.length - 2];
+          const range = document.createRange();
+          range.selectNodeContents(text);
+          return {height: range.getBoundingClientRect().height, fontPx: parseFloat(getComputedStyle(td).fontSize)};
+        });
+        const legend = document.getElementById('legend');
+        const lr = legend.getBoundingClientRect();
+        const phase = document.getElementById('phase');
+        return {tv: document.body.classList.contains('tv'), width: window.innerWidth, height: window.innerHeight,
+                headerBottom: header.bottom, rowsHeight: rows.reduce((a, r) => a + r.height, 0),
+                rowsBottom: Math.max(...rows.map(r => r.bottom)), rows: rows.length, names: names,
+                phase: header.top <= phase.getBoundingClientRect().top && phase.getBoundingClientRect().bottom <= header.bottom ? phase.textContent : '',
+                mode: document.getElementById('mode').textContent, counter: document.getElementById('counter').textContent,
+                legend: lr.height > 0 && lr.bottom <= window.innerHeight ? legend.textContent.replace(/\\s+/g, ' ').trim() : '',
+                scrolls: document.documentElement.scrollWidth > window.innerWidth};""")
+
+
+def check_tv(browser, what):
+    """The TV view at 1920 x 1080 during the race: the rows fill at least 80 %
+    of the height below the header band, all in view; names 40 px or more;
+    the band tells the race state; the legend is there."""
+    t = tv_layout(browser)
+    below = t["height"] - t["headerBottom"]
+    if not t["tv"] or t["rows"] != 6 or t["rowsHeight"] < 0.8 * below or t["rowsBottom"] > t["height"] or t["scrolls"]:
+        raise SystemExit("%s: the rows do not fill the screen: %s" % (what, t))
+    if min(min(n["height"], n["fontPx"]) for n in t["names"]) < 40:
+        raise SystemExit("%s: names too small: %s" % (what, t["names"]))
+    if t["phase"] != "RUNNING" or t["mode"] in ("", "ZVT") or not re.match(r"\d+ / 14 \d+ TO GO$", t["counter"]):
+        raise SystemExit("%s: the header band does not show the race state: %s" % (what, t))
+    if "PB the driver's best ever" not in t["legend"] or "REC the best of all" not in t["legend"]:
+        raise SystemExit("%s: no legend: %r" % (what, t["legend"]))
+    return t
+
+
 def clock_text(browser):
     return browser.find_element(By.ID, "clock").text
 
@@ -172,6 +282,21 @@ def wait(what, check, seconds):
     raise SystemExit("timed out waiting for " + what)
 
 
+def chromium(phone):
+    """Headless chromium: a phone held upright (its viewport, 390 x 844), or a
+    1920 x 1080 screen."""
+    options = Options()
+    options.binary_location = "/usr/bin/chromium"
+    for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage"):
+        options.add_argument(arg)
+    if phone:
+        options.add_experimental_option("mobileEmulation",
+                                        {"deviceMetrics": {"width": 390, "height": 844, "pixelRatio": 1.0}})
+    else:
+        options.add_argument("--window-size=1920,1080")
+    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
 def main():
     bin_dir, out_dir = sys.argv[1], sys.argv[2]
     os.makedirs(out_dir, exist_ok=True)
@@ -179,14 +304,7 @@ def main():
     trace = os.path.join(work, "race.trace")
     write_trace(trace)
 
-    options = Options()
-    options.binary_location = "/usr/bin/chromium"
-    for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage"):
-        options.add_argument(arg)
-    # A phone held upright: its viewport, 390 x 844.
-    options.add_experimental_option("mobileEmulation",
-                                    {"deviceMetrics": {"width": 390, "height": 844, "pixelRatio": 1.0}})
-    browser = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    browser = chromium(phone=True)
     try:
         replay = Replay(bin_dir, trace, 0, 14, 8)
         url = "http://127.0.0.1:%d/" % replay.port
@@ -306,11 +424,85 @@ def main():
         wait("the banner to go when the program answers again", lambda: lost_banner(browser) is None, 30)
         third.proc.kill()
         third.proc.wait()
+
+        browser.quit()
+        browser = chromium(phone=False)
+        tv_checks(browser, bin_dir, work, out_dir)
         print("live page: %d drivers shown while racing and at the end; reconnected after a restart; "
               "connection lost shown %.1f s after the kill, %.1f s after the program fell silent; "
-              "standings kept across a reload" % (len(shown), noticed, silent))
+              "standings kept across a reload; the TV view, the dark theme" % (len(shown), noticed, silent))
     finally:
         browser.quit()
+
+
+def tv_checks(browser, bin_dir, work, out_dir):
+    """A race the CU holds for a while, seen on a TV, in the light and the dark."""
+    trace = os.path.join(work, "held.trace")
+    write_trace(trace, laps=16, hold=(30000, 42000))
+    tv = Replay(bin_dir, trace, 0, 2, 14)
+    try:
+        url = "http://127.0.0.1:%d/" % tv.port
+        browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                {"width": 1920, "height": 1080, "deviceScaleFactor": 1, "mobile": False})
+        set_dark(browser, False)
+        browser.get(url + "?view=tv")
+        wait("two laps on the TV", lambda: min(x["laps"] for x in page_lines(browser)) >= 2, 30)
+        check_tv(browser, "TV view")
+        check_contrast(browser, "TV view")
+        browser.save_screenshot(os.path.join(out_dir, "live-tv.png"))
+        set_dark(browser, True)
+        check_dark(browser, "TV view, dark")
+        browser.save_screenshot(os.path.join(out_dir, "live-tv-dark.png"))
+        # No parameter: a screen this wide is taken for a TV by itself;
+        # ?view=phone keeps the phone view all the same.
+        set_dark(browser, False)
+        browser.get(url)
+        wait("the TV view chosen by itself", lambda: page_lines(browser)
+             and check_tv(browser, "TV view by itself"), 10)
+        browser.get(url + "?view=phone")
+        wait("the board", lambda: len(page_lines(browser)) == 6, 10)
+        if browser.execute_script("return document.body.classList.contains('tv')"):
+            raise SystemExit("?view=phone on a wide screen gave the TV view")
+
+        # The phone, dark.
+        browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                {"width": 390, "height": 844, "deviceScaleFactor": 1, "mobile": True})
+        set_dark(browser, True)
+        browser.get(url)
+        wait("the board on the phone", lambda: len(page_lines(browser)) == 6, 10)
+        if browser.execute_script("return document.body.classList.contains('tv')"):
+            raise SystemExit("a phone got the TV view")
+        check_dark(browser, "phone view, dark")
+        browser.save_screenshot(os.path.join(out_dir, "live-phone-dark.png"))
+
+        # Held by the CU: the band in the TV view, the header band says so.
+        browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                {"width": 1920, "height": 1080, "deviceScaleFactor": 1, "mobile": False})
+        set_dark(browser, False)
+        browser.get(url + "?view=tv")
+        held = wait("the held race on the TV", lambda: browser.execute_script("""
+            const b = document.getElementById('paused');
+            if (b.hidden) return null;
+            const r = b.getBoundingClientRect();
+            return {text: b.textContent, phase: document.getElementById('phase').textContent,
+                    inView: r.top >= 0 && r.bottom <= window.innerHeight && r.height >= 30,
+                    fontPx: parseFloat(getComputedStyle(b).fontSize)};"""), 40)
+        if held["text"] not in ("RACE HELD", "RACE PAUSED") or held["phase"] not in ("HELD", "PAUSED") \
+                or not held["inView"] or held["fontPx"] < 30:
+            raise SystemExit("the held race on the TV: %s" % held)
+        check_contrast(browser, "TV view, held")
+        browser.save_screenshot(os.path.join(out_dir, "live-tv-held.png"))
+        wait("the race going on", lambda: browser.execute_script(
+            "return document.getElementById('paused').hidden && document.getElementById('phase').textContent === 'RUNNING'"), 30)
+
+        # The program gone: the connection band in the TV view.
+        tv.proc.kill()
+        tv.proc.wait()
+        check_readable(wait("the banner on the TV", lambda: lost_banner(browser), 5))
+        browser.save_screenshot(os.path.join(out_dir, "live-tv-lost.png"))
+    finally:
+        tv.proc.kill()
+        tv.proc.wait()
 
 
 if __name__ == "__main__":

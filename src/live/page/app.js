@@ -7,6 +7,9 @@
 // localStorage, so a reload shows them too (the service worker keeps the
 // page itself where the browser lets it: localhost or https). The banner
 // goes when fresh data comes.
+// A wide screen (a TV, a kiosk) gets the TV view: the rows fill the height,
+// the text is read across the room, the race state in a header band.
+// "?view=tv" or "?view=phone" choose the view whatever the screen.
 'use strict';
 
 const ID_COLOURS = ['#f8da2e', '#00c000', '#ff0000', '#00c0c0', '#ffffff', '#ff00ff'];
@@ -54,6 +57,15 @@ function cell(tr, cls, text) {
   return td;
 }
 
+const PHASE_WORDS = {waiting: 'WAITING', running: 'RUNNING', paused: 'PAUSED', held: 'HELD', ended: 'FINISHED'};
+const VIEW = new URLSearchParams(location.search).get('view');
+
+// A screen at least 1280 px wide and wider than tall is taken for a TV.
+function chooseView() {
+  const tv = VIEW === 'tv' || (VIEW !== 'phone' && window.innerWidth >= 1280 && window.innerWidth > window.innerHeight);
+  document.body.classList.toggle('tv', tv);
+}
+
 function draw() {
   if (!state) return;
   const waiting = state.phase === 'waiting';
@@ -62,8 +74,22 @@ function draw() {
   document.getElementById('waiting').textContent = state.waitingText;
   document.getElementById('board').hidden = waiting;
   document.getElementById('mode').textContent = waiting ? 'ZVT' : state.mode;
-  document.getElementById('counter').textContent = waiting ? '' :
+  const counter = document.getElementById('counter');
+  counter.textContent = waiting ? '' :
     (state.targetLaps > 0 ? state.leaderLaps + ' / ' + state.targetLaps : String(state.leaderLaps));
+  if (!waiting && state.targetLaps > 0) {
+    const togo = document.createElement('small');
+    togo.className = 'togo';
+    togo.textContent = Math.max(0, state.targetLaps - state.leaderLaps) + ' TO GO';
+    counter.append(' ', togo);
+  }
+  const phase = document.getElementById('phase');
+  phase.textContent = PHASE_WORDS[state.phase] || '';
+  phase.className = state.phase;
+  // Paused or held: a band below the header, in every view.
+  const paused = document.getElementById('paused');
+  paused.hidden = state.phase !== 'paused' && state.phase !== 'held';
+  paused.textContent = state.phase === 'held' ? 'RACE HELD' : 'RACE PAUSED';
   const body = document.getElementById('lines');
   body.textContent = '';
   for (const l of state.lines) {
@@ -237,6 +263,8 @@ function connect() {
 }
 
 if ('serviceWorker' in navigator) navigator.serviceWorker.register('/sw.js').catch(() => {});
+chooseView();
+window.addEventListener('resize', chooseView);
 restore();
 setInterval(tick, 100);
 connect();
