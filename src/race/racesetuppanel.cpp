@@ -323,7 +323,8 @@ void RaceSetupPanel::chooseEntry(int n)
         return;
     // The settings are saved first, whatever the entry.
     if (!savesettings())
-        showerror(QStringLiteral("SETUP.DAT"), QStringLiteral("THE SETTINGS COULD NOT BE SAVED TO ") + settingsPath());
+        showerror(QStringLiteral("SETUP.DAT"),
+                  langtext(226, QStringLiteral("THE SETTINGS COULD NOT BE SAVED TO %1")).arg(settingsPath()));
 
     if (n == 0) {
         m_leaving = true;

@@ -60,10 +60,7 @@ protected:
             colours.append(racecharts::rowColour(s.row, true));
         }
         // Place, driver, car, laps, time, best lap, its lap.
-        paintScreenTable(p, rect(), 7, {0.0, 0.07, 0.38, 0.62, 0.70, 0.80, 0.91},
-                         {QStringLiteral("POS"), QStringLiteral("DRIVER NAME"), QStringLiteral("CAR"),
-                          QStringLiteral("LAPS"), QStringLiteral("TIME"), QStringLiteral("F. TIME"),
-                          QStringLiteral("F. LAP")},
+        paintScreenTable(p, rect(), 7, {0.0, 0.07, 0.38, 0.60, 0.70, 0.80, 0.91}, RaceResultScreen::tableTitles(),
                          rows, colours);
     }
 
@@ -137,6 +134,15 @@ RaceResultScreen::RaceResultScreen(QWidget *host) : Screen(QStringLiteral("racer
     connect(m_export, &GradientButton::clicked, this, [this] { exportRace(); });
     connect(m_delete, &GradientButton::clicked, this, &RaceResultScreen::deleteRace);
     connect(m_back, &GradientButton::clicked, this, [this] { escape(); });
+}
+
+QStringList RaceResultScreen::tableTitles()
+{
+    // The board's column words, in the user's language.
+    return {langtext(216, QStringLiteral("POS")),    langtext(217, QStringLiteral("DRIVER NAME")),
+            langtext(218, QStringLiteral("CAR")),    langtext(219, QStringLiteral("LAPS")),
+            langtext(220, QStringLiteral("TIME")),   langtext(221, QStringLiteral("F. TIME")),
+            langtext(222, QStringLiteral("F. LAP"))};
 }
 
 void RaceResultScreen::fillCaptions()

@@ -18,6 +18,8 @@ public:
     explicit RaceResultScreen(QWidget *host);
 
     bool escape() override;
+    // The standings' column titles in the loaded language.
+    static QStringList tableTitles();
     const std::optional<RaceResult> &race() const { return m_race; }
     bool showingLapTimes() const { return m_lapTimes; }
     GradientButton *chartButton() const { return m_chart; }

@@ -69,9 +69,7 @@ protected:
                          QString::number(l.races), l.bestLap > 0 ? resultexport::secondsText(l.bestMs) : QString()});
         // Place, driver, points, wins, races, best lap.
         paintScreenTable(p, rect(), SeriesScreen::tableLines + 1, {0.0, 0.08, 0.50, 0.62, 0.74, 0.86},
-                         {QStringLiteral("POS"), QStringLiteral("DRIVER NAME"), QStringLiteral("PTS"),
-                          QStringLiteral("WINS"), QStringLiteral("RACES"), QStringLiteral("F. TIME")},
-                         rows);
+                         SeriesScreen::tableTitles(), rows);
     }
 
 private:
@@ -129,6 +127,13 @@ SeriesScreen::SeriesScreen(QWidget *host) : Screen(QStringLiteral("series"), hos
     connect(m_buttons[2], &GradientButton::clicked, this, [this] { exportSeries(); });
     connect(m_buttons[3], &GradientButton::clicked, this, &SeriesScreen::deleteSeries);
     connect(m_buttons[4], &GradientButton::clicked, this, [this] { escape(); });
+}
+
+QStringList SeriesScreen::tableTitles()
+{
+    return {langtext(216, QStringLiteral("POS")),  langtext(217, QStringLiteral("DRIVER NAME")),
+            langtext(223, QStringLiteral("PTS")),  langtext(224, QStringLiteral("WINS")),
+            langtext(225, QStringLiteral("RACES")), langtext(221, QStringLiteral("F. TIME"))};
 }
 
 void SeriesScreen::fillCaptions()

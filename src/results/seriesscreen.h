@@ -21,6 +21,8 @@ class SeriesScreen : public Screen {
 public:
     explicit SeriesScreen(QWidget *host);
     static constexpr int tableLines = 12;
+    // The table's column titles in the loaded language.
+    static QStringList tableTitles();
 
     bool escape() override;
     const QVector<Series> &all() const { return m_all; }

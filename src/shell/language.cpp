@@ -437,6 +437,20 @@ constexpr BuiltInText kBuiltIn[] = {
     {215, "PLATZIERUNGEN ALLE ... MINUTEN",
      "POSITIONS EVERY ... MINUTES",
      "POSICIONES CADA ... MINUTOS"},
+    // The column titles of the results and series tables.
+    {216, "PL.", "POS", "POS."},
+    {217, "FAHRER", "DRIVER NAME", "PILOTO"},
+    {218, "AUTO", "CAR", "COCHE"},
+    {219, "RUNDEN", "LAPS", "VUELTAS"},
+    {220, "ZEIT", "TIME", "TIEMPO"},
+    {221, "BESTZEIT", "F. TIME", "MEJOR T."},
+    {222, "IN RD.", "F. LAP", "EN V."},
+    {223, "PKT.", "PTS", "PTS."},
+    {224, "SIEGE", "WINS", "VICT."},
+    {225, "RENNEN", "RACES", "CARRERAS"},
+    {226, "DIE EINSTELLUNGEN KONNTEN NICHT IN %1 GESPEICHERT WERDEN.",
+     "THE SETTINGS COULD NOT BE SAVED TO %1",
+     "NO SE PUDIERON GUARDAR LOS AJUSTES EN %1."},
 };
 
 QString builtInText(int number)

@@ -9,6 +9,7 @@
 #include "results/exportfolder.h"
 #include "results/raceresultscreen.h"
 #include "results/resultsdb.h"
+#include "results/screentable.h"
 #include "results/resultsscreen.h"
 #include "results/series.h"
 #include "results/seriesscreen.h"
@@ -25,6 +26,7 @@
 
 #include <QDir>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QtTest>
 
 using namespace zvt;
@@ -65,6 +67,23 @@ void writeRaces(int n)
         writer.post(end);
     }
     writer.waitIdle();
+}
+
+// The top line of a table widget as drawn, and as the screens' table painter
+// draws the titles given (the rest of the table left out).
+QImage drawnTitleLine(QWidget *table, int lines)
+{
+    QImage image(table->size(), QImage::Format_RGB32);
+    table->render(&image);
+    return image.copy(0, 0, image.width(), table->height() / lines);
+}
+QImage titleLine(const QSize &size, int lines, const QVector<qreal> &starts, const QStringList &titles)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter p(&image);
+    paintScreenTable(p, image.rect(), lines, starts, titles, {});
+    p.end();
+    return image.copy(0, 0, image.width(), size.height() / lines);
 }
 
 struct Answering {
@@ -229,6 +248,55 @@ private slots:
         Answering other(false);
         QCOMPARE(race->exportRace(), QString());
         setFolderPicker({});
+    }
+
+    // The column titles come in the loaded language, on the race's standings
+    // and on the series table.
+    void tableTitles_inTheLoadedLanguage_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("raceTitles");
+        QTest::addColumn<QStringList>("seriesTitles");
+        QTest::newRow("german") << "1" << "german.lan"
+                                << QStringList{"PL.", "FAHRER", "AUTO", "RUNDEN", "ZEIT", "BESTZEIT", "IN RD."}
+                                << QStringList{"PL.", "FAHRER", "PKT.", "SIEGE", "RENNEN", "BESTZEIT"};
+        QTest::newRow("spanish") << "3" << "spanish.lan"
+                                 << QStringList{"POS.", "PILOTO", "COCHE", "VUELTAS", "TIEMPO", "MEJOR T.", "EN V."}
+                                 << QStringList{"POS.", "PILOTO", "PTS.", "VICT.", "CARRERAS", "MEJOR T."};
+        QTest::newRow("english") << "2" << "english.lan"
+                                 << QStringList{"POS", "DRIVER NAME", "CAR", "LAPS", "TIME", "F. TIME", "F. LAP"}
+                                 << QStringList{"POS", "DRIVER NAME", "PTS", "WINS", "RACES", "F. TIME"};
+    }
+    void tableTitles_inTheLoadedLanguage()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, file);
+        QFETCH(QStringList, raceTitles);
+        QFETCH(QStringList, seriesTitles);
+        QFile::remove(app->zvt(file)); // English is there already
+        QVERIFY(app->installShippedLanguage(file));
+        configform().setupdata[11] = setting;
+        loadlanguage();
+        writeRaces(1);
+
+        chosenRace() = 1;
+        auto *race = open<RaceResultScreen>(QStringLiteral("raceresult"));
+        QCOMPARE(RaceResultScreen::tableTitles(), raceTitles);
+        auto *standings = race->findChild<QWidget *>(QStringLiteral("standings"));
+        QVERIFY(standings);
+        QCOMPARE(drawnTitleLine(standings, 7),
+                 titleLine(standings->size(), 7, {0.0, 0.07, 0.38, 0.60, 0.70, 0.80, 0.91}, raceTitles));
+
+        auto *screen = open<SeriesScreen>(QStringLiteral("series"));
+        screen->newSeries(); // the titles show over a series' table
+        QVERIFY(screen->current());
+        QCOMPARE(SeriesScreen::tableTitles(), seriesTitles);
+        auto *table = screen->findChild<QWidget *>(QStringLiteral("seriesTable"));
+        QVERIFY(table);
+        const int lines = SeriesScreen::tableLines + 1;
+        QCOMPARE(drawnTitleLine(table, lines),
+                 titleLine(table->size(), lines, {0.0, 0.08, 0.50, 0.62, 0.74, 0.86}, seriesTitles));
     }
 
     void series_madeNamedFilledCountedExportedDeleted()

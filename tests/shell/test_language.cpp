@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QtTest>
+#include <set>
 
 using namespace zvt;
 
@@ -28,6 +29,27 @@ QStringList numbered(int count, const QString &prefix)
     for (int n = 1; n <= count; ++n)
         out << QStringLiteral("%1\t%2 %1").arg(n).arg(prefix);
     return out;
+}
+
+// Text numbers no screen uses today; the files keep their lines empty.
+const QList<int> kUnused{9, 10, 26, 32, 58, 59};
+// Texts from this number on are newer than the oldest installed files.
+const int kFirstNewerText = 94;
+
+// The texts of a shipped language file by number (its header left out).
+QMap<int, QString> shippedTexts(const QString &file)
+{
+    QMap<int, QString> texts;
+    const QByteArray bytes = zvttest::readAll(qEnvironmentVariable("ZVT_SOURCE_DIR") + "/data/" + file);
+    const QStringList lines = fromCp1252(bytes).split("\r\n", Qt::SkipEmptyParts);
+    for (int i = 1; i < lines.size(); ++i) {
+        const QStringList fields = lines[i].split('\t');
+        bool ok = false;
+        const int n = fields[0].toInt(&ok);
+        if (ok)
+            texts.insert(n, fields.value(1).trimmed());
+    }
+    return texts;
 }
 
 struct FatalRecorder {
@@ -249,14 +271,13 @@ private slots:
         // Written as UTF-8 by mistake, the accented capitals would start with 0xC3.
         QVERIFY(!bytes.contains('\xC3'));
         const QStringList lines = fromCp1252(bytes).split("\r\n");
-        const int texts = 215;
+        const int texts = 226;
         QCOMPARE(lines.size(), texts + 2); // header, the texts, the empty rest after the last CR LF
-        const QList<int> unused{9, 10, 26, 32, 58, 59};
         for (int n = 1; n <= texts; ++n) {
             const QStringList fields = lines[n].split('\t');
             QCOMPARE(fields.size(), 2);
             QCOMPARE(fields[0], QString::number(n));
-            if (!unused.contains(n))
+            if (!kUnused.contains(n))
                 QVERIFY2(!fields[1].trimmed().isEmpty(), qPrintable(QString::number(n)));
         }
         // Menus double " & " so that the ampersand shows; keep it in every language.
@@ -264,6 +285,46 @@ private slots:
             QVERIFY2(lines[n].contains(" & "), qPrintable(lines[n]));
         if (!accented.isEmpty())
             QVERIFY(fromCp1252(bytes).contains(accented));
+    }
+
+    // A text added to one language file must come in all three, and a newer
+    // one also built in with the file's wording, so that an older
+    // installation's file falls back to it in its own language.
+    void everyText_inAllThreeLanguagesAndBuiltIn_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("german") << "1" << "german.lan";
+        QTest::newRow("english") << "2" << "english.lan";
+        QTest::newRow("spanish") << "3" << "spanish.lan";
+    }
+    void everyText_inAllThreeLanguagesAndBuiltIn()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, file);
+        std::set<int> numbers; // in order, for the messages
+        for (const char *f : {"german.lan", "english.lan", "spanish.lan"}) {
+            const QMap<int, QString> t = shippedTexts(f);
+            QVERIFY2(!t.isEmpty(), f);
+            for (auto it = t.begin(); it != t.end(); ++it)
+                numbers.insert(it.key());
+        }
+        const QMap<int, QString> texts = shippedTexts(file);
+        QStringList missing;
+        for (int n : numbers)
+            if (!kUnused.contains(n) && texts.value(n).isEmpty())
+                missing << QString::number(n);
+        QVERIFY2(missing.isEmpty(), qPrintable(file + " lacks " + missing.join(", ")));
+
+        // An installation's file from before text 94 gets every newer one built in.
+        zvttest::TempAppData app;
+        writeLan(app, file, {"1\tONE"});
+        configform().setupdata[11] = setting;
+        loadlanguage();
+        for (int n : numbers)
+            if (n >= kFirstNewerText && langtext(n) != texts.value(n))
+                missing << QString::number(n);
+        QVERIFY2(missing.isEmpty(), qPrintable("not built in for " + file + ": " + missing.join(", ")));
     }
 };
 
