@@ -4,6 +4,7 @@
 #include "shell/controls.h"
 #include "shell/format.h"
 #include "shell/holders.h"
+#include "shell/language.h"
 #include "shell/optionrow.h"
 
 #include <QApplication>
@@ -52,7 +53,7 @@ void ConfigScreen::saveSettingsOrReport()
 {
     if (!savesettings())
         showerror(QStringLiteral("SETUP.DAT"),
-                  QStringLiteral("THE SETTINGS COULD NOT BE SAVED TO ") + settingsPath());
+                  langtext(226, QStringLiteral("THE SETTINGS COULD NOT BE SAVED TO %1")).arg(settingsPath()));
 }
 
 GradientButton *ConfigScreen::makeTitle(int left, int top)
