@@ -13,6 +13,7 @@
 #include <QtTest>
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace zvttest {
 using namespace zvt;
@@ -35,6 +36,43 @@ public:
         for (int i = 0; i < 3; ++i)
             tempform().fahrerlist[i] = QStringLiteral("Driver %1\tCar %1\t%1\t").arg(i + 1);
         path = dir.filePath(QStringLiteral("races.db"));
+    }
+    // The cut points the resume tests try: mode, knock-out, laps, and after
+    // how many crossings of the script the race is cut off.
+    static void addCutPoints()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("knockout");
+        QTest::addColumn<QString>("laps");
+        QTest::addColumn<int>("cutAfter");
+        QTest::newRow("single race, early") << 3 << "" << "5" << 4;
+        QTest::newRow("single race, the leader finished") << 3 << "" << "5" << 16;
+        QTest::newRow("serial race, no lap limit") << 4 << "" << "0" << 11;
+        QTest::newRow("training") << 1 << "" << "0" << 9;
+        QTest::newRow("knock-out, a car out") << 3 << "X" << "0" << 13;
+        QTest::newRow("knock-out, before the first lap") << 3 << "X" << "0" << 2;
+    }
+    // The program started again after the cut: a fresh race core on this
+    // fixture's feed, the archive opened anew, and the cut-off race it
+    // offers adopted. Empty when the file offers none.
+    std::optional<ResumePoint> reopenCutOffRace()
+    {
+        resetRaceControl();
+        resetCuPoller();
+        racecontrol().attachPoller();
+        useFeed();
+        openArchive();
+        const auto cut = archive->cutOffRace();
+        if (!cut)
+            return std::nullopt;
+        QString error;
+        auto point = archive->resumePoint(cut->id, &error);
+        if (!point) {
+            qWarning("resume point: %s", qPrintable(error));
+            return std::nullopt;
+        }
+        archive->continueRace(cut->id);
+        return point;
     }
     void useFeed() { racecontrol().engine().setFeed(&feed); }
     void openArchive() { archive = std::make_unique<RaceArchive>(path, racecontrol().events(), [this] { return clock.nowMs(); }); }

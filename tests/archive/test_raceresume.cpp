@@ -53,16 +53,7 @@ class TestRaceResume : public QObject {
 private slots:
     void cutOffAndResumed_boardAsItWasAndSameEnd_data()
     {
-        QTest::addColumn<int>("entry");
-        QTest::addColumn<QString>("knockout");
-        QTest::addColumn<QString>("laps");
-        QTest::addColumn<int>("cutAfter");
-        QTest::newRow("single race, early") << 3 << "" << "5" << 4;
-        QTest::newRow("single race, before the finish") << 3 << "" << "5" << 16;
-        QTest::newRow("serial race, no lap limit") << 4 << "" << "0" << 11;
-        QTest::newRow("training") << 1 << "" << "0" << 9;
-        QTest::newRow("knock-out, a car out") << 3 << "X" << "0" << 13;
-        QTest::newRow("knock-out, before the first lap") << 3 << "X" << "0" << 2;
+        ResumeFixture::addCutPoints();
     }
     void cutOffAndResumed_boardAsItWasAndSameEnd()
     {
@@ -94,18 +85,8 @@ private slots:
         QVERIFY(!racecontrol().running());
         f.archive.reset(); // the program is gone
 
-        resetRaceControl();
-        resetCuPoller();
-        racecontrol().attachPoller();
-        f.clock.advance(0);
-        f.useFeed();
-        f.openArchive();
-        const auto cut = f.archive->cutOffRace();
-        QVERIFY(cut.has_value());
-        QString error;
-        const auto point = f.archive->resumePoint(cut->id, &error);
-        QVERIFY2(point.has_value(), qPrintable(error));
-        f.archive->continueRace(cut->id);
+        const auto point = f.reopenCutOffRace();
+        QVERIFY(point.has_value());
         QCOMPARE(f.clock.nowMs(), cutAt);
         racecontrol().resumeRace(*point);
         QVERIFY(racecontrol().running());

@@ -69,16 +69,7 @@ class TestLiveResume : public QObject {
 private slots:
     void resumedRace_snapshotAsBeforeTheCut_data()
     {
-        QTest::addColumn<int>("entry");
-        QTest::addColumn<QString>("knockout");
-        QTest::addColumn<QString>("laps");
-        QTest::addColumn<int>("cutAfter");
-        QTest::newRow("single race, early") << 3 << "" << "5" << 4;
-        QTest::newRow("single race, the leader finished") << 3 << "" << "5" << 16;
-        QTest::newRow("serial race, no lap limit") << 4 << "" << "0" << 11;
-        QTest::newRow("training") << 1 << "" << "0" << 9;
-        QTest::newRow("knock-out, a car out") << 3 << "X" << "0" << 13;
-        QTest::newRow("knock-out, before the first lap") << 3 << "X" << "0" << 2;
+        ResumeFixture::addCutPoints();
     }
     void resumedRace_snapshotAsBeforeTheCut()
     {
@@ -108,19 +99,9 @@ private slots:
 
         // The program again: a fresh race core and live timing; the race
         // resumed from the archive.
-        resetRaceControl();
-        resetCuPoller();
-        racecontrol().attachPoller();
-        f.clock.advance(0);
-        f.useFeed();
+        const auto point = f.reopenCutOffRace();
+        QVERIFY(point.has_value());
         std::unique_ptr<LiveTiming> live = liveOnTheRace();
-        f.openArchive();
-        const auto cut = f.archive->cutOffRace();
-        QVERIFY(cut.has_value());
-        QString error;
-        const auto point = f.archive->resumePoint(cut->id, &error);
-        QVERIFY2(point.has_value(), qPrintable(error));
-        f.archive->continueRace(cut->id);
         racecontrol().resumeRace(*point);
         QVERIFY(racecontrol().running());
 

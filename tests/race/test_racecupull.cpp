@@ -44,30 +44,9 @@ public:
     using Screen::Screen;
 };
 
-qint64 nowUs()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-struct SentLap {
-    qint64 atUs;
-    int car;
-    qint32 timer;
-};
-
-// The simulator's log of the lap messages it wrote (--sent).
-QVector<SentLap> readSent(const QString &path)
-{
-    QVector<SentLap> out;
-    for (const QByteArray &line : zvttest::readAll(path).split('\n')) {
-        const QList<QByteArray> f = line.split('\t');
-        if (f.size() == 3 && !line.startsWith('#'))
-            out.append({f[0].toLongLong(), f[1].toInt(), f[2].toInt()});
-    }
-    return out;
-}
+using zvttest::nowUs;
+using zvttest::readSent;
+using zvttest::SentLap;
 
 QByteArray carsJson()
 {

@@ -10,6 +10,8 @@
 #include "culink/startlight.h"
 #include "race/activityschedule.h"
 #include "race/racecontrol.h"
+#include "race/replay.h"
+#include "shell/holders.h"
 
 #include <QVector>
 #include <array>
@@ -18,6 +20,18 @@
 #include <optional>
 
 namespace zvttest {
+
+// A single race long enough to outlast the test (10 minutes, 999 laps, no
+// knock-out) for the six demo drivers, chosen as the setup panel does.
+inline zvt::RaceModeChoice chooseLongDemoRace()
+{
+    QStringList &drivers = zvt::tempform().fahrerlist;
+    const QStringList demo = zvt::demoDrivers();
+    for (int i = 0; i < drivers.size(); ++i)
+        drivers[i] = demo.value(i);
+    zvt::configform().setupdata[zvt::setting::Knockout].clear();
+    return zvt::chooseRaceMode(3, QStringLiteral("10"), QStringLiteral("999"), &zvt::racecontrol().parameters());
+}
 
 // Who read from the port: only the poller's own cycles turn reads into
 // laps; the start light sequence and the flushes read too.

@@ -227,14 +227,7 @@ private slots:
         QVERIFY(now() <= kRaceStartsAt);
         clk.advance(kRaceStartsAt - now());
 
-        // A single race long enough to outlast the test, six demo drivers.
-        QStringList &drivers = tempform().fahrerlist;
-        const QStringList demo = demoDrivers();
-        for (int i = 0; i < drivers.size(); ++i)
-            drivers[i] = demo.value(i);
-        configform().setupdata[setting::Knockout].clear();
-        QCOMPARE(chooseRaceMode(3, QStringLiteral("10"), QStringLiteral("999"), &racecontrol().parameters()),
-                 RaceModeChoice::Started);
+        QCOMPARE(zvttest::chooseLongDemoRace(), RaceModeChoice::Started);
         race.start();
 
         qint64 nextRssSample = 0;

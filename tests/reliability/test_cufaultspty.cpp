@@ -47,31 +47,9 @@ QByteArray scenarioJson()
         ]})";
 }
 
-qint64 nowUs()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// A lap message the simulator wrote to the line (--sent): when its closing
-// "$" went out, on the same monotonic clock as nowUs().
-struct SentLap {
-    qint64 atUs = 0;
-    int car = 0;
-    qint32 timer = 0;
-};
-
-QVector<SentLap> readSent(const QString &path)
-{
-    QVector<SentLap> out;
-    for (const QByteArray &line : zvttest::readAll(path).split('\n')) {
-        const QList<QByteArray> f = line.split('\t');
-        if (f.size() == 3 && !line.startsWith('#'))
-            out.append({f[0].toLongLong(), f[1].toInt(), f[2].toInt()});
-    }
-    return out;
-}
+using zvttest::nowUs;
+using zvttest::readSent;
+using zvttest::SentLap;
 }
 
 class TestCuFaultsPty : public QObject {
@@ -108,13 +86,7 @@ private slots:
         searchcu();
         QCOMPARE(configform().cuports, QStringLiteral("1"));
 
-        QStringList &drivers = tempform().fahrerlist;
-        const QStringList demo = demoDrivers();
-        for (int i = 0; i < drivers.size(); ++i)
-            drivers[i] = demo.value(i);
-        configform().setupdata[setting::Knockout].clear();
-        QCOMPARE(chooseRaceMode(3, QStringLiteral("10"), QStringLiteral("999"), &racecontrol().parameters()),
-                 RaceModeChoice::Started);
+        QCOMPARE(zvttest::chooseLongDemoRace(), RaceModeChoice::Started);
         QVector<qint64> holdBeganUs;
         QObject::connect(&racecontrol().events(), &RaceEvents::holdBegan,
                          [&holdBeganUs](RaceEvents::Hold, qint64) { holdBeganUs << nowUs(); });
