@@ -2,6 +2,7 @@
 
 #include "culink/commapping.h"
 #include "live/livetiming.h"
+#include "live/livewords.h"
 #include "race/racecontrol.h"
 #include "race/racesettings.h"
 #include "shell/datafolder.h"
@@ -32,6 +33,8 @@ LiveTimingStatus apply()
 {
     if (!g_live)
         return status();
+    // The page speaks the language loaded now, also when nothing else changed.
+    g_live->setWords(liveWordsNow());
     const Settings &settings = configform().setupdata;
     g_error.clear();
     if (!liveTimingWanted(settings[setting::LiveTimingOff], tryItMode())) {

@@ -5,6 +5,7 @@
 #include "shell/format.h"
 #include "shell/holders.h"
 #include "shell/language.h"
+#include "shell/livetiminghooks.h"
 #include "shell/screenmanager.h"
 #include "shell/sound.h"
 
@@ -168,6 +169,9 @@ void LanguageScreen::clickFlag(int language)
 void LanguageScreen::beforeLeaving()
 {
     loadlanguage();
+    // The live page's words follow the language, for pages opened from now on.
+    if (liveTimingHooks().applySettings)
+        liveTimingHooks().applySettings();
     saveSettingsOrReport();
 }
 }

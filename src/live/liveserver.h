@@ -63,6 +63,7 @@ public:
     void recordLap(int row, qint64 lapMs, RaceEvents::Record kind);
     void raceLeft(qint64 raceMs);
     void setWaitingText(const QString &text) { m_state.setWaitingText(text); }
+    void setWords(const LiveWords &words) { m_state.setWords(words); }
 
     // The snapshot as sent, with the race time run on to now.
     QJsonObject currentSnapshot() const;

@@ -227,6 +227,14 @@ QJsonObject LiveState::leftRace(qint64 raceMs)
     return message(QStringLiteral("left"), {{QStringLiteral("raceMs"), raceMs}});
 }
 
+void LiveState::setWords(const LiveWords &words)
+{
+    m_words.lang = words.lang;
+    m_words.words = words.words;
+    if (!words.waitingText.isEmpty())
+        m_waitingText = words.waitingText;
+}
+
 QJsonObject LiveState::snapshot() const
 {
     QJsonArray lines;
@@ -269,6 +277,8 @@ QJsonObject LiveState::snapshot() const
                        {QStringLiteral("raceMs"), m_raceMs},
                        {QStringLiteral("clockRunning"), m_phase == Phase::Running},
                        {QStringLiteral("lines"), lines},
-                       {QStringLiteral("podium"), podium}};
+                       {QStringLiteral("podium"), podium},
+                       {QStringLiteral("lang"), m_words.lang},
+                       {QStringLiteral("words"), m_words.words}};
 }
 }

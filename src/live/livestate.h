@@ -1,4 +1,5 @@
 #pragma once
+#include "live/livewords.h"
 #include "race/raceevents.h"
 
 #include <QByteArray>
@@ -37,6 +38,9 @@ public:
     enum class Phase { Waiting, Running, Paused, Held, Ended };
 
     void setWaitingText(const QString &text) { m_waitingText = text; }
+    // The page's words and language; they go out with every snapshot, so a
+    // page opened later and an open one at its next snapshot both have them.
+    void setWords(const LiveWords &words);
 
     // Each returns the event message it makes (empty when nothing changed).
     QJsonObject started(const RaceStart &start, const QString &modeText, qint64 raceMs = 0, bool resumed = false);
@@ -71,6 +75,7 @@ private:
     Phase m_phase = Phase::Waiting;
     QString m_mode;
     QString m_waitingText = QStringLiteral("WAITING FOR THE NEXT RACE");
+    LiveWords m_words;
     int m_targetLaps = 0;
     qint64 m_raceTimeMs = 0;
     qint64 m_raceMs = 0;

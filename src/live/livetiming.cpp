@@ -130,11 +130,19 @@ LiveTiming::Started LiveTiming::start(const QHostAddress &address, quint16 port,
     Started result;
     inspect([&](LiveServer &s) {
         s.setWaitingText(waitingText);
+        if (m_words)
+            s.setWords(*m_words);
         result.port = s.listen(address, port, &result.error);
     });
     m_address = address;
     m_port = result.port;
     return result;
+}
+
+void LiveTiming::setWords(const LiveWords &words)
+{
+    m_words = words;
+    post([words](LiveServer &s) { s.setWords(words); });
 }
 
 void LiveTiming::stop()

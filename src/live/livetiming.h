@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QThread>
 #include <functional>
+#include <optional>
 
 namespace zvt {
 
@@ -30,6 +31,9 @@ public:
     // Listens (again) on the address and port; waits until it does or cannot.
     Started start(const QHostAddress &address, quint16 port, const QString &waitingText);
     void stop();
+    // The page's words in the program's language, for every page from now
+    // on (open ones get them with their next snapshot); kept for a restart.
+    void setWords(const LiveWords &words);
     bool running() const { return m_port != 0; }
     quint16 port() const { return m_port; }
     QHostAddress address() const { return m_address; }
@@ -50,5 +54,6 @@ private:
     LiveServer *m_server = nullptr;
     QHostAddress m_address;
     quint16 m_port = 0;
+    std::optional<LiveWords> m_words;
 };
 }

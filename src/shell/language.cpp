@@ -467,6 +467,23 @@ constexpr BuiltInText kBuiltIn[] = {
     {239, "ABSTAND", "GAP", "DIFERENCIA"},
     {240, "LETZTE", "LAST", "ÚLTIMA"},
     {241, "BESTE", "BEST", "MEJOR"},
+    // The live page: its title, column titles, race states, bands and legend.
+    {242, "ZVT Live-Timing", "ZVT live timing", "ZVT cronometraje en directo"},
+    {243, "ID", "ID", "ID"},
+    {244, "FAHRER", "DRIVER", "PILOTO"},
+    {245, "TANK", "GAS", "GASOLINA"},
+    {246, "WARTEN", "WAITING", "EN ESPERA"},
+    {247, "L\u00c4UFT", "RUNNING", "EN CURSO"},
+    {248, "BEENDET", "FINISHED", "FINALIZADA"},
+    {249, "RENNEN PAUSIERT", "RACE PAUSED", "CARRERA EN PAUSA"},
+    {250, "RENNEN ANGEHALTEN", "RACE HELD", "CARRERA DETENIDA"},
+    {251, "VERBINDUNG VERLOREN", "CONNECTION LOST", "CONEXI\u00d3N PERDIDA"},
+    {252, "letzte Aktualisierung %1", "last update %1", "\u00faltima actualizaci\u00f3n %1"},
+    {253, "NOCH %1", "%1 TO GO", "FALTAN %1"},
+    {254, "PR", "PB", "RP"},
+    {255, "REK", "REC", "REC"},
+    {256, "die beste Runde des Fahrers \u00fcberhaupt", "the driver's best ever", "la mejor vuelta hist\u00f3rica del piloto"},
+    {257, "die beste Runde von allen", "the best of all", "la mejor vuelta de todos"},
 };
 
 QString builtInText(int number)

@@ -1,7 +1,8 @@
 // The live page's picture of the race, from the race events alone: places
 // and gaps as the board ranks, a training by best laps, the final order and
 // podium from the race's own standings, records (one best of all at a
-// time), waiting between races, and the sequence numbers tools rely on.
+// time), waiting between races, the sequence numbers tools rely on, and the
+// page's words in every snapshot.
 #include "live/livestate.h"
 
 #include <QJsonArray>
@@ -126,6 +127,28 @@ private slots:
         QVERIFY(!s.snapshot().value("clockRunning").toBool());
         QCOMPARE(s.snapshot().value("raceMs").toInteger(), 5000);
         QVERIFY(s.out(9, RaceEvents::OutReason::TooSlow, 5100).isEmpty()); // no such row
+    }
+
+    void words_inEverySnapshot_englishUntilSet()
+    {
+        LiveState s;
+        // None set (a tool without a language): the page keeps its English.
+        QCOMPARE(s.snapshot().value("lang").toString(), QStringLiteral("en"));
+        QVERIFY(s.snapshot().value("words").toObject().isEmpty());
+        s.setWaitingText(QStringLiteral("WARTEN"));
+        LiveWords w;
+        w.lang = QStringLiteral("es");
+        w.words.insert(QStringLiteral("driver"), QStringLiteral("PILOTO"));
+        s.setWords(w); // no waiting text in it: the one set stays
+        QCOMPARE(s.snapshot().value("waitingText").toString(), QStringLiteral("WARTEN"));
+        s.started(grid(), QString());
+        s.leftRace(1000);
+        const QJsonObject snap = s.snapshot();
+        QCOMPARE(snap.value("lang").toString(), QStringLiteral("es"));
+        QCOMPARE(snap.value("words").toObject().value("driver").toString(), QStringLiteral("PILOTO"));
+        w.waitingText = QStringLiteral("ESPERANDO");
+        s.setWords(w);
+        QCOMPARE(s.snapshot().value("waitingText").toString(), QStringLiteral("ESPERANDO"));
     }
 };
 

@@ -2,8 +2,10 @@
 // engine with simulated time and prints what the board would have counted.
 #include "archive/racearchive.h"
 #include "live/livetiming.h"
+#include "live/livewords.h"
 #include "shell/holders.h"
 #include "shell/language.h"
+#include "shell/settings.h"
 #include "speech/announcer.h"
 #include "speech/pacedspeechengine.h"
 #include "race/replay.h"
@@ -13,10 +15,13 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 namespace {
+const char *const kLiveLanguageUsage = "  --live-lang L the live page's words in de, en or es (default: en)";
+
 // The race the archive holds as cut off, for --resume.
 bool loadCutOffRace(const QString &path, zvt::ReplayOptions *options, qint64 *raceId, QString *error)
 {
@@ -31,6 +36,21 @@ bool loadCutOffRace(const QString &path, zvt::ReplayOptions *options, qint64 *ra
     *raceId = race->id;
     return options->resume.has_value();
 }
+// The live page's language, "--live-lang de|en|es" (this tool's own option,
+// taken out before the replay's): 1 German, 2 English, 3 Spanish; 0 none.
+int takeLiveLanguage(QStringList *args, QString *error)
+{
+    const int at = int(args->indexOf(QLatin1String("--live-lang")));
+    if (at < 0)
+        return 0;
+    const int language = at + 1 < args->size()
+                             ? int(QStringList{QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("es")}.indexOf(args->at(at + 1))) + 1
+                             : 0;
+    if (language == 0)
+        *error = QStringLiteral("--live-lang takes de, en or es");
+    args->remove(at, std::min(2, int(args->size()) - at));
+    return language;
+}
 }
 
 int main(int argc, char **argv)
@@ -40,8 +60,14 @@ int main(int argc, char **argv)
     QStringList args = app.arguments();
     args.removeFirst();
     if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
-        QTextStream(stdout) << zvt::replayUsage() << '\n';
+        QTextStream(stdout) << zvt::replayUsage() << '\n' << kLiveLanguageUsage << '\n';
         return 0;
+    }
+    QString languageError;
+    const int liveLanguage = takeLiveLanguage(&args, &languageError);
+    if (!languageError.isEmpty()) {
+        err << "zvt-replay: " << languageError << '\n';
+        return 2;
     }
 
     zvt::ReplayOptions options;
@@ -65,6 +91,12 @@ int main(int argc, char **argv)
             live = std::make_unique<zvt::LiveTiming>(events, options.archivePath);
             const zvt::LiveTiming::Started s = live->start(QHostAddress(QHostAddress::LocalHost),
                                                            quint16(options.livePort), QStringLiteral("WAITING"));
+            if (liveLanguage > 0) {
+                // The built-in texts of the language, as an older language file falls back to them.
+                zvt::configform().setupdata[zvt::setting::Language] = QString::number(liveLanguage);
+                zvt::configform().langlist.clear();
+                live->setWords(zvt::liveWordsNow());
+            }
             if (s.port == 0)
                 err << "zvt-replay: live timing: " << s.error << '\n';
             else

@@ -10,6 +10,8 @@
 // A wide screen (a TV, a kiosk) gets the TV view: the rows fill the height,
 // the text is read across the room, the race state in a header band.
 // "?view=tv" or "?view=phone" choose the view whatever the screen.
+// The words come in the program's language with each snapshot ("words",
+// "lang"); a word missing there stays English.
 'use strict';
 
 const ID_COLOURS = ['#f8da2e', '#00c000', '#ff0000', '#00c0c0', '#ffffff', '#ff00ff'];
@@ -57,7 +59,30 @@ function cell(tr, cls, text) {
   return td;
 }
 
-const PHASE_WORDS = {waiting: 'WAITING', running: 'RUNNING', paused: 'PAUSED', held: 'HELD', ended: 'FINISHED'};
+// The page's English: the words written in index.html (taken from it as the
+// page starts) and these, which only the script writes.
+const ENGLISH = {waiting: 'WAITING', running: 'RUNNING', paused: 'PAUSED', held: 'HELD', ended: 'FINISHED',
+                 racePaused: 'RACE PAUSED', raceHeld: 'RACE HELD', connectionLost: 'CONNECTION LOST',
+                 lastUpdate: 'last update %1', toGo: '%1 TO GO'};
+for (const el of document.querySelectorAll('[data-word]')) ENGLISH[el.dataset.word] = el.textContent;
+const PHASES = ['waiting', 'running', 'paused', 'held', 'ended'];
+
+// A word in the program's language, English where the program sent none
+// (or something that is no text); "%1" in it stands for value.
+function word(key, value) {
+  const words = state && state.words && typeof state.words === 'object' ? state.words : {};
+  const own = Object.prototype.hasOwnProperty.call(words, key) && typeof words[key] === 'string' && words[key].trim();
+  const text = own ? words[key] : (ENGLISH[key] || '');
+  if (value === undefined) return text;
+  return text.includes('%1') ? text.replace('%1', () => String(value)) : text + ' ' + value;
+}
+
+function showWords() {
+  for (const el of document.querySelectorAll('[data-word]')) el.textContent = word(el.dataset.word);
+  const lang = state && typeof state.lang === 'string' && /^[a-z]{2}$/.test(state.lang) ? state.lang : 'en';
+  document.documentElement.lang = lang;
+}
+
 const VIEW = new URLSearchParams(location.search).get('view');
 
 // A screen at least 1280 px wide and wider than tall is taken for a TV.
@@ -68,6 +93,7 @@ function chooseView() {
 
 function draw() {
   if (!state) return;
+  showWords();
   const waiting = state.phase === 'waiting';
   const ended = state.phase === 'ended';
   document.getElementById('waiting').hidden = !waiting;
@@ -80,16 +106,16 @@ function draw() {
   if (!waiting && state.targetLaps > 0) {
     const togo = document.createElement('small');
     togo.className = 'togo';
-    togo.textContent = Math.max(0, state.targetLaps - state.leaderLaps) + ' TO GO';
+    togo.textContent = word('toGo', Math.max(0, state.targetLaps - state.leaderLaps));
     counter.append(' ', togo);
   }
   const phase = document.getElementById('phase');
-  phase.textContent = PHASE_WORDS[state.phase] || '';
+  phase.textContent = PHASES.includes(state.phase) ? word(state.phase) : '';
   phase.className = state.phase;
   // Paused or held: a band below the header, in every view.
   const paused = document.getElementById('paused');
   paused.hidden = state.phase !== 'paused' && state.phase !== 'held';
-  paused.textContent = state.phase === 'held' ? 'RACE HELD' : 'RACE PAUSED';
+  paused.textContent = word(state.phase === 'held' ? 'raceHeld' : 'racePaused');
   const body = document.getElementById('lines');
   body.textContent = '';
   for (const l of state.lines) {
@@ -168,11 +194,11 @@ function showConnection() {
   banner.hidden = !lost;
   banner.textContent = '';
   const what = document.createElement('strong');
-  what.textContent = 'CONNECTION LOST' + (lastMessageWall > 0 ? ',' : '');
+  what.textContent = word('connectionLost') + (lastMessageWall > 0 ? ',' : '');
   banner.appendChild(what);
   if (lastMessageWall > 0) {
     const when = document.createElement('span');
-    when.textContent = 'last update ' + timeOfDay(lastMessageWall);
+    when.textContent = word('lastUpdate', timeOfDay(lastMessageWall));
     banner.append(' ', when);
   }
   document.body.classList.toggle('lost', lost);
@@ -243,7 +269,7 @@ function connect() {
     lastMessageWall = Date.now();
     if (msg.type !== 'snapshot') return;
     // The same snapshot again (nothing happened) needs no new board.
-    const same = !socketFresh && state && msg.seq === state.seq && msg.phase === state.phase;
+    const same = !socketFresh && state && msg.seq === state.seq && msg.phase === state.phase && msg.lang === state.lang;
     socketFresh = false;
     state = msg;
     receivedAt = lastMessageAt;
