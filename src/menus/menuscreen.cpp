@@ -1,6 +1,7 @@
 #include "menus/menuscreen.h"
 #include "shell/palette.h"
 #include "shell/controls.h"
+#include "shell/keyboardnav.h"
 #include "shell/screenmanager.h"
 
 #include <QApplication>
@@ -39,6 +40,17 @@ MenuScreen::MenuScreen(const QString &name, QWidget *host) : Screen(name, host)
 
     setFocusPolicy(Qt::StrongFocus);
     setShowAgainOnFocusLoss(true);
+    // The entry with the keyboard focus lights up as under the pointer.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        for (int i = 0; i < m_entries.size(); ++i)
+            if (now && now == m_entries[i].button) {
+                highlight(i);
+                return;
+            }
+        for (const Entry &e : std::as_const(m_entries))
+            if (old && old == e.button)
+                resetEntries();
+    });
 }
 
 GradientButton *MenuScreen::addButton(const QRect &px, int buttonIndex)
@@ -67,6 +79,7 @@ void MenuScreen::addEntry(int buttonIndex, const QRect &buttonPx, const QRect &b
     placePx(e.frame, QRect(buttonPx.x(), buttonPx.y(), buttonPx.width(), barPx.y() - buttonPx.y()));
     e.frame->setTransparentBackground(true);
     e.frame->setCursor(Qt::PointingHandCursor);
+    setKeyboardSkip(e.frame); // the keys reach the entry by its button
 
     e.bar = new GradientButton(this);
     e.bar->setObjectName(QStringLiteral("roLabel1_%1").arg(position));
@@ -81,6 +94,8 @@ void MenuScreen::addEntry(int buttonIndex, const QRect &buttonPx, const QRect &b
     e.description->setAlignment(Qt::AlignCenter);
     e.description->setWordWrap(true);
     e.description->setFont(QFont(QStringLiteral("Arial")));
+    setKeyboardSkip(e.bar);
+    setKeyboardSkip(e.description);
 
     connect(e.frame, &HoverLabel::entered, this, [this, position] { highlight(position); });
     connect(e.frame, &HoverLabel::left, this, &MenuScreen::resetEntries);
@@ -167,27 +182,19 @@ void MenuScreen::keyPressEvent(QKeyEvent *e)
         if (m_entries[i].bar->gradientStart() == palette::darkRed)
             current = i;
     switch (e->key()) {
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-    case Qt::Key_Tab:
-        if (n > 0)
-            highlight(current < 0 ? 0 : (current + 1) % n);
-        return;
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-    case Qt::Key_Backtab:
-        if (n > 0)
-            highlight(current < 0 ? n - 1 : (current + n - 1) % n);
-        return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        if (current >= 0 && !isClosing())
+        // The entry lit up, by the keys or the pointer.
+        if (current >= 0 && !isClosing()) {
             entryChosen(current);
-        return;
+            return;
+        }
+        break;
     default:
-        Screen::keyPressEvent(e);
+        break;
     }
+    Screen::keyPressEvent(e);
 }
 
 void MenuScreen::mouseMoveEvent(QMouseEvent *e)

@@ -49,7 +49,8 @@ protected:
     void fillCaptions() override;
     void afterFadeIn() override;
     void mouseMoveEvent(QMouseEvent *e) override;
-    // Arrow keys move through the entries, Enter chooses, Esc goes back.
+    // Enter and Space choose the entry lit up; the arrows and Tab move the
+    // focus as on every screen, and the entry with the focus lights up.
     void keyPressEvent(QKeyEvent *e) override;
 
     // The entry at a position was chosen.

@@ -3,9 +3,11 @@
 #include "race/racecontrol.h"
 #include "race/racetimers.h"
 #include "shell/controls.h"
+#include "shell/keyboardnav.h"
 #include "shell/language.h"
 #include "shell/screenmanager.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -95,6 +97,7 @@ RaceControlScreen::RaceControlScreen(QWidget *parent) : Screen(QStringLiteral("r
     m_keyField->setProperty("noRegion", true);
     m_keyField->setGeometry(-61, -21, 60, 20);
     m_keyField->installEventFilter(this);
+    setKeyboardSkip(m_keyField);
 
     RaceController &rc = racecontrol();
     connect(&rc, &RaceController::menuItemsChanged, this, &RaceControlScreen::showMenu);
@@ -141,19 +144,58 @@ void RaceControlScreen::showMenu()
 
 void RaceControlScreen::refocus()
 {
-    if (!isClosing() && m_keyField->isVisible() && !m_keyField->hasFocus())
+    if (isClosing() || !m_keyField->isVisible() || m_keyField->hasFocus())
+        return;
+    // An entry chosen by the keys keeps the focus while it is offered.
+    const QList<QWidget *> controls = keyboardControls();
+    if (controls.contains(QApplication::focusWidget()))
+        return;
+    if (keyboardInUse() && !controls.isEmpty() && (!activeDialog() || activeDialog() == this))
+        controls.first()->setFocus(Qt::OtherFocusReason);
+    else
         m_keyField->setFocus();
+}
+
+bool RaceControlScreen::functionKey(int key)
+{
+    if (key < Qt::Key_F1 || key > Qt::Key_F10)
+        return false;
+    if (!m_leaving && !isClosing())
+        racecontrol().functionKey(key - Qt::Key_F1 + 1);
+    return true;
 }
 
 bool RaceControlScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_keyField && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key >= Qt::Key_F1 && key <= Qt::Key_F10 && !m_leaving && !isClosing())
-            racecontrol().functionKey(key - Qt::Key_F1 + 1);
+        auto *key = static_cast<QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            break;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            moveFocusByArrow(key->key());
+            break;
+        default:
+            functionKey(key->key());
+            break;
+        }
         return true; // other keys are ignored; the field stays empty
     }
     return Screen::eventFilter(watched, event);
+}
+
+void RaceControlScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (functionKey(event->key())) {
+        event->accept();
+        return;
+    }
+    Screen::keyPressEvent(event);
 }
 
 void RaceControlScreen::openStartLight()

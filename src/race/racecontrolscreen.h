@@ -14,7 +14,8 @@ class TextField;
 // The race control strip `racing` over the bottom of the race board: the
 // race menu (TRAINING, SINGLE, SERIAL, PAUSE, CONTINUE, ABORT, RACE MENU)
 // with its key captions, and a key field outside the visible area that
-// keeps the focus and takes F1..F10. It starts the handed-over race when it
+// keeps the focus and takes F1..F10. Tab and the arrows move the focus to
+// the entries (Enter or Space chooses one); F1..F10 work there too. It starts the handed-over race when it
 // opens and runs the race activities in real time while it is open; the
 // menu shows what the race controller offers.
 class RaceControlScreen : public Screen {
@@ -39,8 +40,11 @@ protected:
     void fillCaptions() override;
     void afterFadeIn() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // F1..F10 while an entry has the focus.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    bool functionKey(int key);
     void showMenu();
     void refocus();
     void openStartLight();

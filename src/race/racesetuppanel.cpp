@@ -10,6 +10,7 @@
 #include "shell/qrcodeview.h"
 #include "shell/format.h"
 #include "shell/holders.h"
+#include "shell/keyboardnav.h"
 #include "shell/language.h"
 #include "shell/screenmanager.h"
 #include "shell/sound.h"
@@ -84,6 +85,28 @@ RaceSetupPanel::RaceSetupPanel(QWidget *parent) : Screen(QStringLiteral("RBS_STA
         connect(b, &GradientButton::clicked, this, [this, i] { stepClicked(i); });
         m_steps[size_t(i)] = b;
     }
+    // The step buttons stay while the focus is on their box or on them.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now != m_time && now != m_laps && now != m_steps[0] && now != m_steps[1])
+            for (GradientButton *b : m_steps)
+                b->hide();
+    });
+}
+
+QList<QWidget *> RaceSetupPanel::keyboardOrder() const
+{
+    const QString served = m_steps[0]->tag;
+    QList<QWidget *> order{m_entries.value(1), m_entries.value(3), m_entries.value(4),
+                           m_boxes[0],         m_boxes[3],         m_boxes[1],
+                           m_boxes[2],         m_time};
+    if (served == QLatin1String("-ZEIT"))
+        order << m_steps[0] << m_steps[1];
+    order << m_laps;
+    if (served == QLatin1String("-RUNDEN"))
+        order << m_steps[0] << m_steps[1];
+    order << m_entries.value(0);
+    order.removeIf([](QWidget *w) { return !isKeyboardControl(w); });
+    return order;
 }
 
 RaceSetupPanel::~RaceSetupPanel() = default;
@@ -149,6 +172,8 @@ void RaceSetupPanel::makeCaption(int n, int left, int top, int width)
     caption->setBackground(captionColor());
     caption->setForeground(Qt::black);
     caption->setCursor(Qt::PointingHandCursor);
+    // The keys reach an option by its check box, a number by its box.
+    setKeyboardSkip(caption);
     connect(caption, &HoverLabel::clicked, this, [this, n] { optionClick(n); });
     connect(caption, &HoverLabel::entered, this, [this, caption, n] {
         caption->setBackground(Qt::black);
@@ -185,10 +210,6 @@ TextField *RaceSetupPanel::addBox(const QString &name, int captionNumber, int to
     box->setColors(Qt::white, Qt::black);
     connect(box, &QLineEdit::textChanged, this, &RaceSetupPanel::boxChanged);
     connect(box, &TextField::focusGained, this, [this, box] { boxFocused(box); });
-    connect(box, &TextField::focusLost, this, [this] {
-        for (GradientButton *b : m_steps)
-            b->hide();
-    });
     return box;
 }
 

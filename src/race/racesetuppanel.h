@@ -51,6 +51,9 @@ public:
 protected:
     void fillCaptions() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The keys go down the race modes, then the options and boxes (each box
+    // followed by its step buttons), MAIN MENU last.
+    QList<QWidget *> keyboardOrder() const override;
 
 private:
     void showLiveTiming();

@@ -10,6 +10,7 @@
 #include "shell/settings.h"
 
 #include <QDateTime>
+#include <QApplication>
 #include <QKeyEvent>
 
 namespace zvt {
@@ -204,6 +205,13 @@ void ResultsScreen::toggleInSeries(qint64 raceId)
 
 void ResultsScreen::keyPressEvent(QKeyEvent *event)
 {
+    // Up and Down scroll the list, unless a row or button has the focus:
+    // then they move it, as on every screen.
+    const bool onControl = keyboardControls().contains(QApplication::focusWidget());
+    if (onControl && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        Screen::keyPressEvent(event);
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Up: scrollBy(-1); break;
     case Qt::Key_Down: scrollBy(1); break;

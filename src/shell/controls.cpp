@@ -2,6 +2,8 @@
 
 #include <QEnterEvent>
 #include <QImageReader>
+#include <QKeyEvent>
+#include <QMetaMethod>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,6 +25,26 @@ void drawInnerFrame(QPainter &p, const QRect &r, const QColor &c, int width)
 }
 
 namespace {
+// Enter and Space on a focused control that answers clicks: a click. Held
+// down, the key clicks once.
+bool isClickKey(const QKeyEvent *e)
+{
+    const int k = e->key();
+    return (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space)
+        && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+template <typename Control>
+bool clickByKey(Control *c, QKeyEvent *e)
+{
+    if (!isClickKey(e) || !c->answersClicks())
+        return false;
+    e->accept();
+    if (!e->isAutoRepeat())
+        emit c->clicked();
+    return true;
+}
+
 QString shownButtonCaption(const QString &caption)
 {
     // "&&" is a literal ampersand, as on the platform's labels.
@@ -116,6 +138,30 @@ QFont captionFont(const QWidget *w)
     return l->m_fit.font(w->font(), text, labelTextBox(l), flags);
 }
 
+bool answersClicks(const QWidget *w)
+{
+    if (const auto *b = qobject_cast<const GradientButton *>(w))
+        return b->answersClicks();
+    if (const auto *l = qobject_cast<const HoverLabel *>(w))
+        return l->answersClicks();
+    if (const auto *p = qobject_cast<const Picture *>(w))
+        return p->answersClicks();
+    return false;
+}
+
+bool clickControl(QWidget *w)
+{
+    if (!answersClicks(w))
+        return false;
+    if (auto *b = qobject_cast<GradientButton *>(w))
+        emit b->clicked();
+    else if (auto *l = qobject_cast<HoverLabel *>(w))
+        emit l->clicked();
+    else if (auto *p = qobject_cast<Picture *>(w))
+        emit p->clicked();
+    return true;
+}
+
 void place(QWidget *w, int left, int top, int width, int height)
 {
     const QRect twips(left, top, width, height);
@@ -166,6 +212,17 @@ void GradientButton::paintEvent(QPaintEvent *)
     p.setPen(m_hover && m_hoverText.isValid() ? m_hoverText : m_text);
     p.setFont(captionFont(this));
     p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, shownButtonCaption(m_caption));
+}
+
+bool GradientButton::answersClicks() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&GradientButton::clicked));
+}
+
+void GradientButton::keyPressEvent(QKeyEvent *e)
+{
+    if (!clickByKey(this, e))
+        QWidget::keyPressEvent(e);
 }
 
 void GradientButton::mouseReleaseEvent(QMouseEvent *e)
@@ -252,6 +309,17 @@ void HoverLabel::paintEvent(QPaintEvent *e)
     QLabel::paintEvent(e);
 }
 
+bool HoverLabel::answersClicks() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&HoverLabel::clicked));
+}
+
+void HoverLabel::keyPressEvent(QKeyEvent *e)
+{
+    if (!clickByKey(this, e))
+        QLabel::keyPressEvent(e);
+}
+
 void HoverLabel::mouseReleaseEvent(QMouseEvent *e)
 {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
@@ -299,6 +367,17 @@ void Picture::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawPixmap(rect(), m_pixmap);
+}
+
+bool Picture::answersClicks() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&Picture::clicked));
+}
+
+void Picture::keyPressEvent(QKeyEvent *e)
+{
+    if (!clickByKey(this, e))
+        QWidget::keyPressEvent(e);
 }
 
 void Picture::mouseReleaseEvent(QMouseEvent *e)

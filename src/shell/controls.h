@@ -32,6 +32,13 @@ bool shownCaption(const QWidget *w, QString *text, int *flags);
 // program's own kinds (GradientButton, HoverLabel), the control's font else.
 QFont captionFont(const QWidget *w);
 
+// True for a control that answers clicks (a GradientButton, HoverLabel or
+// Picture something listens to): such a control also answers Enter and
+// Space while it has the keyboard focus.
+bool answersClicks(const QWidget *w);
+// Does what a click on such a control does; false for any other widget.
+bool clickControl(QWidget *w);
+
 // The fitted font of the last caption drawn, so a repaint of an unchanged
 // caption (a running lap clock's cell, ten times a second) measures nothing.
 class CaptionFit {
@@ -61,12 +68,14 @@ public:
     void setBorderColor(const QColor &c) { m_border = c; update(); }
     void setTransparentBackground(bool on) { m_transparent = on; update(); }
     QString tag;
+    bool answersClicks() const;
 signals:
     void clicked();
     void hovered();
     void left();
 protected:
     void paintEvent(QPaintEvent *) override;
+    void keyPressEvent(QKeyEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void enterEvent(QEnterEvent *) override;
     void leaveEvent(QEvent *) override;
@@ -98,12 +107,14 @@ public:
     // A frame of that width drawn inside the label; 0: none.
     void setBorder(const QColor &c, int width);
     QString tag;
+    bool answersClicks() const;
 signals:
     void clicked();
     void entered();
     void left();
 protected:
     void paintEvent(QPaintEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void enterEvent(QEnterEvent *) override;
     void leaveEvent(QEvent *) override;
@@ -129,12 +140,14 @@ public:
     QString path() const { return m_path; }
     void setPixmap(const QPixmap &p) { m_pixmap = p; update(); }
     QString tag;
+    bool answersClicks() const;
 signals:
     void clicked();
     void entered();
     void left();
 protected:
     void paintEvent(QPaintEvent *) override;
+    void keyPressEvent(QKeyEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void enterEvent(QEnterEvent *) override;
     void leaveEvent(QEvent *) override;

@@ -1,5 +1,7 @@
 #include "shell/screen.h"
+#include "shell/controls.h"
 #include "shell/fadecover.h"
+#include "shell/keyboardnav.h"
 #include "shell/screenmanager.h"
 
 #include <QApplication>
@@ -18,7 +20,13 @@ Screen::Screen(const QString &name, QWidget *parent) : QWidget(parent), m_name(n
         Timer1.stop();
         runFadeIn();
         afterFadeIn();
+        // Someone using the keys finds the focus on the first control.
+        QWidget *focus = QApplication::focusWidget();
+        if (keyboardInUse() && !isClosing() && isVisible() && !(focus && isAncestorOf(focus))
+            && (!activeDialog() || activeDialog() == this))
+            focusEnd(false);
     });
+    installKeyboardNavigation();
     hide();
 }
 
@@ -318,7 +326,83 @@ void Screen::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (plain && !m_closing && moveFocusByArrow(event->key())) {
+            event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: {
+        // Sent to the screen itself (a control that answers clicks takes
+        // these keys first): the focused control is clicked.
+        QWidget *focus = QApplication::focusWidget();
+        if (plain && !m_closing && focus && isAncestorOf(focus) && keyboardOrder().contains(focus)
+            && clickControl(focus)) {
+            event->accept();
+            return;
+        }
+        break;
+    }
+    default:
+        break;
+    }
     QWidget::keyPressEvent(event);
+}
+
+QList<QWidget *> Screen::keyboardOrder() const
+{
+    return keyboardControlsIn(this);
+}
+
+bool Screen::focusEnd(bool backwards)
+{
+    const QList<QWidget *> order = keyboardOrder();
+    if (order.isEmpty())
+        return false;
+    (backwards ? order.last() : order.first())->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    return true;
+}
+
+bool Screen::focusNextPrevChild(bool next)
+{
+    // A screen going away hands the focus on as any widget does.
+    if (m_closing || !isVisible())
+        return QWidget::focusNextPrevChild(next);
+    const QList<QWidget *> order = keyboardOrder();
+    if (order.isEmpty())
+        return true; // Tab never leaves the screen for one behind it
+    const int n = int(order.size());
+    const int at = int(order.indexOf(QApplication::focusWidget()));
+    if (at < 0)
+        return focusEnd(!next);
+    order.at((at + (next ? 1 : n - 1)) % n)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+bool Screen::moveFocusByArrow(int key)
+{
+    const QList<QWidget *> order = keyboardOrder();
+    if (order.isEmpty())
+        return false;
+    const bool forward = key == Qt::Key_Down || key == Qt::Key_Right;
+    QWidget *focus = QApplication::focusWidget();
+    if (!order.contains(focus))
+        return focusEnd(!forward);
+    QWidget *to = neighbourOf(order, focus, key, this);
+    if (!to) {
+        // Nothing that way: on in the screen's order, as Tab goes.
+        const int n = int(order.size());
+        to = order.at((int(order.indexOf(focus)) + (forward ? 1 : n - 1)) % n);
+    }
+    to->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void Screen::closeEvent(QCloseEvent *event)

@@ -75,6 +75,13 @@ public:
     // The dialog that has the window now; null when none is open.
     static Screen *activeDialog();
 
+    // Keyboard navigation (keyboardnav.h): the controls Tab and Shift+Tab
+    // go through, in this order; within the screen only, round and round.
+    QList<QWidget *> keyboardControls() const { return keyboardOrder(); }
+    // The focus to the first control (the last one when backwards); false
+    // when the screen has none.
+    bool focusEnd(bool backwards);
+
 signals:
     void closed();
 
@@ -82,7 +89,18 @@ protected:
     // Keeps the mask on the controls when one moves or changes size while
     // the screen is open (step buttons that follow a box, a sliding sheet).
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Esc; the arrow keys to the neighbouring control (in the screen's order
+    // where there is none that way); Enter and Space sent to the screen
+    // itself click its focused control.
     void keyPressEvent(QKeyEvent *event) override;
+    // Tab and Shift+Tab stay within the screen.
+    bool focusNextPrevChild(bool next) override;
+    // The order of the keyboard's controls; reading order unless a screen
+    // knows better (one laid out in columns).
+    virtual QList<QWidget *> keyboardOrder() const;
+    // An arrow key from the focused control; false when the screen has no
+    // control for the keys.
+    bool moveFocusByArrow(int key);
     void closeEvent(QCloseEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
