@@ -8,6 +8,12 @@
 namespace zvt {
 
 namespace {
+// A choice of a row, wider than the standard ones, at the row's height.
+void placeWideChoice(QWidget *choice, int left, int top, int width)
+{
+    place(choice, left, top, width, 860);
+}
+
 // Design rows of the two value screens: bar, value field and end cap.
 constexpr int kBarLeft = 4080;
 constexpr int kBarWidth = 4815;
@@ -23,6 +29,13 @@ RaceOptionsScreen::RaceOptionsScreen(int variant, QWidget *host)
         m_title = makeTitle(2760, 2400);
         OptionRow *row = addChoiceRow(0, setting::ResultLayout, 4200, 3240, 0);
         row->chosenFor = [](const QString &) { return configform().setupdata.intValue(setting::ResultLayout); };
+        OptionRow *board = addChoiceRow(1, setting::BoardLayout, 4200, 4200, 2);
+        board->chosenFor = [](const QString &) {
+            return configform().setupdata.intValue(setting::BoardLayout) == 1 ? 1 : 0;
+        };
+        // CLASSIC and BY PLACE are longer words than LIST and PODIUM.
+        placeWideChoice(choice(2), 4200 + 4430, 4200, 2100);
+        placeWideChoice(choice(3), 4200 + 6555, 4200, 2100);
     } else {
         m_title = makeTitle(2640, 2400);
         const int top0 = variant == 1 ? 3240 : 2880;
@@ -59,6 +72,9 @@ void RaceOptionsScreen::fillTexts()
         bar(0)->setCaption(langtext(29, QStringLiteral("RESULT STYLE AFTER RACE")) + blank);
         choice(0)->setText(langtext(30, QStringLiteral("LIST")));
         choice(1)->setText(langtext(31, QStringLiteral("PODIUM")));
+        bar(1)->setCaption(langtext(227, QStringLiteral("RACE BOARD")) + blank);
+        choice(2)->setText(langtext(228, QStringLiteral("CLASSIC")));
+        choice(3)->setText(langtext(229, QStringLiteral("BY PLACE")));
         break;
     }
 }

@@ -43,4 +43,19 @@ QString fuelPercentText(int level)
     const int percent = (level * 200 + 15) / 30;
     return QString::number(percent) + QLatin1Char('%');
 }
+
+QString gapToAheadText(const BoardRow &ahead, const BoardRow &row, bool training)
+{
+    if (training) {
+        if (ahead.best != BoardRow::Best::Set || row.best != BoardRow::Best::Set)
+            return QString();
+        return QLatin1Char('+') + msToSecondsText(qMax<qint64>(0, row.bestMs - ahead.bestMs));
+    }
+    if (!row.started || row.laps == 0)
+        return QString();
+    if (row.laps < ahead.laps)
+        return QStringLiteral("+%1 L").arg(ahead.laps - row.laps);
+    // Equal laps: both totals end at the same lap's crossing.
+    return QLatin1Char('+') + msToSecondsText(qMax<qint64>(0, row.totalMs - ahead.totalMs));
+}
 }

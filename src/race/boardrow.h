@@ -59,4 +59,10 @@ struct BoardRow {
 
 // Fuel level 0..15 as the gauge's percentage text: 7 -> "47%".
 QString fuelPercentText(int level);
+
+// The gap of a row to the car one place ahead, as the BY PLACE board shows
+// it: a race by laps, then time at the line ("+0,412", "+1 L"); a training
+// by the best lap. Empty where there is nothing to compare (no lap yet, or
+// no best lap in a training).
+QString gapToAheadText(const BoardRow &ahead, const BoardRow &row, bool training);
 }

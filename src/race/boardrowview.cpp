@@ -1,5 +1,6 @@
 #include "race/boardrowview.h"
 #include "shell/palette.h"
+#include "race/boardmarks.h"
 #include "race/boardrow.h"
 #include "shell/controls.h"
 #include "race/placenow.h"
@@ -156,7 +157,7 @@ void BoardRowView::showRecord(RecordMark mark)
         m_ftime->setForeground(Qt::black);
         return;
     }
-    m_ftime->setBackground(mark == RecordMark::AllTime ? QColor(0x7B, 0x1F, 0xA2) : QColor(0x1B, 0x7A, 0x2E));
+    m_ftime->setBackground(mark == RecordMark::AllTime ? recordmark::allTimeBest : recordmark::driverBest);
     m_ftime->setForeground(Qt::white);
 }
 

@@ -2,6 +2,9 @@
 #include "shell/palette.h"
 #include "race/boardrowview.h"
 #include "race/lapdisplayprobe.h"
+#include "race/placeboardview.h"
+#include "race/placenow.h"
+#include "race/raceclock.h"
 #include "race/racecontrol.h"
 #include "race/racescreenhooks.h"
 #include "shell/controls.h"
@@ -15,6 +18,17 @@
 namespace zvt {
 namespace {
 const QString kArial = QStringLiteral("Arial");
+
+QString outReasonText(RaceEvents::OutReason why)
+{
+    switch (why) {
+    case RaceEvents::OutReason::Finished: return langtext(208, QStringLiteral("finished")).toUpper();
+    case RaceEvents::OutReason::TooSlow: return langtext(209, QStringLiteral("too slow")).toUpper();
+    case RaceEvents::OutReason::TooFast: return langtext(210, QStringLiteral("too fast")).toUpper();
+    case RaceEvents::OutReason::NoCrossing: return langtext(211, QStringLiteral("no crossing")).toUpper();
+    }
+    return QString();
+}
 }
 
 QString RaceBoard::gasTitle()
@@ -76,8 +90,20 @@ RaceBoard::RaceBoard(QWidget *parent) : Screen(QStringLiteral("RBS"), parent)
     title(QStringLiteral("F. LAP"), 12120, 1575, 1800, 330, 9);
     title(QStringLiteral("LEG."), 13920, 1500, 1440, 390, 9);
 
-    for (int r = 1; r <= 6; ++r)
+    for (int r = 1; r <= 6; ++r) {
         m_rows[size_t(r)] = new BoardRowView(r, this);
+        m_classic.append(m_rows[size_t(r)]);
+    }
+    m_classic << m_arcemode << m_aktlap << m_akttime;
+
+    // Over the classic widgets: the BY PLACE board fills the board above the
+    // control strip; the legend and the stand mark lie over either layout.
+    m_placeView = new PlaceBoardView(this);
+    place(m_placeView, 0, 0, 15375, 9840);
+    m_legend = new RecordLegend(this);
+    m_standMark = new StandMark(this);
+    place(m_standMark, 2880, 3900, 9600, 2100);
+    applyLayout();
 
     m_refresh.setInterval(refreshIntervalMs);
     connect(&m_refresh, &QTimer::timeout, this, &RaceBoard::refreshNow);
@@ -95,6 +121,7 @@ RaceBoard::~RaceBoard() = default;
 QLabel *RaceBoard::title(const QString &text, int left, int top, int width, int height, double points)
 {
     auto *l = new QLabel(text, this);
+    m_classic.append(l);
     place(l, left, top, width, height);
     setDesignFont(l, kArial, points, true);
     l->setAlignment(Qt::AlignCenter);
@@ -112,7 +139,38 @@ void RaceBoard::connectRace()
     connect(&events, &RaceEvents::raceClockChanged, this, &RaceBoard::headerChanged);
     connect(&events, &RaceEvents::lapCounterChanged, this, &RaceBoard::headerChanged);
     connect(&events, &RaceEvents::raceStarted, this, &RaceBoard::raceStarted);
-    connect(&events, &RaceEvents::raceResumed, this, &RaceBoard::raceStarted);
+    connect(&events, &RaceEvents::raceResumed, this,
+            [this](const RaceStart &, qint64, const ResumePoint &point) {
+                raceStarted();
+                takeOutsOf(point);
+            });
+    connect(&events, &RaceEvents::carOut, this,
+            [this](int row, RaceEvents::OutReason why, qint64) { carOut(row, why); });
+    // The stand mark: a pause, a hold, and their ends.
+    connect(&events, &RaceEvents::paused, this, [this](qint64) {
+        BoardStand s = m_stand;
+        s.paused = true;
+        setStand(s);
+    });
+    connect(&events, &RaceEvents::resumed, this, [this](qint64) {
+        BoardStand s = m_stand;
+        s.paused = false;
+        setStand(s);
+    });
+    connect(&events, &RaceEvents::holdBegan, this, [this](RaceEvents::Hold why, qint64) {
+        BoardStand s = m_stand;
+        s.held = true;
+        s.why = why;
+        setStand(s);
+    });
+    connect(&events, &RaceEvents::holdEnded, this, [this](qint64) {
+        BoardStand s = m_stand;
+        s.held = false;
+        setStand(s);
+    });
+    for (auto over : {&RaceEvents::raceAbandoned, &RaceEvents::raceCutOff})
+        connect(&events, over, this, [this](qint64) { setStand(BoardStand{}); });
+    connect(&events, &RaceEvents::raceEnded, this, [this] { setStand(BoardStand{}); });
     connect(&events, &RaceEvents::recordLap, this,
             [this](int row, qint64, RaceEvents::Record kind, qint64) { recordLap(row, kind); });
     // The lap clocks run on the clock, not on ticks: the refresh timer draws
@@ -128,6 +186,121 @@ void RaceBoard::fillCaptions()
     m_akttime->setText(QStringLiteral("00:00.00"));
     for (int r = 1; r <= 6; ++r)
         m_rows[size_t(r)]->showDefaults();
+    showPlaceBoard();
+}
+
+void RaceBoard::applyLayout()
+{
+    m_byPlace = configform().setupdata.intValue(setting::BoardLayout) == 1;
+    for (QWidget *w : std::as_const(m_classic))
+        w->setVisible(!m_byPlace);
+    m_placeView->setVisible(m_byPlace);
+    // The legend where it hides nothing: above the classic LAPS and TIME
+    // titles, or on the BY PLACE board's last line.
+    if (m_byPlace)
+        placeNow(m_legend, 120, 9480, 12000, 330);
+    else
+        placeNow(m_legend, 6840, 1230, 5160, 255);
+    m_legend->raise();
+    m_standMark->raise();
+}
+
+void RaceBoard::setStand(const BoardStand &stand)
+{
+    m_stand = stand;
+    m_standMark->showStand(stand);
+}
+
+void RaceBoard::carOut(int row, RaceEvents::OutReason why)
+{
+    m_outWhy.insert(row, why);
+    rowChanged(row);
+}
+
+void RaceBoard::takeOutsOf(const ResumePoint &point)
+{
+    for (const ResumePoint::Out &o : point.outs)
+        m_outWhy.insert(o.row, o.why);
+    m_dirtyRows = 0x7E;
+    refreshNow();
+}
+
+void RaceBoard::showLegendIfMarked()
+{
+    bool marked = false;
+    for (int r = 1; r <= 6; ++r)
+        marked = marked || m_rows[size_t(r)]->recordMark() != BoardRowView::RecordMark::None;
+    m_legend->setVisible(marked);
+}
+
+void RaceBoard::showPlaceBoard()
+{
+    if (!m_byPlace)
+        return;
+    const RaceController &rc = racecontrol();
+    const RaceEngine &engine = rc.engine();
+    PlaceHeader header;
+    QVector<PlaceLine> lines;
+    if (!m_showRace) {
+        // Before a race: the rows as the classic board shows them.
+        header.mode = m_arcemode->text();
+        for (int r = 1; r <= 6; ++r) {
+            PlaceLine l;
+            l.row = r;
+            l.id = QString::number(r);
+            l.driver = QStringLiteral("DRIVER %1").arg(r);
+            lines.append(l);
+        }
+        m_placeView->setHeader(header);
+        m_placeView->setLines(lines);
+        return;
+    }
+    const RaceEngine::State &state = engine.state();
+    header.mode = m_arcemode->text();
+    header.lapCaption = langtext(219, QStringLiteral("LAPS"));
+    header.lap = state.targetLaps > 0 ? QStringLiteral("%1 / %2").arg(state.leaderLaps).arg(state.targetLaps)
+                                      : QString::number(state.leaderLaps);
+    if (rc.raceTimeLimitSeconds() > 0) {
+        header.clockCaption = langtext(235, QStringLiteral("TIME LEFT"));
+        header.clock = raceClockShortText(state.restzeit);
+    } else {
+        header.clockCaption = langtext(236, QStringLiteral("ELAPSED"));
+        header.clock = raceClockShortText(engine.raceMs() / 1000);
+    }
+    const bool training = state.modeWord == QLatin1String("TRAINING");
+    for (int r = 1; r <= 6; ++r) {
+        const BoardRow &row = engine.row(r);
+        if (!row.hasDriver())
+            continue;
+        PlaceLine l;
+        l.row = r;
+        l.place = row.pos.toInt();
+        l.id = row.id;
+        l.flagPath = row.flagPath;
+        l.driver = row.drivername;
+        l.car = row.carname;
+        l.laps = row.lapsText();
+        l.last = row.lasttimeText();
+        l.best = row.shownBestText();
+        l.bestLap = row.flapText();
+        l.lapClock = row.lapClockVisible ? engine.lapClockText(r) : QString();
+        l.fuel = row.fuel;
+        l.record = m_rows[size_t(r)]->recordMark();
+        if (row.out) {
+            const auto why = m_outWhy.value(r, RaceEvents::OutReason::Finished);
+            l.state = why == RaceEvents::OutReason::Finished ? PlaceLine::State::Finished : PlaceLine::State::Out;
+            l.outReason = outReasonText(why);
+        }
+        lines.append(l);
+    }
+    // The gap to the car one place ahead.
+    std::stable_sort(lines.begin(), lines.end(), [](const PlaceLine &a, const PlaceLine &b) {
+        return (a.place > 0 ? a.place : 99) < (b.place > 0 ? b.place : 99);
+    });
+    for (int i = 1; i < lines.size(); ++i)
+        lines[i].gap = gapToAheadText(engine.row(lines.at(i - 1).row), engine.row(lines.at(i).row), training);
+    m_placeView->setHeader(header);
+    m_placeView->setLines(lines);
 }
 
 void RaceBoard::afterFadeIn()
@@ -139,12 +312,17 @@ void RaceBoard::afterFadeIn()
 void RaceBoard::raceStarted()
 {
     m_showRace = true;
+    applyLayout();
+    setStand(BoardStand{});
+    m_outWhy.clear();
+    m_legend->hide();
     for (int r = 1; r <= 6; ++r)
         m_rows[size_t(r)]->showRecord(BoardRowView::RecordMark::None);
     m_arcemode->setText(langtext(racecontrol().modeTextNumber()));
     m_dirtyRows = 0x7E;
     m_headerDirty = true;
     refreshNow();
+    m_placeView->settle();
 }
 
 void RaceBoard::recordLap(int row, RaceEvents::Record kind)
@@ -161,6 +339,9 @@ void RaceBoard::recordLap(int row, RaceEvents::Record kind)
     } else if (m_rows[size_t(row)]->recordMark() != Mark::AllTime) {
         m_rows[size_t(row)]->showRecord(Mark::Driver);
     }
+    showLegendIfMarked();
+    m_dirtyRows |= 0x7E;
+    schedule();
 }
 
 void RaceBoard::rowChanged(int r)
@@ -221,6 +402,8 @@ void RaceBoard::refreshNow()
         setTextIfChanged(m_aktlap, rc.engine().state().aktlap);
         setTextIfChanged(m_akttime, rc.akttime());
     }
+    if (m_byPlace && (m_dirtyRows || m_headerDirty || clocks))
+        showPlaceBoard();
     m_dirtyRows = 0;
     m_headerDirty = false;
     // Tick only while running lap clocks are on show.

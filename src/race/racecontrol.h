@@ -80,6 +80,8 @@ public:
     // Race clock: seconds run (pauses excluded) and the board's clock text.
     qint64 lfdzeit() const { return m_lfdzeit; }
     QString akttime() const { return m_akttime; }
+    // The race time set for this race, whole seconds; 0: none.
+    qint64 raceTimeLimitSeconds() const { return m_sollrennzeit; }
     // Caption of the board's mode label during the race: language text number.
     int modeTextNumber() const { return m_modeTextNumber; }
 

@@ -6,7 +6,7 @@ namespace zvt {
 // The user's settings, held as text exactly as loaded or typed; index 0 is a
 // placeholder. Readers convert to numbers where they need them, through the
 // helpers below, which fall back to the setting's default on garbage.
-constexpr int setupcount = 23;
+constexpr int setupcount = 24;
 
 // What each setting holds: its line in setup.dat.
 namespace setting {
@@ -34,6 +34,7 @@ enum : int {
     SpeechVolume = 21,      // 0..100
     SpeechGroups = 22,      // "1111": race, laps, fuel, records announced ("0": not)
     SpeechPositions = 23,   // the positions said every 1, 2 or 5 minutes of race time; "0" (or anything else): never
+    BoardLayout = 24,       // the race board: "1" by place; "0" (or anything else): classic
 };
 }
 

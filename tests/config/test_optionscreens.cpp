@@ -316,6 +316,10 @@ private slots:
         QTest::addColumn<int>("choices");
         QTest::addColumn<QList<int>>("marked");
         QTest::newRow("result style default podium") << "raceoptions3" << 5 << "1" << 2 << QList<int>{1};
+        QTest::newRow("board classic, by place")
+            << "raceoptions3" << int(setting::BoardLayout) << "1" << 4 << QList<int>{1, 3};
+        QTest::newRow("board: anything but 1 is classic")
+            << "raceoptions3" << int(setting::BoardLayout) << "7" << 4 << QList<int>{1, 2};
         QTest::newRow("sound on") << "soundsetup" << 6 << "0" << 2 << QList<int>{0};
         QTest::newRow("sound garbage reads as its default, on") << "soundsetup" << 6 << "x" << 2 << QList<int>{0};
         QTest::newRow("auto change: any value but 0 is off") << "grafiksetup" << 7 << "5" << 4 << QList<int>{1, 3};
@@ -349,6 +353,7 @@ private slots:
         const QStringList firstPair{"optionlabel1_0", "optionlabel1_1"};
         const QStringList secondPair{"optionlabel1_2", "optionlabel1_3"};
         QTest::newRow("race options: list / podium") << "raceoptions3" << firstPair << false;
+        QTest::newRow("race options: board classic / by place") << "raceoptions3" << secondPair << false;
         QTest::newRow("sound: play sound on / off") << "soundsetup" << firstPair << false;
         QTest::newRow("sound: announcements on / off") << "soundsetup" << secondPair << false;
         QTest::newRow("sound: positions off / 1 / 2 / 5")
@@ -423,6 +428,19 @@ private slots:
         QTRY_VERIFY(!screens().find("raceoptions3"));
         Screen *again = m_world->open(QStringLiteral("raceoptions3"));
         QCOMPARE(markedChoices(again, 2), QList<int>{0});
+    }
+
+    void boardLayout_byPlaceIsSavedInLine24AndClassicIsTheDefault()
+    {
+        QCOMPARE(configform().setupdata[setting::BoardLayout], QString("0"));
+        Screen *s = m_world->open(QStringLiteral("raceoptions3"));
+        QCOMPARE(control<HoverLabel>(s, "optionlabel1_2")->text(), QString("CLASSIC"));
+        QCOMPARE(control<HoverLabel>(s, "optionlabel1_3")->text(), QString("BY PLACE"));
+        QTest::mouseClick(control<HoverLabel>(s, "optionlabel1_3"), Qt::LeftButton);
+        QCOMPARE(configform().setupdata[setting::BoardLayout], QString("1"));
+        QCOMPARE(configform().setupdata[setting::ResultLayout], QString("1")); // the other row untouched
+        QVERIFY(m_world->leave(s, "racesetup"));
+        QCOMPARE(ConfigWorld::settingsLine(setting::BoardLayout), QString("1"));
     }
 
     void soundOff_isSilentAndReopensOff()

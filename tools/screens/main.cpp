@@ -113,10 +113,11 @@ QString languageCode(int setting)
 // Opens the race board afresh and, once its setup panel is up, starts the
 // panel's entry (1 TRAINING, 3 SINGLE RACE) as a person would: knock-out
 // on or off, the panel's laps set first where given.
-void startFromPanel(int entry, bool knockout, const QString &laps = QString())
+void startFromPanel(int entry, bool knockout, const QString &laps = QString(), bool byPlace = false)
 {
     closeAll();
     configform().setupdata[9] = knockout ? QStringLiteral("X") : QString();
+    configform().setupdata[setting::BoardLayout] = byPlace ? QStringLiteral("1") : QStringLiteral("0");
     screens().show(QStringLiteral("RBS"));
     QTimer::singleShot(1500, [entry, laps] {
         if (auto *p = qobject_cast<RaceSetupPanel *>(live(QStringLiteral("RBS_STATUS")))) {
@@ -250,6 +251,21 @@ QVector<Stop> stopsFor()
     stops.append({QStringLiteral("race-board-knockout"),
                   [] { startFromPanel(3, true); },
                   [] { return shown(QStringLiteral("racing")) && racecontrol().engine().row(1).laps >= 1; }, 1200});
+    // The board laid out by place, read from a few metres: a race under
+    // way, then paused from the control strip.
+    stops.append({QStringLiteral("race-board-by-place"),
+                  [] { startFromPanel(3, false, QStringLiteral("20"), true); },
+                  [] { return shown(QStringLiteral("racing")) && racecontrol().engine().row(1).laps >= 3; }, 300});
+    stops.append({QStringLiteral("race-board-by-place-paused"),
+                  [] {
+                      if (racecontrol().running())
+                          racecontrol().racecommand(5); // PAUSE
+                  },
+                  [] {
+                      auto *board = qobject_cast<RaceBoard *>(live(QStringLiteral("RBS")));
+                      return board && shown(QStringLiteral("racing")) && board->standMark()->isVisible();
+                  },
+                  600});
     stops.append({QStringLiteral("result-ceremony"),
                   [] { startFromPanel(3, false, QStringLiteral("2")); }, // two laps
                   [] { return shown(QStringLiteral("siegerehrung")); }, 1500});
