@@ -80,10 +80,11 @@ def write_trace(path, laps=9, hold=None):
 class Replay:
     """zvt-replay with live timing; its output lines collected as they come."""
 
-    def __init__(self, bin_dir, trace, port, hold, laps):
+    def __init__(self, bin_dir, trace, port, hold, laps, language=None):
         self.proc = subprocess.Popen(
             [os.path.join(bin_dir, "zvt-replay"), "--mode", "single", "--laps", str(laps), "--events",
-             "--pace", "2", "--live", str(port), "--live-hold", str(hold), trace],
+             "--pace", "2", "--live", str(port), "--live-hold", str(hold)]
+            + (["--live-lang", language] if language else []) + [trace],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, encoding="utf-8")
         self.lines = []
         self.port = None
@@ -158,10 +159,13 @@ def lost_banner(browser):
                 onTop: onTop !== null && b.contains(onTop)};""")
 
 
-def check_readable(banner):
+def check_readable(banner, lost="CONNECTION LOST", last_update="last update %1"):
+    """The banner in view, big and readable, saying what it says in the page's
+    language (the words given; %1 the time)."""
     if banner is None:
         raise SystemExit("no connection-lost banner")
-    if not re.fullmatch(r"CONNECTION LOST, last update \d\d:\d\d:\d\d", banner["text"]):
+    when = re.escape(last_update).replace("%1", r"\d\d:\d\d:\d\d")
+    if not re.fullmatch(re.escape(lost) + ", " + when, banner["text"]):
         raise SystemExit("banner text: %r" % banner["text"])
     if banner["top"] < 0 or banner["left"] < 0 or banner["right"] > banner["width"] or banner["bottom"] > banner["height"] \
             or banner["bottom"] - banner["top"] < 30:
