@@ -144,15 +144,16 @@ void RaceControlScreen::showMenu()
 
 void RaceControlScreen::refocus()
 {
-    if (isClosing() || !m_keyField->isVisible() || m_keyField->hasFocus())
+    if (isClosing() || !m_keyField->isVisible())
         return;
-    // An entry chosen by the keys keeps the focus while it is offered.
+    // An entry chosen by the keys keeps the focus while it is offered; while
+    // the keys are in use the focus shows on an entry, never on the field.
     const QList<QWidget *> controls = keyboardControls();
     if (controls.contains(QApplication::focusWidget()))
         return;
     if (keyboardInUse() && !controls.isEmpty() && (!activeDialog() || activeDialog() == this))
         controls.first()->setFocus(Qt::OtherFocusReason);
-    else
+    else if (!m_keyField->hasFocus())
         m_keyField->setFocus();
 }
 

@@ -95,18 +95,56 @@ RaceSetupPanel::RaceSetupPanel(QWidget *parent) : Screen(QStringLiteral("RBS_STA
 
 QList<QWidget *> RaceSetupPanel::keyboardOrder() const
 {
-    const QString served = m_steps[0]->tag;
+    const TextField *served = servedBox();
     QList<QWidget *> order{m_entries.value(1), m_entries.value(3), m_entries.value(4),
                            m_boxes[0],         m_boxes[3],         m_boxes[1],
                            m_boxes[2],         m_time};
-    if (served == QLatin1String("-ZEIT"))
+    if (served == m_time)
         order << m_steps[0] << m_steps[1];
     order << m_laps;
-    if (served == QLatin1String("-RUNDEN"))
+    if (served == m_laps)
         order << m_steps[0] << m_steps[1];
     order << m_entries.value(0);
     order.removeIf([](QWidget *w) { return !isKeyboardControl(w); });
     return order;
+}
+
+bool RaceSetupPanel::focusNextPrevChild(bool next)
+{
+    if (isClosing() || !isVisible())
+        return Screen::focusNextPrevChild(next);
+    // Each stop is a control, and for a step button the box it serves.
+    struct Stop {
+        QWidget *control;
+        TextField *serves;
+    };
+    const QVector<Stop> stops{{m_entries.value(1), nullptr}, {m_entries.value(3), nullptr},
+                              {m_entries.value(4), nullptr}, {m_boxes[0], nullptr},
+                              {m_boxes[3], nullptr},         {m_boxes[1], nullptr},
+                              {m_boxes[2], nullptr},         {m_time, nullptr},
+                              {m_steps[0], m_time},          {m_steps[1], m_time},
+                              {m_laps, nullptr},             {m_steps[0], m_laps},
+                              {m_steps[1], m_laps},          {m_entries.value(0), nullptr}};
+    QWidget *focus = QApplication::focusWidget();
+    const bool onStep = focus == m_steps[0] || focus == m_steps[1];
+    const int n = int(stops.size());
+    int at = -1;
+    for (int i = 0; i < n && at < 0; ++i)
+        if (stops[i].control == focus && (!onStep || stops[i].serves == servedBox()))
+            at = i;
+    if (at < 0)
+        return Screen::focusNextPrevChild(next);
+    const Stop &to = stops[(at + (next ? 1 : n - 1)) % n];
+    if (to.serves)
+        boxFocused(to.serves);
+    to.control->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+TextField *RaceSetupPanel::servedBox() const
+{
+    const QString served = m_steps[0]->tag;
+    return served == QLatin1String("-RUNDEN") ? m_laps : served == QLatin1String("-ZEIT") ? m_time : nullptr;
 }
 
 RaceSetupPanel::~RaceSetupPanel() = default;
@@ -311,8 +349,7 @@ void RaceSetupPanel::boxFocused(TextField *box)
 
 void RaceSetupPanel::stepClicked(int button)
 {
-    const QString served = m_steps[0]->tag;
-    TextField *box = served == QLatin1String("-RUNDEN") ? m_laps : served == QLatin1String("-ZEIT") ? m_time : nullptr;
+    TextField *box = servedBox();
     if (!box)
         return;
     bool ok = false;

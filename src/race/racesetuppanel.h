@@ -54,6 +54,9 @@ protected:
     // The keys go down the race modes, then the options and boxes (each box
     // followed by its step buttons), MAIN MENU last.
     QList<QWidget *> keyboardOrder() const override;
+    // Tab and Shift+Tab also reach the step buttons of a box the focus is
+    // not on yet: they move to that box first.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void showLiveTiming();
@@ -65,6 +68,7 @@ private:
     void showMarks();
     void boxChanged();
     void boxFocused(TextField *box);
+    TextField *servedBox() const;
     void stepClicked(int button);
     void markBad(TextField *box, bool bad);
     void leave();

@@ -44,9 +44,9 @@ bool isNavigationKey(int key)
     }
 }
 
-// The open screen in front that has controls for the keys; the status line
-// only when nothing else has any.
-Screen *frontScreen(QWidget *window)
+}
+
+Screen *frontScreenWithControls(QWidget *window)
 {
     Screen *statusLine = nullptr;
     const QObjectList layers = window->children();
@@ -63,6 +63,7 @@ Screen *frontScreen(QWidget *window)
     return statusLine;
 }
 
+namespace {
 // Follows the focus with the mark, switches the mark on and off with the
 // way a person uses the program, and catches Tab and the arrows when the
 // focus is in no open screen.
@@ -127,7 +128,7 @@ private:
         Screen *own = focus ? screenOf(focus) : nullptr;
         if (own && own->isVisible() && !own->isClosing())
             return false;
-        Screen *front = frontScreen(w->window());
+        Screen *front = frontScreenWithControls(w->window());
         if (!front)
             return false;
         const bool backwards = key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Up

@@ -29,6 +29,11 @@ QList<QWidget *> inReadingOrder(QList<QWidget *> controls, const QWidget *screen
 // it; null when there is none.
 QWidget *neighbourOf(const QList<QWidget *> &controls, const QWidget *from, int key, const QWidget *screen);
 
+// The open screen in front (in the window) that has controls for the keys;
+// the status line only when no other screen has any. Null when none.
+class Screen;
+Screen *frontScreenWithControls(QWidget *window);
+
 // Whether a person is using the keys: switched on by Tab and the arrow keys,
 // off by a pointer press or a touch. The focus mark shows only then, so a
 // mouse or touch user sees the screens as before.

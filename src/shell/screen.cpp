@@ -372,9 +372,14 @@ bool Screen::focusEnd(bool backwards)
 
 bool Screen::focusNextPrevChild(bool next)
 {
-    // A screen going away hands the focus on as any widget does.
-    if (m_closing || !isVisible())
+    // A screen going away hands the focus on: to the screen now in front
+    // while the keys are in use, as any widget does otherwise.
+    if (m_closing || !isVisible()) {
+        Screen *front = keyboardInUse() && window() ? frontScreenWithControls(window()) : nullptr;
+        if (front && front != this && front->focusEnd(false))
+            return true;
         return QWidget::focusNextPrevChild(next);
+    }
     const QList<QWidget *> order = keyboardOrder();
     if (order.isEmpty())
         return true; // Tab never leaves the screen for one behind it
