@@ -106,6 +106,21 @@ def check_language(browser, bin_dir, trace, lang, want, out_dir):
         replay.proc.wait()
 
 
+def check_garbled_words(browser):
+    """Words that are no text, or a language code that is none, in a snapshot
+    (the last one kept, the program gone): the page's English, never a gap."""
+    got = browser.execute_script("""
+        state.words = {driver: 42, running: '  ', pos: null, held: {x: 1}, toString: 'x'};
+        state.lang = '"><b>';
+        state.phase = 'running';
+        draw();
+        showConnection();""" + WORDS_JS)
+    if got["lang"] != "en" or got["titles"][:3] != ["POS", "ID", "DRIVER"] or got["phase"] != "RUNNING" \
+            or got["legend"] != "PB the driver's best ever REC the best of all":
+        raise SystemExit("garbled words: %s" % got)
+    check_readable(lost_banner(browser))
+
+
 def main():
     bin_dir, out_dir = sys.argv[1], sys.argv[2]
     os.makedirs(out_dir, exist_ok=True)
@@ -118,6 +133,7 @@ def main():
     try:
         for lang, want in LANGUAGES:
             check_language(browser, bin_dir, trace, lang, want, out_dir)
+        check_garbled_words(browser)
         print("live page in %s: column titles, race state, laps to go, legend, held band, connection lost"
               % ", ".join(lang for lang, _ in LANGUAGES))
     finally:
