@@ -267,7 +267,7 @@ void RaceBoard::showPlaceBoard()
         header.clockCaption = langtext(236, QStringLiteral("ELAPSED"));
         header.clock = raceClockShortText(engine.raceMs() / 1000);
     }
-    const bool training = state.modeWord == QLatin1String("TRAINING");
+    const bool training = state.training();
     for (int r = 1; r <= 6; ++r) {
         const BoardRow &row = engine.row(r);
         if (!row.hasDriver())

@@ -1,6 +1,7 @@
 #pragma once
 #include "race/raceengine.h"
 #include "race/racemenu.h"
+#include "race/racesounds.h"
 #include "race/racesettings.h"
 
 #include <QObject>
@@ -126,6 +127,7 @@ private:
     int m_modeTextNumber = 0;
     int m_lastLeaderLaps = 0;
     RaceEvents m_raceEvents;
+    RaceSounds m_sounds{m_raceEvents};
     std::optional<ResumePoint> m_pendingResume;
     QString m_notice;
 };

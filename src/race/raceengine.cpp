@@ -6,7 +6,6 @@
 #include "shell/clock.h"
 #include "shell/holders.h"
 #include "shell/numbertext.h"
-#include "shell/sound.h"
 
 #include <QFileInfo>
 
@@ -96,6 +95,7 @@ void RaceEngine::resetRaceState(const QString &modeWord, const QString &sollrund
     m_seenRevision = ~quint64(0); // the first pass looks at everything
     m_settings = settings;
     m_state.modeWord = modeWord;
+    m_state.mode = raceModeOf(modeWord);
     m_state.sollrunden = sollrunden;
     bool ok = false;
     const int target = leadingInt(sollrunden, &ok);
@@ -292,7 +292,6 @@ void RaceEngine::firstCrossing(int r)
     row.best = BoardRow::Best::None;
     row.flap = 0;
     row.pos.clear();
-    playsound(QStringLiteral("passing.wav"), 200 + row.car);
     rankcars();
 }
 
@@ -314,7 +313,6 @@ void RaceEngine::countedLap(int r, const CuLap &lap)
     row.lastAfterClockRestart = lap.afterClockRestart;
     row.lastAfterResume = lap.afterResume;
     row.totalMs += lapMs;
-    playsound(QStringLiteral("passing.wav"), 200 + row.car);
     row.legende.append(msToSecondsText(lapMs, 4) + (lap.afterClockRestart || lap.afterResume ? QStringLiteral("*") : QString()));
     ++row.laps;
     if (row.laps > m_state.leaderLaps)
@@ -367,18 +365,13 @@ bool RaceEngine::timeIsUp() const
     return m_state.raceTimeMs > 0 && raceMs() >= m_state.raceTimeMs;
 }
 
-int RaceEngine::endStateAfterCrossing(int r)
+bool RaceEngine::overAfterCrossing(int r)
 {
-    int endState = 0;
-    if (timeIsUp())
-        endState = 1;
-    if (m_state.targetLaps > 0 && m_state.aktlapValue <= 0)
-        endState = 1;
-    if (endState == 1) {
-        if (m_settings.endMode == 1) {
-            setOut(r, RaceEvents::OutReason::Finished);
-            endState = anyStartedCarRunning() ? 0 : 3;
-        } else if (m_settings.endMode == 2) {
+    bool over = false;
+    const bool limitReached = timeIsUp() || (m_state.targetLaps > 0 && m_state.aktlapValue <= 0);
+    if (limitReached) {
+        if (m_settings.endMode == 2) {
+            // The winner ends it: everybody finishes now.
             for (int k = 1; k <= rowCount; ++k) {
                 if (!m_rows[size_t(k)].out) {
                     setOut(k, RaceEvents::OutReason::Finished);
@@ -386,13 +379,17 @@ int RaceEngine::endStateAfterCrossing(int r)
                         changed(k);
                 }
             }
-            endState = 3;
+            over = true;
+        } else {
+            // All cars finish: this one has; the race goes on while one runs.
+            setOut(r, RaceEvents::OutReason::Finished);
+            over = !anyStartedCarRunning();
         }
     }
     // A knock-out race is over when every driver in it is out.
-    if (m_settings.knockout && endState != 3)
-        endState = everyDriverOut() ? 3 : 0;
-    return endState;
+    if (m_settings.knockout && !over)
+        over = everyDriverOut();
+    return over;
 }
 
 CuFeed &RaceEngine::feed() const
@@ -429,7 +426,7 @@ bool RaceEngine::processlaps()
     // every gauge drawn, so only the lap clocks need looking at.
     const bool feedNew = feed.revision() != m_seenRevision;
     m_seenRevision = feed.revision();
-    int endState = 0;
+    bool over = false;
     for (int r = 1; r <= rowCount; ++r) {
         BoardRow &row = m_rows[size_t(r)];
         const int c = row.car;
@@ -451,7 +448,7 @@ bool RaceEngine::processlaps()
                 if (crossed) {
                     row.lapStampSet = true;
                     row.lapStartRaceMs = raceMs();
-                    endState = endStateAfterCrossing(r);
+                    over = overAfterCrossing(r);
                     changed(r);
                     // Told once the crossing is complete, finish included.
                     if (counted && m_events)
@@ -469,9 +466,7 @@ bool RaceEngine::processlaps()
             changed(r);
         }
     }
-    if (everyDriverOut())
-        endState = 3;
-    return endState == 3;
+    return over || everyDriverOut();
 }
 
 void RaceEngine::tellLeaderAndFastest()
@@ -492,7 +487,7 @@ void RaceEngine::tellLeaderAndFastest()
 
 void RaceEngine::rankcars()
 {
-    m_posgrid.sort(m_state.modeWord == QLatin1String("TRAINING"));
+    m_posgrid.sort(m_state.training());
     for (int r = 1; r <= rowCount; ++r) {
         BoardRow &row = m_rows[size_t(r)];
         if (!row.hasDriver())

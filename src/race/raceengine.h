@@ -21,6 +21,8 @@ public:
     // Race state held with the board.
     struct State {
         QString modeWord;       // "TRAINING", "SINGLE RACE", "SERIAL RACE"
+        RaceMode mode = RaceMode::None; // of the mode word
+        bool training() const { return mode == RaceMode::Training; }
         QString sollrunden;     // target laps as handed over
         int targetLaps = 0;     // its number; 0 or less (or not a number): no limit
         qint64 restzeit = 0;    // remaining race seconds as the race clock shows them
@@ -88,7 +90,8 @@ private:
     void countedLap(int r, const CuLap &lap);
     void tellLap(int r, const CuLap &lap, const CuFeed &feed);
     CuFeed &feed() const;
-    int endStateAfterCrossing(int r);
+    // Whether the race is over after row r's crossing.
+    bool overAfterCrossing(int r);
     bool timeIsUp() const;
     bool anyStartedCarRunning() const;
     bool everyDriverOut() const;

@@ -37,6 +37,16 @@ RaceSettings RaceSettings::fromSettings(const Settings &s)
     return r;
 }
 
+RaceMode raceModeOf(const QString &raceWord)
+{
+    switch (raceModeEntryOf(raceWord)) {
+    case 1: return RaceMode::Training;
+    case 3: return RaceMode::SingleRace;
+    case 4: return RaceMode::SerialRace;
+    default: return RaceMode::None;
+    }
+}
+
 bool isRaceModeEntry(int entry)
 {
     return entry == 1 || entry == 3 || entry == 4;

@@ -26,6 +26,11 @@ struct RaceParameters {
     qint64 raceTimeMs = 0; // the race time as typed, to the millisecond
 };
 
+// The kind of race, as the engine and its listeners tell it apart.
+enum class RaceMode { None, Training, SingleRace, SerialRace };
+// Of a mode word as used during the race ("SINGLE RACE"); None for anything else.
+RaceMode raceModeOf(const QString &raceWord);
+
 // The race menu entries that start a race, and their words and texts.
 bool isRaceModeEntry(int entry);           // 1, 3, 4
 QString panelModeWord(int entry);          // "TRAINING", "SINGLERACE", "SERIALRACE"

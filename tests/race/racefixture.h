@@ -4,6 +4,7 @@
 #include "culink/cufeed.h"
 #include "culink/laptime.h"
 #include "race/raceengine.h"
+#include "race/racesounds.h"
 #include "shell/holders.h"
 #include "testsupport.h"
 
@@ -52,6 +53,7 @@ public:
     zvt::RaceSettings settings;
     zvt::CuFeed feed;
     zvt::RaceEvents events;
+    zvt::RaceSounds sounds{events}; // the crossings' sounds, as the race control has them
     zvt::RaceEngine engine;
 };
 }
