@@ -346,6 +346,13 @@ def main():
         browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                                 {"width": 1280, "height": 720, "deviceScaleFactor": 1, "mobile": False})
         time.sleep(0.5)
+        # The podium above them, the rows still end above the legend.
+        overlap = browser.execute_script("""
+            const rows = document.querySelectorAll('#lines tr');
+            return rows[rows.length - 1].getBoundingClientRect().bottom
+                   - document.getElementById('legend').getBoundingClientRect().top;""")
+        if overlap > 1:
+            raise SystemExit("the rows run %d px under the legend below the podium" % overlap)
         browser.save_screenshot(os.path.join(out_dir, "live-landscape.png"))
         # The race over, the program still there: nothing happens, yet the
         # page hears from it (keep-alive) and shows no banner.
