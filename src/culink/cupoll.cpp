@@ -1,8 +1,6 @@
 #include "culink/cupoll.h"
 #include "culink/cuframer.h"
 #include "culink/cumessage.h"
-#include "culink/cutables.h"
-#include "culink/laptime.h"
 #include "culink/portservice.h"
 #include "shell/clock.h"
 #include "shell/holders.h"
@@ -12,7 +10,7 @@
 namespace zvt {
 namespace {
 constexpr int kFailLimit = 10;         // out at the cycle in which failcount exceeds it
-constexpr qint64 kLapCapMs = 9999999;  // longest lap the table can show
+constexpr qint64 kLapCapMs = 9999999;  // longest lap the board can show
 // The flush before a race drains the crossings the CU kept while nobody
 // polled: poll, wait for the answer, until answers without a lap come twice
 // in a row. A CU answers in a few milliseconds; a port that chatters or
@@ -22,10 +20,6 @@ constexpr int kFlushQuietAnswers = 2;
 constexpr qint64 kFlushLimitMs = 1000;
 constexpr int kFlushMaxPolls = 64;
 constexpr int kPausePorts = 4;         // ports with a pause sum
-
-const QString kCuOut = QStringLiteral("CUAUS");
-const QString kChaos = QStringLiteral("CHAOS");
-const QString kAmpel = QStringLiteral("AMPEL");
 
 // Never destroyed at program exit: objects in other files (the race control)
 // clear their hooks on it from their own static destructors, which may run
@@ -152,7 +146,6 @@ void CuPoller::poll()
         explicit Busy(bool &f) : flag(f) { flag = true; }
         ~Busy() { flag = false; }
     } busy(m_busy);
-    ensureCuTables();
     const int n = cuPortCount();
     for (int r = 1; r <= n; ++r) {
         // A hold stops the cycle; the other ports are read after it.
@@ -195,7 +188,6 @@ void CuPoller::portFailed(int r)
     // Once per outage: the hold screen stays until the CU answers again.
     p.failureHeld = true;
     p.failcount = 0;
-    configform().Dzeitgeberinfo.tag = kCuOut;
     beginHold(Hold::LinkLost);
 }
 
@@ -228,10 +220,8 @@ bool CuPoller::pollPort(int r)
     if (!answered)
         ++p.failcount;
 
-    ConfigForm &cf = configform();
     // The CU fell silent.
     if (p.failcount > kFailLimit) {
-        cf.Dzeitgeberinfo.tag = kCuOut;
         p.failcount = 0;
         beginHold(Hold::CuOut);
         return false;
@@ -239,18 +229,11 @@ bool CuPoller::pollPort(int r)
 
     p.framer.setLapsOnly(isLapCounter(r));
     const cu::Framer::Cycle cycle = p.framer.next(raw);
-    // A new answer after the CU was away: it is back.
-    if (answered && cycle.fresh && cf.Dzeitgeberinfo.tag == kCuOut) {
-        cf.Dzeitgeberinfo.tag.clear();
-        p.failcount = 0;
-    }
 
     // The CU stopped the race: start light state 1 in a full status.
     const bool chaos = answered && raw.size() == 17 && raw.at(10) == '1';
-    if (chaos) {
-        cf.Dzeitgeberinfo.tag = kChaos;
+    if (chaos)
         beginHold(Hold::Chaos);
-    }
 
     if (cycle.fresh)
         p.failcount = 0;
@@ -292,7 +275,6 @@ void CuPoller::processLap(int r, const QString &m)
     lap.acrossHold = std::exchange(m_ports[size_t(r)].acrossHold[size_t(lap.car)], false);
     lap.afterResume = std::exchange(m_ports[size_t(r)].afterResume[size_t(lap.car)], false);
     m_feed.putLap(lap);
-    setCuCell(configform().Dtime, r, lap.car, lapTimeText(lap.lapMs));
 }
 
 void CuPoller::processFuel(int r, const QString &m)
@@ -302,17 +284,8 @@ void CuPoller::processFuel(int r, const QString &m)
     const auto status = cu::decodeStatus(m);
     if (!status || !status->fuel)
         return;
-    ConfigForm &cf = configform();
-    for (int c = 1; c <= 6; ++c) {
-        const int v = (*status->fuel)[size_t(c - 1)];
-        m_feed.putFuel(r, c, v);
-        const QString old = cf.Dtank.text(r, c);
-        setCuCell(cf.Dtankalt, r, c, old);
-        bool ok = false;
-        const int oldValue = old.toInt(&ok);
-        if (!ok || oldValue != v)
-            setCuCell(cf.Dtank, r, c, QString::number(v));
-    }
+    for (int c = 1; c <= 6; ++c)
+        m_feed.putFuel(r, c, (*status->fuel)[size_t(c - 1)]);
 }
 
 void CuPoller::beginHold(Hold why)
@@ -323,14 +296,13 @@ void CuPoller::beginHold(Hold why)
     activities(false);
     if (why == Hold::Chaos)
         m_pausestart = clock().nowMs();
-    configform().temp7.tag = kAmpel;
     if (m_hooks.openStartLight)
         m_hooks.openStartLight();
 }
 
-bool CuPoller::releaseIfDone()
+bool CuPoller::releaseHold()
 {
-    if (m_hold == Hold::None || !configform().temp7.tag.isEmpty())
+    if (m_hold == Hold::None)
         return false;
     const Hold why = m_hold;
     m_hold = Hold::None;
@@ -381,12 +353,6 @@ void CuPoller::keepRead(int port, const QByteArray &raw)
 void CuPoller::abandonHold()
 {
     m_paused = false; // a paused race left never continues
-    if (m_hold == Hold::None)
-        return;
     m_hold = Hold::None;
-    ConfigForm &cf = configform();
-    cf.temp7.tag.clear();
-    if (cf.Dzeitgeberinfo.tag == kChaos || cf.Dzeitgeberinfo.tag == kCuOut)
-        cf.Dzeitgeberinfo.tag.clear();
 }
 }

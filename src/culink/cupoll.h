@@ -9,16 +9,18 @@
 namespace zvt {
 
 // Polls the CU ports of the last search during a race and turns their
-// answers into laps and fuel levels in whole values (feed()), shown also as
-// the texts of `Dtime`, `Dtank` and `Dtankalt` on configform(). It also watches the link: a CU that falls silent or a port
-// that fails (both "CUAUS"), or a CU that stops the race itself ("CHAOS"),
-// puts the poller into a hold, in which the race activities are off and the
-// start light screen has the CU, until that screen releases the race (temp7
-// emptied) or the race is abandoned. Nothing here waits for a person: a
-// pulled cable holds the race until the CU answers again, then it goes on.
+// answers into laps and fuel levels in whole values (feed()). It also
+// watches the link: a CU that falls silent, a port that fails (a pulled
+// cable) or a CU that stops the race itself puts the poller into a hold
+// (hold()), in which the race activities are off and the start light screen
+// has the CU, until that screen releases the race (releaseHold()) or the
+// race is abandoned. Nothing here waits for a person: a pulled cable holds
+// the race until the CU answers again, then it goes on.
 class CuPoller {
 public:
-    // CuOut: the CU fell silent; LinkLost: its port failed (a pulled cable).
+    // Why the race is held; None while it runs. CuOut: the CU fell silent;
+    // LinkLost: its port failed; Chaos: the CU stopped the race (start light
+    // state 1).
     enum class Hold { None, CuOut, LinkLost, Chaos };
 
     // How the poller reaches the race around it. Unset hooks do nothing.
@@ -27,7 +29,7 @@ public:
         // Switches the four race activities (race clock, lap clocks, CU poll,
         // engine) off (false) or on (true).
         std::function<void(bool)> setRaceActivities;
-        // The start light screen must be opened (temp7 is "AMPEL").
+        // A hold began: the start light screen must be opened.
         std::function<void()> openStartLight;
     };
 
@@ -42,10 +44,15 @@ public:
 
     Hold hold() const { return m_hold; }
     bool holding() const { return m_hold != Hold::None; }
-    // Ends the hold once the start light screen has emptied temp7: after a
-    // CHAOS the pause goes to every car's next lap on ports 1..4, the race
-    // menu offers PAUSE again and the race activities go on. True if it did.
-    bool releaseIfDone();
+    // The hold is the CU's absence (silent, or its port lost): only the CU's
+    // next answer ends it, with no countdown.
+    bool cuAway() const { return m_hold == Hold::CuOut || m_hold == Hold::LinkLost; }
+    // The start light screen ended its sequence: the hold ends. After the
+    // CU's stop the pause goes to every car's next lap on ports 1..4; after
+    // its absence each car's next lap is marked as spanning the hold. The
+    // race menu offers PAUSE again and the race activities go on. False if
+    // nothing was held.
+    bool releaseHold();
     // The race the hold belonged to is gone (RACE MENU, ABORT): the hold ends
     // without resuming anything.
     void abandonHold();

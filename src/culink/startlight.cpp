@@ -17,6 +17,7 @@ void StartLightSequence::open()
     m_red.fill(false);
     m_finished = false;
     m_cuWasAway = false;
+    m_countdownRestarted = false;
     // A new hold starts from no light: the state an earlier hold ended with
     // would otherwise look like a change and end this one at once.
     configform().temp3.tag = QStringLiteral("0");
@@ -69,15 +70,17 @@ void StartLightSequence::step()
     }
     const QString answer = cu::fromBytes(raw);
 
-    // The state to show: after the CU stopped the race, 9 (the countdown
-    // again); when the CU is back, 7; otherwise the CU's start light.
+    // The state to show: at the first step after the CU stopped the race, 9
+    // (the countdown again); when the CU is back, 7; otherwise the CU's
+    // start light.
+    const CuPoller &poller = cupoller();
     int s = 0;
-    if (cf.Dzeitgeberinfo.tag == QLatin1String("CHAOS")) {
+    if (poller.hold() == CuPoller::Hold::Chaos && !m_countdownRestarted) {
         m_label = QStringLiteral("36");
         cf.temp3.tag = QStringLiteral("0");
         s = 9;
-        cf.Dzeitgeberinfo.tag.clear();
-    } else if (cf.Dzeitgeberinfo.tag == QLatin1String("CUAUS") && !cu::isNoAnswer(raw)) {
+        m_countdownRestarted = true;
+    } else if (poller.cuAway() && !cu::isNoAnswer(raw)) {
         // The CU is back. Its first answer may be a lap it kept while away:
         // the poller takes it, and no flush throws the others away.
         cupoller().keepRead(1, raw);
@@ -85,7 +88,7 @@ void StartLightSequence::step()
         m_label = QStringLiteral("0");
         cf.temp3.tag = QStringLiteral("0");
         s = 7;
-    } else if (cf.Dzeitgeberinfo.tag == QLatin1String("CUAUS")) {
+    } else if (poller.cuAway()) {
         return; // still away: only an answer ends this hold
     } else {
         s = cu::startLightOf(answer);
@@ -129,8 +132,7 @@ void StartLightSequence::end()
     // a CU kept while it was away are real and wait for the poller.
     if (!m_cuWasAway)
         flushcu();
-    cf.temp7.tag.clear();
-    cupoller().releaseIfDone();
+    cupoller().releaseHold();
     // The screen's timer sees the end mark, takes it back and closes.
     if (cf.temp4.tag == kNormalEnd) {
         cf.temp4.tag.clear();

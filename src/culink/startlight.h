@@ -7,7 +7,7 @@ namespace zvt {
 // What the start light screen shows and does while it holds a race: it polls
 // port 1, follows the CU's start light state (position 11 of its answer),
 // counts down with the red pairs and a voice, and at the end flushes the CU
-// and releases the race (temp7 emptied, the poller resumes). A CU that was
+// and releases the race (the poller's hold ends). A CU that was
 // away (silent, or its port lost) releases the race with its first answer,
 // which goes to the poller, and is not flushed: the laps it kept count. The screen is
 // a view over this: it calls open() once, step() every 100 ms after its
@@ -44,5 +44,6 @@ private:
     std::array<bool, 6> m_red{};
     bool m_finished = false;
     bool m_cuWasAway = false; // the hold was a silent CU or a lost port
+    bool m_countdownRestarted = false; // the CU's stop was shown (state 9)
 };
 }

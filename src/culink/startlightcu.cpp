@@ -140,7 +140,7 @@ void StartLightScreen::showLights()
     // While the CU is away the countdown number means nothing: say what is
     // going on instead, and that the race goes on by itself.
     const CuPoller::Hold hold = cupoller().hold();
-    const bool away = hold == CuPoller::Hold::CuOut || hold == CuPoller::Hold::LinkLost;
+    const bool away = cupoller().cuAway();
     if (away) {
         const QString text = langtext(hold == CuPoller::Hold::LinkLost ? 95 : 94);
         if (m_message->text() != text)

@@ -1,6 +1,5 @@
 #pragma once
 #include "shell/settings.h"
-#include "shell/textgrid.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,7 +35,7 @@ struct BannerHolder {
     QString tag;       // the banner's link
 };
 
-// Settings, language texts, CU link state and the timing tables: the shared
+// Settings, language texts and the CU link state: the shared
 // state that every part of the program reads and writes directly.
 struct ConfigForm {
     Settings setupdata;
@@ -49,15 +48,8 @@ struct ConfigForm {
     PortService *MSComm1 = nullptr;        // the search port (not owned)
     std::array<CuSlot, 9> cuslots{};       // index 1..8
 
-    TextGrid unterwegszeit;
-    TextGrid Dtime;
-    TextGrid Dtankalt;
-    TextGrid Dtank;
-
     BannerHolder werbebanner;
-    TextSlot temp7;           // "AMPEL" while the start light holds a race
     TextSlot temp4;           // "NORMALES ENDE" after a start light ended normally
-    TextSlot Dzeitgeberinfo;  // "CUAUS", "CHAOS" or empty
     TextSlot temp3;           // last start light state shown
 };
 

@@ -1,5 +1,4 @@
 #include "culink/cupoll.h"
-#include "culink/cutables.h"
 #include "culink/fakecuport.h"
 #include "culink/laptime.h"
 #include "shell/holders.h"
@@ -42,12 +41,12 @@ public:
         port[size_t(r)].reads.append(read);
         cupoll();
     }
-    QString dtime(int car, int r = 1) const { return configform().Dtime.text(r, car); }
-    QString takeDtime(int car, int r = 1)
+    // The lap waiting in the feed for a car, as the board shows it, taken as
+    // the engine takes it; empty when none waits.
+    QString takeLap(int car, int r = 1)
     {
-        const QString t = dtime(car, r);
-        setCuCell(configform().Dtime, r, car, QString());
-        return t;
+        const auto lap = cupoller().feed().takeLap(r, car);
+        return lap ? lapTimeText(lap->lapMs) : QString();
     }
 
     zvttest::TempAppData appdata;
@@ -131,13 +130,14 @@ private slots:
         QFETCH(QString, secondLap);
         PollerFixture f;
         f.cycle(lapMessage(3, first));
-        QCOMPARE(f.takeDtime(3), firstLap);
+        QCOMPARE(f.takeLap(3), firstLap);
         f.cycle(lapMessage(3, second));
-        QCOMPARE(f.takeDtime(3), secondLap);
-        // The engine gets the same lap in whole values, and whether it spans
-        // a restart of the CU's clock.
+        // The CU timer it was measured to, and whether it spans a restart of
+        // the CU's clock.
         const auto lap = cupoller().feed().takeLap(1, 3);
         QVERIFY(lap);
+        QCOMPARE(lap->port, 1);
+        QCOMPARE(lap->car, 3);
         QCOMPARE(lapTimeText(lap->lapMs), secondLap);
         QCOMPARE(lap->cuTimerMs, qint64(second));
         QCOMPARE(lap->afterClockRestart, second < first);
@@ -174,7 +174,7 @@ private slots:
         PollerFixture f;
         f.cycle(lapMessage(2, 1000));
         f.cycle(lapMessage(2, 5000));
-        QCOMPARE(f.dtime(2), QStringLiteral("4,000"));
+        QCOMPARE(f.takeLap(2), QStringLiteral("4,000"));
     }
 
     // The same read twice in a row is one answer read twice: processed once,
@@ -194,25 +194,25 @@ private slots:
         QFETCH(QString, type);
         PollerFixture f(1, type);
         f.cycle(lapMessage(1, 5000));
-        f.takeDtime(1);
+        f.takeLap(1);
         f.cycle(read);
-        QCOMPARE(f.takeDtime(1), QStringLiteral("3,000"));
+        QCOMPARE(f.takeLap(1), QStringLiteral("3,000"));
         f.cycle(read);
-        QCOMPARE(f.dtime(1), QString());
+        QVERIFY(!cupoller().feed().hasLap(1, 1));
         // A new crossing after the repeat counts from the one before.
         f.cycle(lapMessage(1, 12000));
-        QCOMPARE(f.dtime(1), QStringLiteral("4,000"));
+        QCOMPARE(f.takeLap(1), QStringLiteral("4,000"));
     }
 
     void statusThenLap_statusNowLapNextCycle()
     {
         PollerFixture f;
         f.cycle(statusMessage({9, 8, 7, 6, 5, 4}) + lapMessage(4, 2500));
-        QCOMPARE(configform().Dtank.text(1, 1), QStringLiteral("9"));
-        QCOMPARE(configform().Dtank.text(1, 6), QStringLiteral("4"));
-        QCOMPARE(f.dtime(4), QString());
+        QCOMPARE(cupoller().feed().fuel(1, 1), 9);
+        QCOMPARE(cupoller().feed().fuel(1, 6), 4);
+        QVERIFY(!cupoller().feed().hasLap(1, 4));
         f.cycle(statusMessage({9, 8, 7, 6, 5, 4}));
-        QCOMPARE(f.dtime(4), QStringLiteral("2,500"));
+        QCOMPARE(f.takeLap(4), QStringLiteral("2,500"));
         QVERIFY(f.log.isEmpty());
     }
 
@@ -222,14 +222,15 @@ private slots:
     {
         PollerFixture f;
         f.cycle(statusMessage() + lapMessage(1, 1000) + statusMessage());
-        QCOMPARE(f.dtime(1), QString());
+        QVERIFY(!cupoller().feed().hasLap(1, 1));
         f.cycle(lapMessage(1, 4000));
-        QCOMPARE(f.takeDtime(1), QStringLiteral("1,000"));
+        QCOMPARE(f.takeLap(1), QStringLiteral("1,000"));
         QStringList later;
         for (int i = 0; i < 4; ++i) {
             f.cycle(statusMessage());
-            if (!f.dtime(1).isEmpty())
-                later << f.takeDtime(1);
+            const QString lap = f.takeLap(1);
+            if (!lap.isEmpty())
+                later << lap;
         }
         QCOMPARE(later, QStringList{QStringLiteral("3,000")});
         QCOMPARE(cupoller().backlogSize(1), 0);
@@ -253,7 +254,7 @@ private slots:
         // A lap after the noise still comes through.
         for (int i = 0; i < 5; ++i)
             f.cycle(lapMessage(2, 9000 + i));
-        QVERIFY(!f.dtime(2).isEmpty());
+        QVERIFY(cupoller().feed().hasLap(1, 2));
     }
 
     void splitMessage_reassembledAcrossReads()
@@ -261,24 +262,32 @@ private slots:
         PollerFixture f;
         const QByteArray lap = lapMessage(5, 7777);
         f.cycle(lap.left(6));
-        QCOMPARE(f.dtime(5), QString());
+        QVERIFY(!cupoller().feed().hasLap(1, 5));
         f.cycle(lap.mid(6));
-        QCOMPARE(f.dtime(5), QStringLiteral("7,777"));
+        QCOMPARE(f.takeLap(5), QStringLiteral("7,777"));
     }
 
-    void fuel_writtenOnlyWhenChanged()
+    // Each car's newest fuel level; only a changed level is news for the
+    // engine (the feed's revision), so an unchanged gauge is not redrawn.
+    void fuel_newestLevelIsNewsOnlyWhenChanged()
     {
         PollerFixture f;
-        ConfigForm &cf = configform();
+        const CuFeed &feed = cupoller().feed();
+        QCOMPARE(feed.fuel(1, 2), -1); // no status yet
+        quint64 seen = feed.revision();
         f.cycle(statusMessage({15, 15, 15, 15, 15, 15}));
-        QCOMPARE(cf.Dtank.text(1, 2), QStringLiteral("15"));
-        QCOMPARE(cf.Dtankalt.text(1, 2), QString()); // the gauge must be drawn
+        QCOMPARE(feed.fuel(1, 2), 15);
+        QVERIFY(feed.revision() != seen); // the first level must be drawn
+        seen = feed.revision();
         f.cycle(statusMessage({15, 14, 15, 15, 15, 15}));
-        QCOMPARE(cf.Dtank.text(1, 2), QStringLiteral("14"));
-        QCOMPARE(cf.Dtankalt.text(1, 2), QStringLiteral("15"));
-        QCOMPARE(cf.Dtankalt.text(1, 1), QStringLiteral("15"));
+        QCOMPARE(feed.fuel(1, 2), 14);
+        QCOMPARE(feed.fuel(1, 1), 15);
+        QCOMPARE(feed.fuel(1, 7), -1); // the status carries cars 1..6 only
+        QVERIFY(feed.revision() != seen);
+        seen = feed.revision();
         f.cycle(statusMessage({15, 14, 15, 15, 15, 15}) + "x"); // differs, same fuel
-        QCOMPARE(cf.Dtankalt.text(1, 2), QStringLiteral("14")); // gauge settled
+        QCOMPARE(feed.fuel(1, 2), 14);
+        QCOMPARE(feed.revision(), seen);
     }
 
     // Only a full 17-character answer with "1" at position 11 stops the race.
@@ -286,28 +295,26 @@ private slots:
     {
         QTest::addColumn<QByteArray>("read");
         QTest::addColumn<bool>("chaos");
-        QTest::addColumn<QString>("fuel1");
+        QTest::addColumn<int>("fuel1"); // -1: none read
         const QByteArray full = statusMessage({3, 15, 15, 15, 15, 15}, 1);
-        QTest::newRow("17, light 1") << full << true << "3";
-        QTest::newRow("16 chars") << full.left(15) + "$" << false << "3";
-        QTest::newRow("17 without ?:") << QByteArray("xx3???????1000000") << true << "";
-        QTest::newRow("17, light 0") << statusMessage({3, 15, 15, 15, 15, 15}, 0) << false << "3";
-        QTest::newRow("18 chars") << full + "$" << false << "3";
+        QTest::newRow("17, light 1") << full << true << 3;
+        QTest::newRow("16 chars") << full.left(15) + "$" << false << 3;
+        QTest::newRow("17 without ?:") << QByteArray("xx3???????1000000") << true << -1;
+        QTest::newRow("17, light 0") << statusMessage({3, 15, 15, 15, 15, 15}, 0) << false << 3;
+        QTest::newRow("18 chars") << full + "$" << false << 3;
     }
     void chaos_needsExactly17Characters()
     {
         QFETCH(QByteArray, read);
         QFETCH(bool, chaos);
-        QFETCH(QString, fuel1);
+        QFETCH(int, fuel1);
         PollerFixture f;
         f.cycle(read);
-        QCOMPARE(cupoller().hold() == CuPoller::Hold::Chaos, chaos);
-        QCOMPARE(configform().Dzeitgeberinfo.tag == QLatin1String("CHAOS"), chaos);
-        QCOMPARE(configform().Dtank.text(1, 1), fuel1);
-        if (chaos) {
+        QCOMPARE(cupoller().hold(), chaos ? CuPoller::Hold::Chaos : CuPoller::Hold::None);
+        QVERIFY(!cupoller().cuAway()); // the CU is there: the countdown ends this hold
+        QCOMPARE(cupoller().feed().fuel(1, 1), fuel1);
+        if (chaos)
             QCOMPARE(f.log, (QStringList{"!01!03!05,AUS", "!10,AN", "OFF", "STARTLIGHT"}));
-            QCOMPARE(configform().temp7.tag, QStringLiteral("AMPEL"));
-        }
     }
 
     void chaosPause_takenOffNextLapOnPorts1to4()
@@ -317,7 +324,7 @@ private slots:
             f.port[size_t(r)].reads.append(lapMessage(1, 1000));
         cupoll();
         for (int r = 1; r <= 5; ++r)
-            f.takeDtime(1, r);
+            f.takeLap(1, r);
         f.cycle(statusMessage({15, 15, 15, 15, 15, 15}, 1));
         QVERIFY(cupoller().holding());
         f.log.clear();
@@ -325,18 +332,16 @@ private slots:
         const int writes = f.port[1].writes.size();
         cupoll();
         QCOMPARE(f.port[1].writes.size(), writes);
-        QVERIFY(!cupoller().releaseIfDone()); // temp7 still "AMPEL"
 
         f.clock.advance(12500);
-        configform().temp7.tag.clear();
-        QVERIFY(cupoller().releaseIfDone());
+        QVERIFY(cupoller().releaseHold());
         QCOMPARE(f.log, (QStringList{"!05,AN", "!10,AUS", "ON"}));
         QCOMPARE(cupoller().pausesum(4, 8), qint64(12500));
 
         for (int r = 1; r <= 5; ++r)
             f.port[size_t(r)].reads.append(lapMessage(1, 21000));
         cupoll();
-        QCOMPARE(f.dtime(1, 1), QStringLiteral("7,500"));
+        QCOMPARE(f.takeLap(1, 1), QStringLiteral("7,500"));
         QCOMPARE(cupoller().pausesum(1, 1), qint64(0));
         QCOMPARE(cupoller().pausesum(1, 2), qint64(12500)); // other cars keep theirs
         QCOMPARE(cupoller().lasttimer(5, 1), qint64(21000)); // port 5 has no pause, no row
@@ -352,18 +357,27 @@ private slots:
         }
         f.cycle(QByteArray("\0\0", 2)); // a NUL counts as no answer too
         QCOMPARE(cupoller().hold(), CuPoller::Hold::CuOut);
-        QCOMPARE(configform().Dzeitgeberinfo.tag, QStringLiteral("CUAUS"));
+        QVERIFY(cupoller().cuAway());
         QCOMPARE(f.log, (QStringList{"!01!03!05,AUS", "!10,AN", "OFF", "STARTLIGHT"}));
 
-        // Released by the start light: race on again; the next differing
-        // answer clears the CU-out mark.
+        // Released by the start light: race on again, nothing taken off; the
+        // next lap is the time driven meanwhile and is marked as spanning
+        // the hold, the one after it is not.
         f.log.clear();
-        configform().temp7.tag.clear();
-        QVERIFY(cupoller().releaseIfDone());
+        QVERIFY(cupoller().releaseHold());
         QCOMPARE(f.log, (QStringList{"!05,AN", "!10,AUS", "ON"}));
         QCOMPARE(cupoller().pausesum(1, 1), qint64(0));
-        f.cycle(statusMessage());
-        QCOMPARE(configform().Dzeitgeberinfo.tag, QString());
+        f.takeLap(1);
+        f.cycle(lapMessage(1, 30000));
+        auto lap = cupoller().feed().takeLap(1, 1);
+        QVERIFY(lap);
+        QCOMPARE(lap->lapMs, qint64(29000));
+        QVERIFY(lap->acrossHold);
+        QVERIFY(!lap->afterPause);
+        f.cycle(lapMessage(1, 34000));
+        lap = cupoller().feed().takeLap(1, 1);
+        QVERIFY(lap);
+        QVERIFY(!lap->acrossHold);
     }
 
     void abandonedHold_endsWithoutResuming()
@@ -374,8 +388,7 @@ private slots:
         f.log.clear();
         cupoller().abandonHold();
         QVERIFY(!cupoller().holding());
-        QCOMPARE(configform().temp7.tag, QString());
-        QVERIFY(!cupoller().releaseIfDone());
+        QVERIFY(!cupoller().releaseHold()); // a start light closing late resumes nothing
         QVERIFY(f.log.isEmpty());
         QCOMPARE(cupoller().pausesum(1, 1), qint64(0));
     }
@@ -398,8 +411,7 @@ private slots:
         // Held at once, as for a silent CU: activities off, the light screen
         // has the CU; nothing waits for a person.
         QCOMPARE(cupoller().hold(), CuPoller::Hold::LinkLost);
-        QCOMPARE(configform().Dzeitgeberinfo.tag, QString("CUAUS"));
-        QCOMPARE(configform().temp7.tag, QString("AMPEL"));
+        QVERIFY(cupoller().cuAway());
         QCOMPARE(f.log, (QStringList{"!01!03!05,AUS", "!10,AN", "OFF", "STARTLIGHT"}));
         for (int i = 0; i < 5; ++i)
             cupoll(); // held: no cycle runs
@@ -407,8 +419,7 @@ private slots:
 
         // The light screen reached the CU again and released the race.
         (failOpen ? f.port[1].failOpen : f.port[1].failWrite) = false;
-        configform().temp7.tag.clear();
-        QVERIFY(cupoller().releaseIfDone());
+        QVERIFY(cupoller().releaseHold());
         cupoll();
         QVERIFY(!cupoller().holding());
         QCOMPARE(f.port[1].comNumber(), 3); // reopened on the COM number found for it
@@ -428,8 +439,7 @@ private slots:
         QCOMPARE(cupoller().hold(), CuPoller::Hold::LinkLost);
         // The hold ended (the light got an answer); port 1 is still away:
         // the same outage holds nothing again, and port 2 goes on counting.
-        configform().temp7.tag.clear();
-        QVERIFY(cupoller().releaseIfDone());
+        QVERIFY(cupoller().releaseHold());
         f.log.clear();
         f.port[2].reads.append(lapMessage(3, 1000));
         cupoll();
@@ -437,7 +447,7 @@ private slots:
         cupoll();
         QVERIFY(!cupoller().holding());
         QVERIFY(!f.log.contains("STARTLIGHT"));
-        QCOMPARE(f.dtime(3, 2), QString("4,000"));
+        QCOMPARE(f.takeLap(3, 2), QString("4,000"));
     }
 
     void keptRead_isTakenByTheNextCycle_data()
@@ -456,13 +466,13 @@ private slots:
         QFETCH(QByteArray, next);
         PollerFixture f;
         f.cycle(lapMessage(2, 5000));
-        f.takeDtime(2);
+        f.takeLap(2);
         cupoller().keepRead(1, kept);
         f.cycle(next);
-        QCOMPARE(f.takeDtime(2), QString("4,000"));
+        QCOMPARE(f.takeLap(2), QString("4,000"));
         f.cycle(statusMessage());
         f.cycle(statusMessage());
-        QCOMPARE(f.dtime(2), QString()); // taken once
+        QVERIFY(!cupoller().feed().hasLap(1, 2)); // taken once
     }
 
     // The flush drains the laps the CU kept: it polls until two answers in

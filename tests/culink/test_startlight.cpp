@@ -23,12 +23,22 @@ public:
         cupoller().hooks().setRaceActivities = [this](bool on) { resumed = on; };
     }
     ~LightFixture() { configform().MSComm[1] = nullptr; }
-    // Starts a CHAOS hold through the poller, as in a race.
-    void chaos()
+    // The CU stops the race (start light state 1): the poller holds it and
+    // hands it to the light, as in a race.
+    void cuStopsTheRace()
     {
         port.reads.append(statusMessage({15, 15, 15, 15, 15, 15}, 1));
         cupoll();
-        QVERIFY(cupoller().holding());
+        QCOMPARE(cupoller().hold(), CuPoller::Hold::Chaos);
+        light.open();
+    }
+    // The CU falls silent (or its port fails, with failOpen set): the poll
+    // cycles run until the poller holds the race, then the light opens.
+    void cuAway(CuPoller::Hold expected)
+    {
+        for (int i = 0; i < 12 && !cupoller().holding(); ++i)
+            cupoll();
+        QCOMPARE(cupoller().hold(), expected);
         light.open();
     }
     void stepWith(int state)
@@ -58,11 +68,10 @@ private slots:
     void chaos_countdownThenRelease()
     {
         LightFixture f;
-        f.chaos();
+        f.cuStopsTheRace();
         QCOMPARE(f.soundsSince(0), QStringList{"bremse.wav@104"});
-        f.light.step(); // first step: the CHAOS mark
+        f.light.step(); // first step: the countdown starts again, once
         QCOMPARE(f.light.label(), QStringLiteral("36"));
-        QCOMPARE(configform().Dzeitgeberinfo.tag, QString());
         QCOMPARE(configform().temp3.tag, QStringLiteral("9"));
 
         f.stepWith(1);
@@ -89,7 +98,6 @@ private slots:
         QCOMPARE(f.light.label(), QStringLiteral("0"));
         QCOMPARE(f.soundsSince(mark), QStringList{"start.wav@104"});
         QVERIFY(f.light.finished());
-        QCOMPARE(configform().temp7.tag, QString());
         QCOMPARE(configform().temp4.tag, QString());
         QVERIFY(!cupoller().holding());
         QVERIFY(f.resumed);
@@ -99,46 +107,46 @@ private slots:
     void cuOut_answerAgainStartsAtOnce()
     {
         LightFixture f;
-        configform().Dzeitgeberinfo.tag = QStringLiteral("CUAUS");
-        configform().temp7.tag = QStringLiteral("AMPEL");
-        f.light.open();
+        f.cuAway(CuPoller::Hold::CuOut);
         f.light.step(); // still silent: stored 0, read 0
         QVERIFY(!f.light.finished());
+        QVERIFY(cupoller().holding());
         f.stepWith(3);  // any answer: the start
         QVERIFY(f.light.finished());
         QCOMPARE(configform().temp3.tag, QStringLiteral("7"));
-        QCOMPARE(configform().temp7.tag, QString());
+        QVERIFY(!cupoller().holding());
+        QVERIFY(f.resumed);
     }
 
     void closedPort_isOpenedAgainAtEveryStep()
     {
         LightFixture f;
-        configform().Dzeitgeberinfo.tag = QStringLiteral("CUAUS");
-        configform().temp7.tag = QStringLiteral("AMPEL");
-        configform().portlist = QStringList{QString(), QStringLiteral("3")};
         f.port.failOpen = true; // the cable is out
-        f.light.open();
+        f.cuAway(CuPoller::Hold::LinkLost);
+        // The device comes back under another COM number.
+        configform().portlist = QStringList{QString(), QStringLiteral("3")};
+        const int opens = f.port.opens;
         f.light.step();
         f.light.step();
-        QCOMPARE(f.port.opens, 2);
+        QCOMPARE(f.port.opens, opens + 2);
         QVERIFY(!f.light.finished());
-        QCOMPARE(configform().temp7.tag, QStringLiteral("AMPEL"));
+        QCOMPARE(cupoller().hold(), CuPoller::Hold::LinkLost);
 
         f.port.failOpen = false; // plugged back in: opened, polled, answered
         f.light.step();
-        QCOMPARE(f.port.opens, 3);
+        QCOMPARE(f.port.opens, opens + 3);
         QCOMPARE(f.port.comNumber(), 3);
         QCOMPARE(f.port.writes.size(), 1);
         f.port.reads.append(statusMessage());
         f.light.step();
         QVERIFY(f.light.finished());
-        QCOMPARE(configform().temp7.tag, QString());
+        QVERIFY(!cupoller().holding());
     }
 
     void jumpFromOneToZero_startsWithoutCountdown()
     {
         LightFixture f;
-        f.chaos();
+        f.cuStopsTheRace();
         f.light.step();
         f.stepWith(1);
         f.stepWith(0);

@@ -56,6 +56,14 @@ public:
         s->Timer2.stop();
         return s;
     }
+    // The CU falls silent: the poll cycles run until the poller holds the
+    // race and opens the screen.
+    void cuFallsSilent()
+    {
+        for (int i = 0; i < 12 && !cupoller().holding(); ++i)
+            cupoll();
+        QCOMPARE(cupoller().hold(), CuPoller::Hold::CuOut);
+    }
     // One step with the CU reporting a start light state (-1: silent).
     void step(StartLightScreen *s, int state)
     {
@@ -144,7 +152,6 @@ private slots:
         w.step(s, 0);
         QCOMPARE(w.soundsSince(mark), QStringList{"start.wav@104"});
         QVERIFY(!w.screen());
-        QCOMPARE(configform().temp7.tag, QString());
         QCOMPARE(configform().temp4.tag, QString());
         QVERIFY(!cupoller().holding());
         QVERIFY(w.raceOn);
@@ -154,10 +161,9 @@ private slots:
     void cuOut_staysWhileSilentAndStartsWhenTheCuAnswers()
     {
         LightWorld w;
-        configform().Dzeitgeberinfo.tag = QStringLiteral("CUAUS");
-        configform().temp7.tag = QStringLiteral("AMPEL");
-        screens().show(QStringLiteral("startlightcu"));
+        w.cuFallsSilent();
         StartLightScreen *s = w.fadedIn();
+        QVERIFY(s);
         w.step(s, -1);
         w.step(s, -1);
         QVERIFY(w.screen());
@@ -165,22 +171,21 @@ private slots:
         w.step(s, 3); // any answer: the start at once
         QVERIFY(!w.screen());
         QCOMPARE(configform().temp3.tag, QStringLiteral("7"));
-        QCOMPARE(configform().temp7.tag, QString());
+        QVERIFY(!cupoller().holding());
+        QVERIFY(w.raceOn);
 
         // A second outage in the same race holds it just the same: the state
         // the first one ended with does not end it while the CU is silent.
-        configform().Dzeitgeberinfo.tag = QStringLiteral("CUAUS");
-        configform().temp7.tag = QStringLiteral("AMPEL");
-        screens().show(QStringLiteral("startlightcu"));
+        w.cuFallsSilent();
         s = w.fadedIn();
         QVERIFY(s);
         for (int i = 0; i < 5; ++i)
             w.step(s, -1);
         QVERIFY(w.screen());
-        QCOMPARE(configform().temp7.tag, QStringLiteral("AMPEL"));
+        QCOMPARE(cupoller().hold(), CuPoller::Hold::CuOut);
         w.step(s, 3);
         QVERIFY(!w.screen());
-        QCOMPARE(configform().temp7.tag, QString());
+        QVERIFY(!cupoller().holding());
     }
 
     void fadeIn_stopsAt195WhenTransparent_data()
@@ -196,7 +201,6 @@ private slots:
         QFETCH(int, last);
         LightWorld w;
         configform().setupdata[13] = setting13;
-        configform().Dzeitgeberinfo.tag = QStringLiteral("CUAUS");
         Screen *s = screens().show(QStringLiteral("startlightcu"));
         QVector<int> values;
         s->onOpacity = [&values](int v) { values << v; };
@@ -208,10 +212,9 @@ private slots:
     void closedFromOutside_stepsNoMore()
     {
         LightWorld w;
-        configform().Dzeitgeberinfo.tag = QStringLiteral("CUAUS");
-        configform().temp7.tag = QStringLiteral("AMPEL");
-        screens().show(QStringLiteral("startlightcu"));
+        w.cuFallsSilent();
         StartLightScreen *s = w.fadedIn();
+        QVERIFY(s);
         s->Timer2.start();
         s->closeScreen();
         QVERIFY(!s->Timer2.isActive());

@@ -1,7 +1,7 @@
 // The CU poller fed arbitrary sequences of reads through fake ports, with
 // holds, start light steps, flushes and the engine taking lap times in
-// between. Nothing may crash, hang or grow without bound, and the feed and
-// the tables must only ever hold what the engine and the board can read.
+// between. Nothing may crash, hang or grow without bound, and the feed must
+// only ever hold what the engine and the board can read.
 //
 // Input: one configuration byte (number of ports 1..3, port 2 of the other
 // device type), then operations of one byte each:
@@ -13,8 +13,6 @@
 //   6: time passes (next byte x 100 ms)
 //   7: port failures toggle (bit 3: open fails, bit 4: write fails)
 #include "culink/cupoll.h"
-#include "culink/cutables.h"
-#include "culink/laptime.h"
 #include "culink/portservice.h"
 #include "culink/startlight.h"
 #include "fuzzsupport.h"
@@ -48,27 +46,16 @@ private:
     bool m_open = false;
 };
 
-void checkTables(int ports)
+// Laps only of the ports polled; fuel 0..15 of cars 1..6 of those ports,
+// -1 where no status said any.
+void checkFeed(int ports)
 {
-    const ConfigForm &cf = configform();
-    for (int r = 1; r <= 4; ++r) {
+    const CuFeed &feed = cupoller().feed();
+    for (int r = 1; r <= 8; ++r) {
         for (int c = 1; c <= 8; ++c) {
-            const QString lap = cf.Dtime.text(r, c);
-            if (!lap.isEmpty()) {
-                ZVT_FUZZ_CHECK(r <= ports);
-                const auto ms = secondsTextToMs(lap);
-                ZVT_FUZZ_CHECK(ms.has_value());
-                ZVT_FUZZ_CHECK(*ms <= 9999999);
-                ZVT_FUZZ_CHECK(lapTimeText(*ms) == lap);
-            }
-            if (c <= 6) {
-                const QString tank = cf.Dtank.text(r, c);
-                if (!tank.isEmpty()) {
-                    bool ok = false;
-                    const int v = tank.toInt(&ok);
-                    ZVT_FUZZ_CHECK(ok && v >= 0 && v <= 15);
-                }
-            }
+            ZVT_FUZZ_CHECK(r <= ports || !feed.hasLap(r, c));
+            const int fuel = feed.fuel(r, c);
+            ZVT_FUZZ_CHECK(fuel == -1 || (r <= ports && c <= 6 && fuel >= 0 && fuel <= 15));
         }
     }
 }
@@ -123,13 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 light->step();
             break;
         case 3:
-            // The engine takes the first port's laps: each is the one the
-            // table shows, of its port and car, and never above the cap.
+            // The engine takes the first port's laps: each is the car's
+            // newest crossing, of its port and car, and never above the cap.
             for (int c = 1; c <= 8; ++c) {
                 if (const auto lap = cupoller().feed().takeLap(1, c)) {
                     ZVT_FUZZ_CHECK(lap->port == 1 && lap->car == c);
-                    ZVT_FUZZ_CHECK(lap->lapMs <= 9999999);
-                    ZVT_FUZZ_CHECK(lapTimeText(lap->lapMs) == cf.Dtime.text(1, c));
+                    ZVT_FUZZ_CHECK(lap->lapMs >= 0 && lap->lapMs <= 9999999);
+                    ZVT_FUZZ_CHECK(lap->cuTimerMs == cupoller().lasttimer(1, c));
                     ZVT_FUZZ_CHECK(!lap->afterClockRestart || lap->lapMs <= lap->cuTimerMs);
                 }
             }
@@ -151,12 +138,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
             break;
         }
-        checkTables(ports);
+        checkFeed(ports);
         for (int r = 1; r <= ports; ++r)
             ZVT_FUZZ_CHECK(cupoller().failcount(r) >= 0 && cupoller().failcount(r) <= 10);
-        // A hold and the start light's mark go together.
-        if (cupoller().holding())
-            ZVT_FUZZ_CHECK(cf.temp7.tag == QLatin1String("AMPEL"));
+        // A hold and a running start light go together: the light opens
+        // with the hold, and only its end (or RACE MENU) ends the hold.
+        ZVT_FUZZ_CHECK(cupoller().holding() == (light && !light->finished()));
         for (int p = 1; p <= 4; ++p)
             for (int c = 1; c <= 8; ++c)
                 ZVT_FUZZ_CHECK(cupoller().pausesum(p, c) >= 0);

@@ -1,5 +1,4 @@
 #include "culink/cupoll.h"
-#include "culink/cutables.h"
 #include "culink/fakecuport.h"
 #include "culink/startlight.h"
 #include "race/raceclock.h"
@@ -320,8 +319,7 @@ private slots:
         QCOMPARE(f.offered(), QStringLiteral("10"));
         QCOMPARE(f.race().activities(), 0);
         QVERIFY(!f.race().functionKey(5));
-        configform().temp7.tag.clear();
-        QVERIFY(cupoller().releaseIfDone());
+        QVERIFY(cupoller().releaseHold());
         QCOMPARE(f.offered(), QStringLiteral("5"));
         QCOMPARE(f.race().activities(), int(RaceController::AllActivities));
         QCOMPARE(told, (QStringList{"hold: CU stopped the race", "hold ended"}));
@@ -469,7 +467,6 @@ private slots:
         QCOMPARE(closeLight.count(), 1);
         QCOMPARE(raceMenu.count(), 1);
         QVERIFY(!cupoller().holding());
-        QCOMPARE(configform().temp7.tag, QString());
         QCOMPARE(f.race().activities(), 0);
         QCOMPARE(f.offered(), QStringLiteral("10"));
     }

@@ -302,12 +302,12 @@ private slots:
         QCOMPARE(offered(s), QStringLiteral("10"));
         QCOMPARE(racecontrol().activities(), 0);
         QVERIFY(w.live("startlightcu"));
-        QCOMPARE(configform().temp7.tag, QStringLiteral("AMPEL"));
+        QCOMPARE(cupoller().hold(), CuPoller::Hold::CuOut);
 
         QTest::mouseClick(s->racemenue(10), Qt::LeftButton);
         QVERIFY(!w.live("startlightcu"));
         QVERIFY(!cupoller().holding());
-        QCOMPARE(configform().temp7.tag, QString());
+        QCOMPARE(cupoller().hold(), CuPoller::Hold::None);
         QVERIFY(!w.live("racing"));
         QVERIFY(w.live("RBS_STATUS"));
     }
