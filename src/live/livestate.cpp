@@ -1,4 +1,6 @@
 #include "live/livestate.h"
+#include "culink/laptime.h"
+#include "race/ranking.h"
 
 #include <QJsonArray>
 
@@ -20,7 +22,18 @@ const char *phaseName(LiveState::Phase p)
 
 QString seconds(qint64 ms)
 {
-    return QStringLiteral("%1,%2").arg(ms / 1000).arg(ms % 1000, 3, 10, QLatin1Char('0'));
+    return msToSecondsText(ms);
+}
+
+RankEntry rankOf(const LiveState::Line &l)
+{
+    RankEntry e;
+    e.row = l.row;
+    e.laps = l.laps;
+    e.totalMs = l.totalMs;
+    e.hasBest = l.bestLap > 0;
+    e.bestMs = l.bestMs;
+    return e;
 }
 
 const char *outName(RaceEvents::OutReason why)
@@ -61,20 +74,9 @@ QString LiveState::gapText(const Line &leader, const Line &line)
 
 void LiveState::rank()
 {
-    // As the board ranks: a race by laps, then the lower total; a training
-    // by the best lap (none last). Equal ones keep the row order.
+    // As the board ranks: one rule for the board, the page and the results.
     std::stable_sort(m_lines.begin(), m_lines.end(), [this](const Line &a, const Line &b) {
-        if (m_training) {
-            // No best lap is told by its lap number: a best lap may take 0 ms.
-            const qint64 ab = a.bestLap > 0 ? a.bestMs : std::numeric_limits<qint64>::max();
-            const qint64 bb = b.bestLap > 0 ? b.bestMs : std::numeric_limits<qint64>::max();
-            return ab != bb ? ab < bb : a.row < b.row;
-        }
-        if (a.laps != b.laps)
-            return a.laps > b.laps;
-        if (a.totalMs != b.totalMs)
-            return a.totalMs < b.totalMs;
-        return a.row < b.row;
+        return ranksAhead(rankOf(a), rankOf(b), m_training);
     });
     for (int i = 0; i < m_lines.size(); ++i)
         m_lines[i].place = i + 1;

@@ -46,6 +46,8 @@ void Standings::addDriver(int boardRow, const QString &driver, const QString &ca
     m_firstUsed = true;
     Row &r = m_rows.last();
     r.boardRow = boardRow;
+    r.rank = RankEntry{};
+    r.rank.row = boardRow;
     r.cells = {startKey(), driver, car, bestText(noLapSentinelMs), QString(), QString()};
 }
 
@@ -56,18 +58,17 @@ void Standings::writeLap(const QString &driver, const QString &car, int laps, qi
             continue;
         r.cells = {key(laps, totalMs), driver, car, bestText(bestMs), QString::number(laps),
                    msToSecondsText(totalMs)};
+        r.rank.laps = laps;
+        r.rank.totalMs = totalMs;
+        r.rank.hasBest = bestMs < noLapSentinelMs;
+        r.rank.bestMs = bestMs;
     }
 }
 
 void Standings::sort(bool training)
 {
-    const size_t col = training ? 3 : 0;
-    std::sort(m_rows.begin(), m_rows.end(), [col, training](const Row &a, const Row &b) {
-        const int c = a.cells[col].compare(b.cells[col], Qt::CaseInsensitive);
-        if (c != 0)
-            return training ? c < 0 : c > 0;
-        return a.boardRow < b.boardRow;
-    });
+    std::sort(m_rows.begin(), m_rows.end(),
+              [training](const Row &a, const Row &b) { return ranksAhead(a.rank, b.rank, training); });
 }
 
 int Standings::placeOf(const QString &driver) const

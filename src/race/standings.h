@@ -1,4 +1,6 @@
 #pragma once
+#include "race/ranking.h"
+
 #include <QString>
 #include <QVector>
 #include <array>
@@ -13,6 +15,7 @@ public:
     struct Row {
         std::array<QString, 6> cells;
         int boardRow = 0; // the board row this table row was written for
+        RankEntry rank;   // what its place is decided by
     };
 
     // Emptied and reduced to one empty row.
@@ -26,8 +29,7 @@ public:
     void addDriver(int boardRow, const QString &driver, const QString &car);
     // Rewrites columns 0..5 of every row of this driver.
     void writeLap(const QString &driver, const QString &car, int laps, qint64 totalMs, qint64 bestMs);
-    // Sorted by the key (races, descending) or the best lap (training,
-    // ascending); equal texts keep board-row order.
+    // Sorted by the ranking rule (`ranksAhead`); equals keep board-row order.
     void sort(bool training);
     // 1-based place of the first row of this driver; 0 when none matches.
     int placeOf(const QString &driver) const;

@@ -1,4 +1,6 @@
 #include "racefixture.h"
+#include "race/ranking.h"
+#include "race/standings.h"
 
 #include <QtTest>
 
@@ -416,6 +418,55 @@ private slots:
         QCOMPARE(fuelPercentText(0), QStringLiteral("0%"));
         QCOMPARE(fuelPercentText(1), QStringLiteral("7%"));
         QCOMPARE(fuelPercentText(15), QStringLiteral("100%"));
+    }
+
+    // The one ranking rule, as the standings (board, ceremony, results)
+    // apply it: each row puts car a ahead of car b.
+    void ranking_oneRuleForStandingsAndEveryListener_data()
+    {
+        QTest::addColumn<bool>("training");
+        QTest::addColumn<QVector<qint64>>("a"); // row, laps, total ms, best ms (-1: none)
+        QTest::addColumn<QVector<qint64>>("b");
+        QTest::newRow("more laps") << false << QVector<qint64>{2, 5, 30000, 5000} << QVector<qint64>{1, 4, 20000, 4000};
+        QTest::newRow("same laps, smaller total") << false << QVector<qint64>{2, 5, 30000, -1}
+                                                  << QVector<qint64>{1, 5, 30001, 4000};
+        // A day-long race: totals past 99999,999 s still told apart.
+        QTest::newRow("totals past 27 hours") << false << QVector<qint64>{2, 9000, 100000000, 9000}
+                                              << QVector<qint64>{1, 9000, 100010000, 9000};
+        QTest::newRow("equal: the board row") << false << QVector<qint64>{1, 3, 9000, 3000}
+                                              << QVector<qint64>{2, 3, 9000, 3000};
+        QTest::newRow("training: the best lap") << true << QVector<qint64>{2, 1, 9999, 3000}
+                                                << QVector<qint64>{1, 9, 1000, 3001};
+        QTest::newRow("training: no best lap last") << true << QVector<qint64>{2, 1, 9999, 99000}
+                                                    << QVector<qint64>{1, 0, 0, -1};
+        QTest::newRow("training: a best lap of 0 ms is one") << true << QVector<qint64>{2, 1, 0, 0}
+                                                             << QVector<qint64>{1, 0, 0, -1};
+    }
+    void ranking_oneRuleForStandingsAndEveryListener()
+    {
+        QFETCH(bool, training);
+        QFETCH(QVector<qint64>, a);
+        QFETCH(QVector<qint64>, b);
+        const auto entry = [](const QVector<qint64> &v) {
+            return RankEntry{int(v[0]), int(v[1]), v[2], v[3] >= 0, v[3] >= 0 ? v[3] : 0};
+        };
+        QVERIFY(ranksAhead(entry(a), entry(b), training));
+        QVERIFY(!ranksAhead(entry(b), entry(a), training));
+        // The standings table sorts by it, whichever row came first.
+        for (bool aFirst : {true, false}) {
+            Standings grid;
+            grid.reset();
+            const QVector<qint64> first = aFirst ? a : b;
+            const QVector<qint64> second = aFirst ? b : a;
+            for (const auto &v : {first, second})
+                grid.addDriver(int(v[0]), QStringLiteral("D%1").arg(v[0]), QStringLiteral("car"));
+            for (const auto &v : {first, second})
+                if (v[1] > 0 || v[3] >= 0)
+                    grid.writeLap(QStringLiteral("D%1").arg(v[0]), QStringLiteral("car"), int(v[1]), v[2],
+                                  v[3] >= 0 ? v[3] : noLapSentinelMs);
+            grid.sort(training);
+            QCOMPARE(grid.row(0).boardRow, int(a[0]));
+        }
     }
 };
 
