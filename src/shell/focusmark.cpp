@@ -11,7 +11,12 @@ int FocusMark::outerWidth(const QSize &control)
 
 int FocusMark::bandWidth(const QSize &control)
 {
-    return qMin(control.width(), control.height()) >= 30 ? 4 : 2;
+    return qMin(control.width(), control.height()) >= 30 ? 3 : 2;
+}
+
+int FocusMark::innerWidth(const QSize &control)
+{
+    return outerWidth(control);
 }
 
 FocusMark::FocusMark(QWidget *parent) : QWidget(parent)
@@ -34,7 +39,7 @@ void FocusMark::follow(QWidget *control)
     }
     setGeometry(control->geometry());
     // Only the frame covers the control: the rest of it stays its own.
-    const int w = outerWidth(size()) + bandWidth(size()) + 1;
+    const int w = outerWidth(size()) + bandWidth(size()) + innerWidth(size());
     setMask(QRegion(rect()) - QRegion(rect().adjusted(w, w, -w, -w)));
     raise();
     show();
@@ -55,6 +60,6 @@ void FocusMark::paintEvent(QPaintEvent *)
     };
     ring(edge, edgeColor());
     ring(band, bandColor());
-    ring(1, edgeColor());
+    ring(innerWidth(size()), edgeColor());
 }
 }

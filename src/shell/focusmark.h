@@ -23,6 +23,9 @@ public:
     // smaller on small controls so the caption stays readable.
     static int outerWidth(const QSize &control);
     static int bandWidth(const QSize &control);
+    // The inner black line as wide as the outer one: on a yellow chosen
+    // value the mark shows as two black lines.
+    static int innerWidth(const QSize &control);
 
     explicit FocusMark(QWidget *parent);
     // Lies over the control (or hides when null).

@@ -45,6 +45,12 @@ class TestKeyboardNav : public QObject {
             key(Qt::Key_Tab);
         return focus() == target;
     }
+    // What the X server shows of the whole window, kept for a person to look at.
+    void keepWindowPicture(const QString &name)
+    {
+        zvttest::settleDisplay();
+        zvttest::keepPicture(zvttest::xServerPicture(&w->host), QStringLiteral("keys-") + name);
+    }
     Screen *openAndSettle(const QString &name)
     {
         screens().show(name);
@@ -83,6 +89,7 @@ private slots:
         QVERIFY(menu->hoverFlag());
         key(Qt::Key_Down);
         QCOMPARE(focus(), menu->entry(3).button);
+        keepWindowPicture(QStringLiteral("main-menu"));
         key(Qt::Key_Return);
         QTRY_VERIFY(w->live("RBS_STATUS"));
         w->settle();
@@ -95,6 +102,7 @@ private slots:
         QCOMPARE(panel->kreuzchen(0)->text(), QStringLiteral("X"));
         key(Qt::Key_Space);
         QCOMPARE(panel->kreuzchen(0)->text(), QString());
+        keepWindowPicture(QStringLiteral("race-setup-panel"));
         QVERIFY(tabTo(panel->kreuzchen(2)));
         key(Qt::Key_Space);
         QCOMPARE(configform().setupdata[setting::EndMode], QStringLiteral("2"));
@@ -135,8 +143,9 @@ private slots:
         QTRY_VERIFY(!w->live("siegerehrung"));
         QVERIFY(!racecontrol().running());
 
-        // RACE MENU by Tab and Enter; F-keys still work where the focus is.
+        // RACE MENU by Tab and Enter.
         QVERIFY(tabTo(strip->racemenue(10)));
+        keepWindowPicture(QStringLiteral("control-strip"));
         key(Qt::Key_Return);
         QTRY_VERIFY(!w->live("racing"));
         w->settle();
@@ -267,6 +276,8 @@ private slots:
             key(Qt::Key_Tab);
             QVERIFY2(s->isAncestorOf(focus()), qPrintable(nameOf(focus())));
             visited << focus();
+            if (i == qMin(2, int(controls.size()) - 1))
+                keepWindowPicture(screen);
         }
         QCOMPARE(visited.first(), visited.last());
         visited.removeLast();
@@ -334,6 +345,7 @@ private slots:
         QCOMPARE(boxFocused.pixelColor(0, y), FocusMark::edgeColor());
         QCOMPARE(boxFocused.pixelColor(edge + band / 2, y), FocusMark::bandColor());
         QCOMPARE(boxFocused.pixelColor(edge + band, y), FocusMark::edgeColor());
+        QCOMPARE(boxFocused.pixelColor(edge + band + FocusMark::innerWidth(size), y), QColor(Qt::white));
         // The inside is the box's own.
         QCOMPARE(boxFocused.pixelColor(size.width() / 2, 3 * size.height() / 4),
                  boxBefore.pixelColor(size.width() / 2, 3 * size.height() / 4));
