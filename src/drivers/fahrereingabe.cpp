@@ -12,6 +12,7 @@
 #include "shell/screenmanager.h"
 
 #include <QDir>
+#include <QApplication>
 #include <QMouseEvent>
 
 namespace zvt {
@@ -170,6 +171,11 @@ DriverEntry::DriverEntry(QWidget *host) : Screen(QStringLiteral("fahrereingabe")
 
     m_scrollTimer.setInterval(5);
     connect(&m_scrollTimer, &QTimer::timeout, this, &DriverEntry::scrollStep);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        const int k = int(m_flagge.indexOf(qobject_cast<Picture *>(now)));
+        if (k >= 0)
+            showFlag(k);
+    });
     m_loadTimer.setInterval(0);
     connect(&m_loadTimer, &QTimer::timeout, this, &DriverEntry::loadSomeFlags);
 }
@@ -313,6 +319,48 @@ void DriverEntry::clickFlag(int k)
     m_preview->load(flagPath(m_sheetTag));
     name->setGeometry(qRound(kNameLeftWithFlag * sx / 15.0), name->y(), qRound(kNameWidthWithFlag * sx / 15.0),
                       name->height());
+}
+
+QList<QWidget *> DriverEntry::keyboardOrder() const
+{
+    // Flags scrolled out of view lie above or below the sheet's window:
+    // in reading order they would mix with the other controls.
+    QList<QWidget *> order;
+    QList<QWidget *> flags;
+    const int sheetTop = m_frame2->mapTo(this, QPoint(0, 0)).y();
+    int before = 0;
+    for (QWidget *w : Screen::keyboardOrder()) {
+        if (m_frame3->isAncestorOf(w)) {
+            flags << w;
+            continue;
+        }
+        if (w->mapTo(this, QPoint(0, 0)).y() < sheetTop)
+            ++before;
+        order << w;
+    }
+    std::sort(flags.begin(), flags.end(), [this](QWidget *a, QWidget *b) {
+        return m_flagge.indexOf(static_cast<Picture *>(a)) < m_flagge.indexOf(static_cast<Picture *>(b));
+    });
+    for (int i = 0; i < flags.size(); ++i)
+        order.insert(before + i, flags[i]);
+    return order;
+}
+
+void DriverEntry::showFlag(int k)
+{
+    // The sheet moves so that the whole flag shows in its window.
+    const int margin = qRound(60 * screens().scaley() / 15.0);
+    const int top = m_flagge[k]->y() - margin;
+    const int bottom = m_flagge[k]->geometry().bottom() + margin;
+    int sheet = m_frame3->y();
+    if (top + sheet < 0)
+        sheet = -top;
+    else if (bottom + sheet >= m_frame2->height())
+        sheet = m_frame2->height() - 1 - bottom;
+    const double sy = screens().scaley();
+    m_sheetTop = qBound(kSheetEnd * sy, sheet * 15.0, kSheetStart * sy);
+    placeSheet();
+    hoverFlag(k);
 }
 
 void DriverEntry::hoverFlag(int k)

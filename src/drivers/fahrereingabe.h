@@ -75,8 +75,12 @@ protected:
     void fillCaptions() override;
     void afterFadeIn() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The keys take the flags as a block where the sheet lies, in their
+    // order, scrolled into view as the focus comes to them.
+    QList<QWidget *> keyboardOrder() const override;
 
 private:
+    void showFlag(int k);
     void loadSomeFlags();
     void endLoading();
     void updateSave();

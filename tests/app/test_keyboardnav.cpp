@@ -258,6 +258,9 @@ private slots:
         QTest::newRow("language") << "sprachauswahl" << 4;
         QTest::newRow("driver menu") << "drivermenue" << 4;
         QTest::newRow("results") << "results" << 3;
+        QTest::newRow("series") << "series" << 2;
+        QTest::newRow("driver entry") << "fahrereingabe" << 6;
+        QTest::newRow("update") << "updateform" << 2;
         QTest::newRow("message") << "infoshow" << 1;
         QTest::newRow("question") << "askshow" << 2;
     }
@@ -269,13 +272,24 @@ private slots:
         w->settle();
         Screen *s = openAndSettle(screen);
         QVERIFY(s);
-        const QList<QWidget *> controls = s->keyboardControls();
+        // Screens that fill themselves bit by bit (the driver entry's flag
+        // sheet) are counted once they are complete.
+        QList<QWidget *> controls = s->keyboardControls();
+        for (int round = 0, same = 0; round < 100 && same < 3; ++round) {
+            QTest::qWait(100);
+            const QList<QWidget *> now = s->keyboardControls();
+            same = now == controls ? same + 1 : 0;
+            controls = now;
+        }
         QVERIFY2(controls.size() >= atLeast, qPrintable(QString::number(controls.size())));
         QList<QWidget *> visited;
+        QList<QRect> places; // where each was when it had the focus
         for (int i = 0; i <= controls.size(); ++i) {
             key(Qt::Key_Tab);
             QVERIFY2(s->isAncestorOf(focus()), qPrintable(nameOf(focus())));
             visited << focus();
+            places << QRect(focus()->mapTo(s, QPoint()), focus()->size());
+            QVERIFY2(s->rect().contains(places.last()), qPrintable(nameOf(focus())));
             if (i == qMin(2, int(controls.size()) - 1))
                 keepWindowPicture(screen);
         }
@@ -284,8 +298,10 @@ private slots:
         QCOMPARE(QSet<QWidget *>(visited.cbegin(), visited.cend()).size(), controls.size());
         // Reading order: no control is above the line of the one before it.
         for (int i = 1; i < visited.size(); ++i) {
-            const QRect a(visited[i - 1]->mapTo(s, QPoint()), visited[i - 1]->size());
-            const QRect b(visited[i]->mapTo(s, QPoint()), visited[i]->size());
+            if (visited[i] == controls.first())
+                continue; // round again from the top
+            const QRect a = places[i - 1];
+            const QRect b = places[i];
             QVERIFY2(b.bottom() >= a.top(),
                      qPrintable(nameOf(visited[i - 1]) + " before " + nameOf(visited[i])));
         }
