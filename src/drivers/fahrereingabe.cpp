@@ -331,7 +331,9 @@ QList<QWidget *> DriverEntry::keyboardOrder() const
     int before = 0;
     for (QWidget *w : Screen::keyboardOrder()) {
         if (m_frame3->isAncestorOf(w)) {
-            flags << w;
+            // An empty place of the sheet holds no flag to choose.
+            if (!static_cast<Picture *>(w)->tag.isEmpty())
+                flags << w;
             continue;
         }
         if (w->mapTo(this, QPoint(0, 0)).y() < sheetTop)
