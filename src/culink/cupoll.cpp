@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include <new>
 namespace zvt {
 namespace {
 constexpr int kFailLimit = 10;         // out at the cycle in which failcount exceeds it
@@ -24,7 +25,8 @@ constexpr int kPausePorts = 4;         // ports with a pause sum
 // Never destroyed at program exit: objects in other files (the race control)
 // clear their hooks on it from their own static destructors, which may run
 // after this file's.
-CuPoller *g_poller = nullptr;
+CuPoller *g_poller = nullptr;    // the stand-alone one
+CuPoller *g_installed = nullptr; // the race session's
 
 PortService *racePort(int r)
 {
@@ -62,15 +64,27 @@ CuPoller::CuPoller() = default;
 
 CuPoller &cupoller()
 {
+    if (g_installed)
+        return *g_installed;
     if (!g_poller)
         g_poller = new CuPoller;
     return *g_poller;
 }
 
+void installCuPoller(CuPoller *poller)
+{
+    g_installed = poller;
+}
+
 void resetCuPoller()
 {
-    delete g_poller;
-    g_poller = new CuPoller;
+    // Made afresh where it was: a race control holds it by reference.
+    if (!g_poller) {
+        g_poller = new CuPoller;
+        return;
+    }
+    g_poller->~CuPoller();
+    new (g_poller) CuPoller;
 }
 
 void cupoll()

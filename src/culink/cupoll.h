@@ -111,10 +111,14 @@ private:
     bool m_busy = false;
 };
 
-// The program's one poller: its per-car timer values live as long as the
-// program runs.
+// The poller the screens work with (the start light, the race screens):
+// the race session's once it is installed; where no session runs (the
+// screens' own tests), a stand-alone one made on first use.
 CuPoller &cupoller();
-// A fresh poller (tests; the replay tool before each run).
+// The session's poller becomes the screens' (nullptr: the stand-alone one).
+void installCuPoller(CuPoller *poller);
+// The stand-alone poller afresh (tests), in place: a race control made on
+// it keeps its reference.
 void resetCuPoller();
 
 // The procedures as the race screens call them.

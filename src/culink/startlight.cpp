@@ -73,7 +73,7 @@ void StartLightSequence::step()
     // The state to show: at the first step after the CU stopped the race, 9
     // (the countdown again); when the CU is back, 7; otherwise the CU's
     // start light.
-    const CuPoller &poller = cupoller();
+    const CuPoller &poller = m_poller;
     int s = 0;
     if (poller.hold() == CuPoller::Hold::Chaos && !m_countdownRestarted) {
         m_label = QStringLiteral("36");
@@ -83,7 +83,7 @@ void StartLightSequence::step()
     } else if (poller.cuAway() && !cu::isNoAnswer(raw)) {
         // The CU is back. Its first answer may be a lap it kept while away:
         // the poller takes it, and no flush throws the others away.
-        cupoller().keepRead(1, raw);
+        m_poller.keepRead(1, raw);
         m_cuWasAway = true;
         m_label = QStringLiteral("0");
         cf.temp3.tag = QStringLiteral("0");
@@ -131,8 +131,8 @@ void StartLightSequence::end()
     // After the CU's own start sequence its answers are settled first; laps
     // a CU kept while it was away are real and wait for the poller.
     if (!m_cuWasAway)
-        flushcu();
-    cupoller().releaseHold();
+        m_poller.flush();
+    m_poller.releaseHold();
     // The screen's timer sees the end mark, takes it back and closes.
     if (cf.temp4.tag == kNormalEnd) {
         cf.temp4.tag.clear();

@@ -3,6 +3,7 @@
 #include <array>
 
 namespace zvt {
+class CuPoller;
 
 // What the start light screen shows and does while it holds a race: it polls
 // port 1, follows the CU's start light state (position 11 of its answer),
@@ -14,6 +15,8 @@ namespace zvt {
 // fade-in, and closes when finished() is true.
 class StartLightSequence {
 public:
+    // The sequence of this poller's hold (not owned; it outlives the sequence).
+    explicit StartLightSequence(CuPoller &poller) : m_poller(poller) {}
     // Plays "bremse.wav" on channel 104; all lights off.
     void open();
     // One step (`startlightstep`).
@@ -39,6 +42,7 @@ private:
     void show(int state);
     void end();
 
+    CuPoller &m_poller;
     QString m_label = QStringLiteral("50");
     bool m_yellow = false;
     std::array<bool, 6> m_red{};

@@ -1,4 +1,5 @@
 #pragma once
+#include "culink/cupoll.h"
 #include "culink/startlight.h"
 #include "shell/screen.h"
 
@@ -42,7 +43,7 @@ protected:
 private:
     void showLights();
 
-    StartLightSequence m_sequence;
+    StartLightSequence m_sequence{cupoller()};
     QLabel *m_label;
     QLabel *m_message;
     std::array<Picture *, 5> m_gelb{};

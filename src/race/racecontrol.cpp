@@ -9,20 +9,28 @@
 namespace zvt {
 
 namespace {
-std::unique_ptr<RaceController> g_race;
+std::unique_ptr<RaceController> g_standAlone;
+RaceController *g_installed = nullptr;
 }
 
 RaceController &racecontrol()
 {
-    if (!g_race)
-        g_race = std::make_unique<RaceController>();
-    return *g_race;
+    if (g_installed)
+        return *g_installed;
+    if (!g_standAlone)
+        g_standAlone = std::make_unique<RaceController>(cupoller());
+    return *g_standAlone;
+}
+
+void installRaceControl(RaceController *race)
+{
+    g_installed = race;
 }
 
 void resetRaceControl()
 {
-    g_race.reset();
-    g_race = std::make_unique<RaceController>();
+    g_standAlone.reset();
+    g_standAlone = std::make_unique<RaceController>(cupoller());
 }
 
 int RaceController::intervalMs(Activity a)
@@ -36,15 +44,16 @@ int RaceController::intervalMs(Activity a)
     }
 }
 
-RaceController::RaceController()
+RaceController::RaceController(CuPoller &poller) : m_poller(poller)
 {
+    m_engine.setFeed(&poller.feed());
     m_engine.setEvents(&m_raceEvents);
     attachPoller();
 }
 
 RaceController::~RaceController()
 {
-    auto &h = cupoller().hooks();
+    auto &h = m_poller.hooks();
     h.showmenuitems = nullptr;
     h.setRaceActivities = nullptr;
     h.openStartLight = nullptr;
@@ -53,7 +62,7 @@ RaceController::~RaceController()
 
 void RaceController::attachPoller()
 {
-    auto &h = cupoller().hooks();
+    auto &h = m_poller.hooks();
     h.showmenuitems = [this](const QString &c) { showmenuitems(c); };
     h.setRaceActivities = [this](bool on) {
         setActivities(on ? AllActivities : 0);
@@ -61,7 +70,7 @@ void RaceController::attachPoller()
             emit m_raceEvents.holdEnded(m_engine.raceMs());
     };
     h.openStartLight = [this] {
-        const auto hold = cupoller().hold();
+        const auto hold = m_poller.hold();
         emit m_raceEvents.holdBegan(hold == CuPoller::Hold::Chaos      ? RaceEvents::Hold::CuStopped
                                     : hold == CuPoller::Hold::LinkLost ? RaceEvents::Hold::LinkLost
                                                                        : RaceEvents::Hold::CuOut,
@@ -145,7 +154,7 @@ void RaceController::startActivities()
 void RaceController::startRace(int entry)
 {
     attachPoller();
-    flushcu();
+    m_poller.flush();
     m_params.arcemode = raceModeWord(entry);
     m_modeTextNumber = raceModeTextNumber(entry);
     m_lfdzeit = 0;
@@ -188,7 +197,7 @@ void RaceController::resumeRace(const ResumePoint &point, bool overAGap)
     m_engine.resumeRace(point, m_params.sollrunden);
     m_lastLeaderLaps = m_engine.state().leaderLaps;
     // Each car's next lap is measured from its last stored crossing.
-    CuPoller &poller = cupoller();
+    CuPoller &poller = m_poller;
     for (int r = 1; r <= RaceEngine::rowCount; ++r) {
         const BoardRow &row = m_engine.row(r);
         if (row.car >= 1 && row.fuel >= 0)
@@ -211,7 +220,7 @@ void RaceController::leaveRace()
     const bool wasRunning = m_running;
     m_running = false;
     setActivities(m_activities & ~CuPoll);
-    cupoller().abandonHold();
+    m_poller.abandonHold();
     emit startLightCloseRequested();
     if (wasRunning)
         emit m_raceEvents.raceAbandoned(m_engine.raceMs());
@@ -224,7 +233,7 @@ void RaceController::cutOff()
     m_running = false;
     const qint64 raceMs = m_engine.raceMs();
     setActivities(0);
-    cupoller().abandonHold();
+    m_poller.abandonHold();
     emit startLightCloseRequested();
     emit m_raceEvents.raceCutOff(raceMs);
 }
@@ -239,15 +248,15 @@ void RaceController::racecommand(int entry)
         break;
     case 5: // PAUSE
         setActivities(0);
-        cupoller().pauseRace();
+        m_poller.pauseRace();
         showmenuitems(QStringLiteral("!05,AUS"));
         showmenuitems(QStringLiteral("!06!08,AN"));
         playsound(QStringLiteral("bremse.wav"), 104);
         emit m_raceEvents.paused(m_engine.raceMs());
         break;
     case 6: // CONTINUE: the clocks go on from where they stopped
-        cupoller().continueRace();
-        flushcu();
+        m_poller.continueRace();
+        m_poller.flush();
         showmenuitems(QStringLiteral("!06!08,AUS"));
         showmenuitems(QStringLiteral("!05,AN"));
         setActivities(AllActivities);
@@ -281,7 +290,7 @@ void RaceController::updateraceclock()
 
 void RaceController::cupoll()
 {
-    cupoller().poll();
+    m_poller.poll();
 }
 
 void RaceController::processlaps()

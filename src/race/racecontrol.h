@@ -9,6 +9,7 @@
 #include <optional>
 
 namespace zvt {
+class CuPoller;
 
 // The logic of the race control screen `racing`: starts races, runs the
 // race menu (`racecommand`, function keys, `showmenuitems`), keeps the race
@@ -31,8 +32,13 @@ public:
     };
     static int intervalMs(Activity a);
 
-    RaceController();
+    // Runs races on the laps of this poller (not owned; it outlives the
+    // controller) and installs itself as the poller's race.
+    explicit RaceController(CuPoller &poller);
     ~RaceController() override;
+
+    CuPoller &poller() { return m_poller; }
+    const CuPoller &poller() const { return m_poller; }
 
     RaceEngine &engine() { return m_engine; }
     const RaceEngine &engine() const { return m_engine; }
@@ -116,6 +122,7 @@ private:
     void setRaceParameters(int entry, const QString &lapsText, qint64 raceTimeMs);
     void startActivities();
 
+    CuPoller &m_poller;
     RaceEngine m_engine;
     RaceMenu m_menu;
     RaceParameters m_params;
@@ -132,8 +139,12 @@ private:
     QString m_notice;
 };
 
-// The program's race control (created on first use).
+// The race control the screens show: the program's race session's, or,
+// where no session runs (the screens' own tests), one on the CU poller
+// made on first use.
 RaceController &racecontrol();
-// A fresh one (tests, the replay tool).
+// The session's race control becomes the screens' (nullptr: none).
+void installRaceControl(RaceController *race);
+// A fresh stand-alone one (tests).
 void resetRaceControl();
 }

@@ -1,6 +1,4 @@
 #include "race/raceengine.h"
-#include "culink/cupoll.h"
-#include "culink/cutables.h"
 #include "culink/laptime.h"
 #include "drivers/driverlist.h"
 #include "shell/clock.h"
@@ -91,7 +89,6 @@ void RaceEngine::seatDriver(int r, const QString &driver, const QString &carName
 
 void RaceEngine::resetRaceState(const QString &modeWord, const QString &sollrunden, const RaceSettings &settings)
 {
-    ensureCuTables();
     m_seenRevision = ~quint64(0); // the first pass looks at everything
     m_settings = settings;
     m_state.modeWord = modeWord;
@@ -392,11 +389,6 @@ bool RaceEngine::overAfterCrossing(int r)
     return over;
 }
 
-CuFeed &RaceEngine::feed() const
-{
-    return m_feed ? *m_feed : cupoller().feed();
-}
-
 void RaceEngine::tellLap(int r, const CuLap &lap, const CuFeed &feed)
 {
     const BoardRow &row = m_rows[size_t(r)];
@@ -421,7 +413,8 @@ void RaceEngine::tellLap(int r, const CuLap &lap, const CuFeed &feed)
 
 bool RaceEngine::processlaps()
 {
-    CuFeed &feed = this->feed();
+    static CuFeed noFeed; // none set: no laps, the lap clocks still run
+    CuFeed &feed = m_feed ? *m_feed : noFeed;
     // Nothing new from the CU since the last pass: every lap is taken and
     // every gauge drawn, so only the lap clocks need looking at.
     const bool feedNew = feed.revision() != m_seenRevision;

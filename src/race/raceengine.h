@@ -35,8 +35,8 @@ public:
     RaceEngine();
     // Where the engine tells what happens; none: nobody hears.
     void setEvents(RaceEvents *events) { m_events = events; }
-    // Where the laps come from; none: the program's CU poller, looked up at
-    // each pass (the poller may be replaced, a test's feed is not).
+    // Where the laps come from (the race control's poller's feed, or a
+    // test's); none: a pass takes nothing.
     void setFeed(CuFeed *feed) { m_feed = feed; }
 
     State &state() { return m_state; }
@@ -89,7 +89,6 @@ private:
     void firstCrossing(int r);
     void countedLap(int r, const CuLap &lap);
     void tellLap(int r, const CuLap &lap, const CuFeed &feed);
-    CuFeed &feed() const;
     // Whether the race is over after row r's crossing.
     bool overAfterCrossing(int r);
     bool timeIsUp() const;
@@ -106,7 +105,7 @@ private:
     State m_state;
     RaceSettings m_settings;
     RaceEvents *m_events = nullptr;
-    CuFeed *m_feed = nullptr; // set by tests only
+    CuFeed *m_feed = nullptr;
     quint64 m_seenRevision = ~quint64(0);
     bool m_clocksRunning = true;
     qint64 m_stoppedAt = 0;     // when the clocks stood still

@@ -39,7 +39,7 @@ void RaceTimers::runStep(QTimer *timer, RaceController::Activity a)
         m_race.cupoll();
         break;
     case RaceController::Engine:
-        m_engineSaw = cupoller().feed().revision();
+        m_engineSaw = m_race.poller().feed().revision();
         m_race.processlaps();
         break;
     default:
@@ -58,7 +58,7 @@ void RaceTimers::scheduleEngine()
     if (!m_race.isActive(RaceController::Engine))
         return;
     qint64 due = m_race.engine().msUntilDeadline();
-    if (cupoller().feed().revision() != m_engineSaw)
+    if (m_race.poller().feed().revision() != m_engineSaw)
         due = 0;
     if (due < 0)
         return;

@@ -271,8 +271,6 @@ ReplayOutcome runReplay(const TraceFeed::Source &source, int ports, qint64 trace
     ClockGuard clockGuard(&simClock);
 
     resetHolders();
-    resetCuPoller();
-    resetRaceControl();
     ConfigForm &cf = configform();
     Settings &s = cf.setupdata;
     s[setting::RaceMinutes] = options.minutes;
@@ -302,7 +300,14 @@ ReplayOutcome runReplay(const TraceFeed::Source &source, int ports, qint64 trace
         ~PortsGuard() { configform().MSComm.fill(nullptr); }
     } portsGuard;
 
-    RaceController &race = racecontrol();
+    // The race core it runs on: the caller's (a race session's), or its own.
+    std::unique_ptr<CuPoller> ownPoller;
+    std::unique_ptr<RaceController> ownRace;
+    if (!options.race) {
+        ownPoller = std::make_unique<CuPoller>();
+        ownRace = std::make_unique<RaceController>(*ownPoller);
+    }
+    RaceController &race = options.race ? *options.race : *ownRace;
     if (options.attach)
         options.attach(race.events());
     struct Detach {
@@ -331,7 +336,7 @@ ReplayOutcome runReplay(const TraceFeed::Source &source, int ports, qint64 trace
     std::optional<StartLightSequence> startLight;
     qint64 startLightDue = -1;
     QObject::connect(&race, &RaceController::startLightNeeded, [&] {
-        startLight.emplace();
+        startLight.emplace(race.poller());
         startLight->open();
         startLightDue = simClock.nowMs() + StartLightSequence::fadeInMs() + StartLightSequence::stepIntervalMs();
     });
@@ -438,8 +443,6 @@ ReplayOutcome runReplay(const TraceFeed::Source &source, int ports, qint64 trace
         emitLine(tabbed({QStringLiteral("POS"), QString::number(j + 1), grid.text(j, 1), grid.text(j, 2),
                          grid.text(j, 4), grid.text(j, 5), best}));
     }
-    resetRaceControl();
-    resetCuPoller();
     return out;
 }
 }

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 namespace zvt {
+class RaceController;
 
 // How a recorded CU session is raced again.
 struct ReplayOptions {
@@ -33,6 +34,9 @@ struct ReplayOptions {
     int livePort = -1;              // --live: live timing on the loopback (the tool wires it); -1 none
     int liveHoldSeconds = 0;        // --live-hold: serving on after the trace
     int announceLanguage = 0;       // --announce: the announcements in 1 German, 2 English, 3 Spanish (the tool wires it); 0 none
+    // The race control to run on, fresh, with its poller (a race session's);
+    // none: the replay makes its own.
+    RaceController *race = nullptr;
     // Called with the fresh race's events before it starts, and when the
     // replay is over (before the race control goes): for further listeners.
     std::function<void(RaceEvents &)> attach;
@@ -67,8 +71,8 @@ bool parseKnockoutRange(const QString &text, QString *minText, QString *maxText)
 // engine with simulated time, as fast as it can: the race starts at trace
 // time 0; each port index's reads are what that port returns when read at
 // their time; the engine runs every 10 ms, the poll every 50 ms, the race
-// clock every second. Resets the shared state it uses (holders, poller, race
-// control) and leaves the clock service as it found it.
+// clock every second. Resets the holders it uses and leaves the clock
+// service as it found it.
 ReplayOutcome runReplay(const CuTrace &trace, const ReplayOptions &options);
 // The same over a recording's events as they are read, with the ports and the
 // last time known beforehand.

@@ -58,7 +58,7 @@ public:
     zvttest::ScopedManualClock clock;
     zvttest::RecordingSound sound;
     zvttest::FakeCuPort port;
-    StartLightSequence light;
+    StartLightSequence light{cupoller()};
     bool resumed = false;
 };
 

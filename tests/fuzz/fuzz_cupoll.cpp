@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::optional<StartLightSequence> light;
     auto &hooks = cupoller().hooks();
     hooks.openStartLight = [&] {
-        light.emplace();
+        light.emplace(cupoller());
         light->open();
     };
 

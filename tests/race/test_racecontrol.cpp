@@ -383,7 +383,7 @@ private slots:
         connect(&race.events(), &RaceEvents::paused, this, keepLapClocks);
         // The start light screen, stepped every 100 ms with the CU's answers.
         auto startLight = [&](const QList<QByteArray> &answers) {
-            StartLightSequence light;
+            StartLightSequence light(cupoller());
             light.open();
             for (const QByteArray &a : answers) {
                 f.port.reads.append(a);

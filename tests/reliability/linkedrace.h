@@ -114,8 +114,8 @@ public:
         zvt::RaceController &race = zvt::racecontrol();
         QObject::connect(&race, &zvt::RaceController::activitiesChanged,
                          [this](int activities) { m_schedule.follow(activities, m_now()); });
-        QObject::connect(&race, &zvt::RaceController::startLightNeeded, [this] {
-            m_light.emplace();
+        QObject::connect(&race, &zvt::RaceController::startLightNeeded, [this, &race] {
+            m_light.emplace(race.poller());
             m_light->open();
             m_lightDue = m_now() + zvt::StartLightSequence::fadeInMs() + zvt::StartLightSequence::stepIntervalMs();
         });
