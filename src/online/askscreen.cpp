@@ -52,4 +52,9 @@ void AskScreen::answerWith(bool yes)
     fadeout(this, fadeOutStart, 15);
     closeScreen();
 }
+
+QWidget *AskScreen::initialKeyboardFocus() const
+{
+    return m_no;
+}
 }

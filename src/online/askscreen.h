@@ -23,6 +23,8 @@ public:
     GradientButton *noButton() const { return m_no; }
     bool answer() const { return m_answer; }
     bool escape() override;
+    // NO: Enter at once on a question (DELETE DRIVER ...?) changes nothing.
+    QWidget *initialKeyboardFocus() const override;
 
 protected:
     void fillCaptions() override;

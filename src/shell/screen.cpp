@@ -24,7 +24,7 @@ Screen::Screen(const QString &name, QWidget *parent) : QWidget(parent), m_name(n
         QWidget *focus = QApplication::focusWidget();
         if (keyboardInUse() && !isClosing() && isVisible() && !(focus && isAncestorOf(focus))
             && (!activeDialog() || activeDialog() == this))
-            focusEnd(false);
+            focusForKeys();
     });
     installKeyboardNavigation();
     hide();
@@ -179,6 +179,17 @@ void Screen::startDialog()
     if (focus && !within(focus, this))
         m_focusBefore = focus;
     setFocus(Qt::OtherFocusReason);
+    if (keyboardInUse())
+        focusForKeys();
+}
+
+void Screen::focusForKeys()
+{
+    QWidget *first = initialKeyboardFocus();
+    if (first && isKeyboardControl(first))
+        first->setFocus(Qt::TabFocusReason);
+    else
+        focusEnd(false);
 }
 
 void Screen::endDialog()

@@ -81,6 +81,11 @@ public:
     // The focus to the first control (the last one when backwards); false
     // when the screen has none.
     bool focusEnd(bool backwards);
+    // Where someone using the keys finds the focus when the screen opens;
+    // null: on its first control.
+    virtual QWidget *initialKeyboardFocus() const { return nullptr; }
+    // Puts the focus there (someone using the keys opened the screen).
+    void focusForKeys();
 
 signals:
     void closed();

@@ -4,6 +4,8 @@
 // every other screen; the focus mark as the X server shows it.
 #include "app.h"
 #include "menus/menuscreen.h"
+#include "online/askscreen.h"
+#include "online/messagepresenters.h"
 #include "race/racecontrolscreen.h"
 #include "race/racesetuppanel.h"
 #include "race/racescreenfixture.h"
@@ -305,6 +307,43 @@ private slots:
             QVERIFY2(b.bottom() >= a.top(),
                      qPrintable(nameOf(visited[i - 1]) + " before " + nameOf(visited[i])));
         }
+    }
+
+    // A question opened while the keys are in use waits on NO: Enter at
+    // once (DELETE DRIVER ...?) changes nothing.
+    void question_opensOnNo_enterAnswersNo()
+    {
+        installMessagePresenters(); // asked on the question screen, as in the program
+        setKeyboardInUse(true);
+        bool sawNo = false;
+        int pressedAt = -1; // the tick Enter was pressed at
+        bool closedByEnter = false;
+        int tick = 0;
+        QTimer person;
+        connect(&person, &QTimer::timeout, this, [&] {
+            ++tick;
+            auto *ask = qobject_cast<AskScreen *>(w->live("askshow"));
+            if (pressedAt >= 0) {
+                if (!ask)
+                    closedByEnter = true;
+                else if (tick - pressedAt > 40)
+                    ask->escape(); // Enter did nothing: not stuck for ever
+                return;
+            }
+            if (!ask || ask->Timer1.isActive())
+                return;
+            sawNo = focus() == ask->noButton();
+            pressedAt = tick;
+            const QPointer<AskScreen> asked = ask;
+            key(Qt::Key_Return);
+            closedByEnter = !asked || asked->isClosing();
+        });
+        person.start(50);
+        const bool yes = askyesno(QStringLiteral("ZVT"), QStringLiteral("DELETE DRIVER ANNA?"));
+        person.stop();
+        QVERIFY(sawNo);
+        QVERIFY(closedByEnter);
+        QVERIFY(!yes);
     }
 
     void choiceRow_arrowsMoveAndSpaceChooses()
