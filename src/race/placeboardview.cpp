@@ -305,7 +305,7 @@ void PlaceBoardView::paintLine(QPainter &p, const Geometry &g, const PlaceLine &
     const QColor text = out ? kOutText : QColor(Qt::black);
     p.setPen(text);
     drawFitted(p, cellRect(QStringLiteral("place"), band), line.place > 0 ? QString::number(line.place) : QString(),
-               bh * 60 / 100, Qt::AlignHCenter);
+               bh * 66 / 100, Qt::AlignHCenter);
 
     // The whole flag, kept in its proportions.
     const QPixmap &pix = flag(line.flagPath);
@@ -323,11 +323,11 @@ void PlaceBoardView::paintLine(QPainter &p, const Geometry &g, const PlaceLine &
         p.setPen(text);
     }
 
-    drawFitted(p, cellRect(QStringLiteral("driver"), band), line.driver, bh * 40 / 100, Qt::AlignLeft, true, out);
+    drawFitted(p, cellRect(QStringLiteral("driver"), band), line.driver, bh * 44 / 100, Qt::AlignLeft, true, out);
     drawFitted(p, cellRect(QStringLiteral("car"), band), line.car, bh * 17 / 100, Qt::AlignLeft);
 
     const QRect laps = cellRect(QStringLiteral("laps"), band);
-    drawFitted(p, laps, line.laps, bh * 60 / 100, Qt::AlignHCenter);
+    drawFitted(p, laps, line.laps, bh * 66 / 100, Qt::AlignHCenter);
     if (line.state == PlaceLine::State::Finished) {
         const int side = bh / 4;
         drawChequered(p, QRect(laps.right() - side - 2, laps.top() + 4, side, side));

@@ -177,16 +177,18 @@ private slots:
         QCOMPARE(driversByPlace(view), QStringList({"HAAS", "VOGT", "ROSSI"}));
         QVERIFY(view->width() >= 1024 && view->height() == 656); // above the control strip
         const QImage image = view->grab().toImage();
-        const QRect band = view->bandOf(1);
+        // The band's edge line below left out: only the text's own ink.
+        const QRect band = view->bandOf(1).adjusted(0, 0, 0, -2);
         const int place = inkHeight(image, view->cellRect("place", band));
         const int laps = inkHeight(image, view->cellRect("laps", band));
         const int name = inkHeight(image, view->cellRect("driver", band));
+        qInfo("ink heights at 1024 x 768: place %d px, laps %d px, name %d px", place, laps, name);
         QVERIFY2(place >= 36, qPrintable(QString::number(place)));
         QVERIFY2(laps >= 36, qPrintable(QString::number(laps)));
         QVERIFY2(name >= 24, qPrintable(QString::number(name)));
         // Gap, last and best lap: smaller, still large.
         for (const char *cell : {"gap", "last", "best"}) {
-            const int h = inkHeight(image, view->cellRect(cell, view->bandOf(2)));
+            const int h = inkHeight(image, view->cellRect(cell, view->bandOf(2).adjusted(0, 0, 0, -2)));
             QVERIFY2(h >= 18, qPrintable(QStringLiteral("%1: %2").arg(cell).arg(h)));
         }
     }

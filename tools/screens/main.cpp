@@ -24,6 +24,7 @@
 #include "race/racesetuppanel.h"
 #include "race/siegerehrung.h"
 #include "race/raceboard.h"
+#include "race/placeboardview.h"
 #include "race/boardrowview.h"
 #include "results/resultsdb.h"
 #include "shell/speechhooks.h"
@@ -255,7 +256,13 @@ QVector<Stop> stopsFor()
     // way, then paused from the control strip.
     stops.append({QStringLiteral("race-board-by-place"),
                   [] { startFromPanel(3, false, QStringLiteral("20"), true); },
-                  [] { return shown(QStringLiteral("racing")) && racecontrol().engine().row(1).laps >= 3; }, 300});
+                  [] {
+                      // Taken between two overtakes, not while a car slides.
+                      auto *board = qobject_cast<RaceBoard *>(live(QStringLiteral("RBS")));
+                      return board && shown(QStringLiteral("racing")) && racecontrol().engine().row(1).laps >= 3
+                             && !board->placeView()->sliding();
+                  },
+                  300});
     stops.append({QStringLiteral("race-board-by-place-paused"),
                   [] {
                       if (racecontrol().running())
