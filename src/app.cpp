@@ -1,6 +1,7 @@
 #include "app.h"
 #include "archivewiring.h"
 #include "livewiring.h"
+#include "programsession.h"
 #include "speechwiring.h"
 
 #include "config/register.h"
@@ -19,6 +20,7 @@
 #include "race/racescreenhooks.h"
 #include "race/register.h"
 #include "results/register.h"
+#include "session/racesession.h"
 #include "shell/commandline.h"
 #include "shell/datafolder.h"
 #include "shell/format.h"
@@ -57,7 +59,7 @@ void wireScreens()
 
 bool mayCloseProgram()
 {
-    RaceController &race = racecontrol();
+    RaceController &race = racecontrol(); // the race the screens show
     if (!race.running())
         return true;
     if (!askyesno(QStringLiteral("ZVT"), langtext(98)))
@@ -79,29 +81,32 @@ StartScreen *startProgram(const QStringList &arguments, int screenWidth, int scr
     // The status line carries the start-up on: update check, banners, CU search, main menu.
     start->afterFadeIn = [] { screens().show(QStringLiteral("statuszeile")); };
     start->mayClose = [] { return mayCloseProgram(); };
+    createDataFolders();
+    installShippedData();
+    // The race and its listeners, before any race: each one is kept.
+    startRaceSession();
+    RaceSession &session = *raceSession();
     // Ctrl+C in the terminal or a SIGTERM: a running race is kept as cut
     // off, as when the program is closed, and the program ends without a
     // question nobody at the terminal could answer.
     onStopRequest([] {
-        racecontrol().cutOff();
+        if (RaceSession *s = raceSession())
+            s->race().cutOff();
         QCoreApplication::quit();
     });
     // Try-it mode: the simulated drivers go when a race runs, stop for a
     // pause and go back to the grid when it is over.
-    QObject::connect(&racecontrol(), &RaceController::activitiesChanged, [](int activities) {
-        const RaceController &race = racecontrol();
+    RaceController &race = session.race();
+    QObject::connect(&race, &RaceController::activitiesChanged, [&race](int activities) {
         setSimulatedDrivers(activities == RaceController::AllActivities ? SimulatedDrivers::Driving
                             : race.running()                            ? SimulatedDrivers::Paused
                                                                         : SimulatedDrivers::OnGrid);
     });
-    createDataFolders();
-    installShippedData();
-    startRaceArchive(); // before any race: each one is kept
     seedTryItData(); // try-it mode only: demo drivers in a fresh data folder
     start->load(screenWidth, screenHeight);
     installPorts();  // after load: the holders are new
-    startLiveTiming(); // as the loaded setup.dat says; on its own thread
-    startAnnouncer();  // the speech engine starts on its own thread
+    wireLiveTiming(session); // as the loaded setup.dat says; on its own thread
+    wireAnnouncer(session);  // the speech engine started on its own thread
     return start;
 }
 }

@@ -1,11 +1,10 @@
 #include "archivewiring.h"
+#include "programsession.h"
 
 #include "archive/racearchive.h"
 #include "race/racecontrol.h"
 #include "race/racesettings.h"
-#include "results/recordwatch.h"
-#include "shell/clock.h"
-#include "shell/datafolder.h"
+#include "session/racesession.h"
 #include "shell/format.h"
 #include "shell/holders.h"
 #include "shell/language.h"
@@ -19,8 +18,6 @@
 
 namespace zvt {
 namespace {
-std::unique_ptr<RaceArchive> g_archive;
-std::unique_ptr<RecordWatch> g_records; // marks laps that beat a kept record
 bool g_offered = false;
 QStringList g_startupMessages; // told before the offer, when no race runs
 
@@ -29,9 +26,17 @@ QString archiveTitle()
     return langtext(107, QStringLiteral("RACE ARCHIVE"));
 }
 
+RaceArchive *archive()
+{
+    return raceSession() ? raceSession()->archive() : nullptr;
+}
+
 void tell(const ArchiveWriter::Problem &p)
 {
-    const QString file = QDir::toNativeSeparators(g_archive ? g_archive->path() : QString());
+    RaceSession *session = raceSession();
+    if (!session)
+        return;
+    const QString file = QDir::toNativeSeparators(archive() ? archive()->path() : QString());
     QString text;
     if (p.token != 0)
         text = langtext(108).arg(p.message.toUpper());
@@ -44,8 +49,8 @@ void tell(const ArchiveWriter::Problem &p)
     std::fprintf(stderr, "zvt: race archive: %s\n", qPrintable(p.message.isEmpty() ? text : p.message));
     std::fflush(stderr);
     // A race is never stopped by a dialog: the note goes on the race strip.
-    if (p.token != 0 || racecontrol().running()) {
-        racecontrol().showNotice(text);
+    if (p.token != 0 || session->race().running()) {
+        session->race().showNotice(text);
         return;
     }
     if (!g_offered)
@@ -74,66 +79,56 @@ QString cutOffOffer(const CutOffRace &race)
 
 bool prepareResume(qint64 raceId)
 {
-    if (!g_archive)
+    RaceArchive *kept = archive();
+    if (!kept)
         return false;
     QString error;
-    const auto point = g_archive->resumePoint(raceId, &error);
+    const auto point = kept->resumePoint(raceId, &error);
     if (!point) {
         showerror(archiveTitle(), error);
-        g_archive->discard(raceId);
+        kept->discard(raceId);
         return false;
     }
-    g_archive->continueRace(raceId);
-    racecontrol().setPendingResume(*point);
+    kept->continueRace(raceId);
+    raceSession()->race().setPendingResume(*point);
     return true;
 }
 
-void startRaceArchive()
+void wireRaceArchive(RaceSession &session)
 {
     g_offered = false; // a new start: a cut-off race is offered once
     g_startupMessages.clear();
-    g_archive = std::make_unique<RaceArchive>(dataPath(QStringLiteral("races.db")), racecontrol().events(),
-                                              [] { return clock().nowMs(); });
-    QObject::connect(g_archive.get(), &RaceArchive::problem, g_archive.get(), &tell);
-    g_records = std::make_unique<RecordWatch>(racecontrol().events(), g_archive->path());
-    // Written out and closed while Qt is still there, however the program ends.
-    static bool routineAdded = false;
-    if (!std::exchange(routineAdded, true))
-        qAddPostRoutine(stopRaceArchive);
+    if (RaceArchive *kept = session.archive())
+        QObject::connect(kept, &RaceArchive::problem, kept, &tell);
 }
 
-RaceArchive *raceArchive()
+void unwireRaceArchive()
 {
-    return g_archive.get();
-}
-
-void stopRaceArchive()
-{
-    g_records.reset();
-    g_archive.reset();
+    g_startupMessages.clear();
 }
 
 bool offerCutOffRace()
 {
-    if (g_offered || !g_archive)
+    RaceArchive *kept = archive();
+    if (g_offered || !kept)
         return false;
     // What the writer found when it opened the file is told first.
-    g_archive->writer().waitIdle();
-    QCoreApplication::sendPostedEvents(g_archive.get());
+    kept->writer().waitIdle();
+    QCoreApplication::sendPostedEvents(kept);
     g_offered = true;
     const QStringList messages = std::exchange(g_startupMessages, {});
     for (const QString &m : messages)
         showerror(archiveTitle(), m);
 
     // A file this program cannot write (a newer version's) is left alone.
-    if (g_archive->writer().state() != archivefile::OpenState::Ready)
+    if (kept->writer().state() != archivefile::OpenState::Ready)
         return false;
-    const auto race = g_archive->cutOffRace();
+    const auto race = kept->cutOffRace();
     if (!race)
         return false;
     const QStringList offer = cutOffOffer(*race).split(QLatin1Char('\t'));
     if (!askchoice(offer.value(0), offer.value(1), offer.value(2), offer.value(3))) {
-        g_archive->discard(race->id);
+        kept->discard(race->id);
         return false;
     }
     return prepareResume(race->id);

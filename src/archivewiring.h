@@ -2,18 +2,15 @@
 #include <QString>
 
 namespace zvt {
-class RaceArchive;
+class RaceSession;
 struct CutOffRace;
 
-// The race archive of the running program: made at start-up (each call
-// a new start) in the data
-// folder (races.db), recording the race control's events; its problems
-// shown to the person at the track without stopping a race.
-void startRaceArchive();
-// The program's archive; null before startRaceArchive or after stopRaceArchive.
-RaceArchive *raceArchive();
-// Writes what waits and closes the file (at the program's end).
-void stopRaceArchive();
+// The program's race archive (its race session's): its problems shown to
+// the person at the track without stopping a race, and a race cut off last
+// time offered once per start. Wired when the session is made, unwired
+// before it ends.
+void wireRaceArchive(RaceSession &session);
+void unwireRaceArchive();
 // Once per start: tells what the archive found wrong with its file, then
 // offers a cut-off race: RESUME RACE or DISCARD. True when it is to be
 // resumed: the race control holds it, and the race board opens it.

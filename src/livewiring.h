@@ -1,12 +1,11 @@
 #pragma once
 
 namespace zvt {
-class LiveTiming;
+class RaceSession;
 
-// Live timing of the running program: made at start-up, switched as
-// setup.dat says (the LIVE TIMING screen applies changes through
-// liveTimingHooks()), stopped at the program's end.
-void startLiveTiming();
-void stopLiveTiming();
-LiveTiming *liveTiming();
+// Live timing of the running program (its race session's): switched as
+// setup.dat says, and whenever the LIVE TIMING screen applies a change
+// (liveTimingHooks()); unwired before the session ends.
+void wireLiveTiming(RaceSession &session);
+void unwireLiveTiming();
 }

@@ -1,5 +1,5 @@
 #include "app.h"
-#include "archivewiring.h"
+#include "programsession.h"
 #include "shell/screenmanager.h"
 #include "shell/startscreen.h"
 
@@ -21,6 +21,6 @@ int main(int argc, char *argv[])
     start->Timer0.start();
     const int rc = QApplication::exec();
     delete start;
-    zvt::stopRaceArchive(); // what waits is written before the program ends
+    zvt::endRaceSession(); // what waits is written before the program ends
     return rc;
 }

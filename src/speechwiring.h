@@ -1,13 +1,19 @@
 #pragma once
+#include <memory>
 
 namespace zvt {
-class Announcer;
+class RaceSession;
+class SpeechEngine;
 
-// The spoken announcements of the running program: made at start-up after
-// the settings are loaded (the engine starts on its own thread), following
-// setup.dat at every race start and whenever the sound setup screen changes
-// it, held by the sounds that take precedence, stopped at the program's end.
-void startAnnouncer();
-void stopAnnouncer();
-Announcer *announcer();
+// The speech engine the program speaks with: the system's, or none when
+// ZVT_SPEECH_ENGINE=none (tests); it starts on its own thread.
+std::unique_ptr<SpeechEngine> makeSpeechEngine();
+// The spoken announcements of the running program (its race session's
+// announcer): following setup.dat at every race start and whenever the
+// sound setup screen changes it, held by the sounds that take precedence;
+// unwired before the session ends.
+void wireAnnouncer(RaceSession &session);
+// The announcer takes setup.dat as it is now (at each race start).
+void applyAnnouncerSettings();
+void unwireAnnouncer();
 }

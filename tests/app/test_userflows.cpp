@@ -3,6 +3,8 @@
 // and Enter, a question before a driver is deleted, before the window closes
 // during a race, and before a race starts without a CU.
 #include "app.h"
+#include "programsession.h"
+#include "session/racesession.h"
 #include "archivewiring.h"
 #include "config/configscreen.h"
 #include "drivers/drivermenue.h"
@@ -244,17 +246,19 @@ private slots:
     {
         QFETCH(bool, resume);
         createDataFolders();
-        startRaceArchive();
-        RaceController &race = racecontrol();
+        startRaceSession(false);
+        RaceController &race = racecontrol(); // the session's
+        QCOMPARE(&race, &raceSession()->race());
         QVERIFY(chooseRaceMode(3, "5", "50", &race.parameters()) == RaceModeChoice::Started);
         QVERIFY(race.startFromHandover());
         {
             Answering closeAnyway(true);
             QVERIFY(mayCloseProgram());
         }
-        stopRaceArchive();
+        endRaceSession();
 
-        startRaceArchive(); // the next start
+        startRaceSession(false); // the next start: a new race session
+        RaceController &next = racecontrol();
         {
             Answering answer(resume);
             QCOMPARE(offerCutOffRace(), resume);
@@ -264,22 +268,22 @@ private slots:
             QVERIFY2(offer.value(1).startsWith(QStringLiteral("A RACE WAS CUT OFF: SINGLE RACE, STARTED ")),
                      qPrintable(offer.value(1)));
             QCOMPARE(offer.mid(2), (QStringList{"RESUME RACE", "DISCARD"}));
-            QCOMPARE(race.hasPendingResume(), resume);
+            QCOMPARE(next.hasPendingResume(), resume);
             QVERIFY(!offerCutOffRace()); // once per start
             QCOMPARE(answer.questions.size(), 1);
         }
         if (resume) {
-            QVERIFY(race.startFromHandover()); // the control strip opens
-            QVERIFY(race.running());
-            QCOMPARE(race.modeTextNumber(), 62);
-            race.racecommand(8);
+            QVERIFY(next.startFromHandover()); // the control strip opens
+            QVERIFY(next.running());
+            QCOMPARE(next.modeTextNumber(), 62);
+            next.racecommand(8);
         }
-        stopRaceArchive();
-        startRaceArchive();
+        endRaceSession();
+        startRaceSession(false);
         Answering again(true);
         QVERIFY(!offerCutOffRace()); // discarded, or resumed and aborted
         QVERIFY(again.questions.isEmpty());
-        stopRaceArchive();
+        endRaceSession();
     }
 
     void raceWithoutACu_asksBeforeItStarts_data()

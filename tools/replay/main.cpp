@@ -9,6 +9,7 @@
 #include "speech/announcer.h"
 #include "speech/pacedspeechengine.h"
 #include "race/replay.h"
+#include "session/racesession.h"
 #include "shell/clock.h"
 
 #include <QCoreApplication>
@@ -82,13 +83,33 @@ int main(int argc, char **argv)
         err << "zvt-replay: " << error << '\n';
         return 2;
     }
-    std::unique_ptr<zvt::RaceArchive> archive;
-    std::unique_ptr<zvt::LiveTiming> live;
-    if (options.livePort >= 0) {
-        // Live timing on the loopback, beside the archive where there is one.
-        const auto attachArchive = options.attach;
-        options.attach = [&, attachArchive](zvt::RaceEvents &events) {
-            live = std::make_unique<zvt::LiveTiming>(events, options.archivePath);
+    // The race and its listeners, as the program has them: the archive and
+    // its record watch where --archive is given, live timing for --live,
+    // the announcer for --announce (an engine paced on the trace's time).
+    zvt::RaceSessionSetup setup;
+    setup.archivePath = options.archivePath;
+    setup.recordMarks = false; // the same output for the same trace, every time
+    setup.liveTiming = options.livePort >= 0;
+    zvt::PacedSpeechEngine *speech = nullptr;
+    if (options.announceLanguage > 0) {
+        auto engine = std::make_unique<zvt::PacedSpeechEngine>();
+        speech = engine.get();
+        setup.speech = std::move(engine);
+    }
+    zvt::RaceSession session(std::move(setup));
+    options.race = &session.race();
+    if (zvt::RaceArchive *archive = session.archive()) {
+        QObject::connect(archive, &zvt::RaceArchive::problem, [&err](const zvt::ArchiveWriter::Problem &p) {
+            err << "zvt-replay: the race archive: " << p.message << '\n';
+            err.flush();
+        });
+        if (resumeId > 0)
+            archive->continueRace(resumeId);
+    }
+    // Set up once the replay has made its holders afresh, before the race.
+    options.attach = [&](zvt::RaceEvents &) {
+        if (zvt::LiveTiming *live = session.live()) {
+            // Live timing on the loopback, beside the archive where there is one.
             const zvt::LiveTiming::Started s = live->start(QHostAddress(QHostAddress::LocalHost),
                                                            quint16(options.livePort), QStringLiteral("WAITING"));
             if (liveLanguage > 0) {
@@ -102,78 +123,43 @@ int main(int argc, char **argv)
             else
                 err << "zvt-replay: live timing on http://127.0.0.1:" << s.port << "/\n";
             err.flush();
-            if (attachArchive)
-                attachArchive(events);
-        };
-    }
-    if (!options.archivePath.isEmpty()) {
-        const auto attachLive = options.attach;
-        options.attach = [&, attachLive](zvt::RaceEvents &events) {
-            if (attachLive)
-                attachLive(events);
-            archive = std::make_unique<zvt::RaceArchive>(options.archivePath, events,
-                                                         [] { return zvt::clock().nowMs(); });
-            QObject::connect(archive.get(), &zvt::RaceArchive::problem, [&err](const zvt::ArchiveWriter::Problem &p) {
-                err << "zvt-replay: the race archive: " << p.message << '\n';
-                err.flush();
-            });
-            if (resumeId > 0)
-                archive->continueRace(resumeId);
-        };
-        // Written out before the tool ends; its problems told.
-        options.detach = [&] {
-            archive->writer().waitIdle();
-            const zvt::ArchiveWriter::Stats s = archive->writer().stats();
-            err << "zvt-replay: archive " << options.archivePath << ": " << s.ops << " records in " << s.commits
-                << " commits, " << s.writeMs << " ms writing (" << s.cpuUs / 1000 << " ms CPU), at most " << s.maxLatencyMs
-                << " ms from a record to its commit\n";
-            err.flush();
-            archive.reset();
-            QCoreApplication::processEvents();
-        };
-    }
-    if (live || options.livePort >= 0) {
-        const auto detachArchive = options.detach;
-        options.detach = [&, detachArchive] {
-            if (detachArchive)
-                detachArchive();
-            // The page may look at the end for a while: the race events are over.
-            QEventLoop wait;
-            QTimer::singleShot(options.liveHoldSeconds * 1000, &wait, &QEventLoop::quit);
-            wait.exec();
-            live.reset();
-        };
-    }
-    // The announcements as an engine would say them, on the trace's time.
-    std::unique_ptr<zvt::PacedSpeechEngine> speech;
-    std::unique_ptr<zvt::Announcer> announcer;
-    if (options.announceLanguage > 0) {
-        const auto attachBefore = options.attach;
-        options.attach = [&, attachBefore](zvt::RaceEvents &events) {
-            if (attachBefore)
-                attachBefore(events);
+        }
+        if (zvt::Announcer *announcer = session.announcer()) {
             zvt::configform().setupdata[zvt::setting::Language] = QString::number(options.announceLanguage);
             zvt::configform().langlist.clear(); // the built-in texts of the language
-            speech = std::make_unique<zvt::PacedSpeechEngine>();
-            announcer = std::make_unique<zvt::Announcer>(events, speech.get());
-            QObject::connect(announcer.get(), &zvt::Announcer::announced, [&options](const zvt::Announcement &a) {
+            QObject::connect(announcer, &zvt::Announcer::announced, [&options](const zvt::Announcement &a) {
                 options.lineSink(QStringLiteral("SAY\t%1\t%2").arg(QString::number(zvt::clock().nowMs()), a.text));
             });
             zvt::SpeechSettings s;
             s.voice.language = options.announceLanguage;
             announcer->setSettings(s);
-        };
-        options.tick = [&](qint64) { speech->tick(); };
-        const auto detachBefore = options.detach;
-        options.detach = [&, detachBefore] {
-            // What waits at the end is said after it.
+        }
+    };
+    if (speech)
+        options.tick = [speech](qint64) { speech->tick(); };
+    // When the trace is over: what is said waits to be said, the archive
+    // written out, the live page served on for a while.
+    options.detach = [&] {
+        if (speech) {
             for (int i = 0; i < 20 && speech->busy(); ++i)
                 speech->stop();
-            announcer.reset();
-            if (detachBefore)
-                detachBefore();
-        };
-    }
+        }
+        if (zvt::RaceArchive *archive = session.archive()) {
+            archive->writer().waitIdle();
+            const zvt::ArchiveWriter::Stats s = archive->writer().stats();
+            err << "zvt-replay: archive " << options.archivePath << ": " << s.ops << " records in " << s.commits
+                << " commits, " << s.writeMs << " ms writing (" << s.cpuUs / 1000 << " ms CPU), at most "
+                << s.maxLatencyMs << " ms from a record to its commit\n";
+            err.flush();
+            QCoreApplication::processEvents();
+        }
+        if (session.live()) {
+            // The page may look at the end for a while: the race events are over.
+            QEventLoop wait;
+            QTimer::singleShot(options.liveHoldSeconds * 1000, &wait, &QEventLoop::quit);
+            wait.exec();
+        }
+    };
     QTextStream out(stdout);
     out.setEncoding(QStringConverter::Utf8);
     // Lines go out as the race makes them: a day-long trace needs no more

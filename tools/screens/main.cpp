@@ -12,6 +12,8 @@
 // pictures are Qt's own rendering and the comparison proves nothing.
 #include "app.h"
 #include "archivewiring.h"
+#include "programsession.h"
+#include "session/racesession.h"
 #include "checks.h"
 
 #include "archive/racearchive.h"
@@ -98,6 +100,12 @@ void closeAll()
         if (name != QLatin1String("statuszeile"))
             if (Screen *s = screens().find(name))
                 s->closeScreen();
+}
+
+// The program's race archive: its race session's.
+RaceArchive *archive()
+{
+    return raceSession() ? raceSession()->archive() : nullptr;
 }
 
 void openAlone(const QString &name)
@@ -229,7 +237,7 @@ QVector<Stop> stopsFor()
                           return false;
                       racecontrol().cutOff();
                       closeAll();
-                      const auto race = raceArchive() ? raceArchive()->cutOffRace() : std::nullopt;
+                      const auto race = archive() ? archive()->cutOffRace() : std::nullopt;
                       if (race) {
                           tempform().temp21.caption = cutOffOffer(*race);
                           screens().show(QStringLiteral("askshow"));
@@ -240,7 +248,7 @@ QVector<Stop> stopsFor()
     stops.append({QStringLiteral("race-board-resumed"),
                   [] {
                       closeAll();
-                      const auto race = raceArchive() ? raceArchive()->cutOffRace() : std::nullopt;
+                      const auto race = archive() ? archive()->cutOffRace() : std::nullopt;
                       if (race && prepareResume(race->id))
                           screens().show(QStringLiteral("RBS"));
                   },

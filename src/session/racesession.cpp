@@ -1,0 +1,61 @@
+#include "session/racesession.h"
+
+#include "archive/racearchive.h"
+#include "culink/cupoll.h"
+#include "live/livetiming.h"
+#include "race/racecontrol.h"
+#include "results/recordwatch.h"
+#include "shell/clock.h"
+#include "speech/announcer.h"
+#include "speech/speechengine.h"
+
+namespace zvt {
+
+RaceSession::RaceSession(RaceSessionSetup setup)
+    : m_poller(std::make_unique<CuPoller>()), m_race(std::make_unique<RaceController>(*m_poller))
+{
+    RaceEvents &events = m_race->events();
+    if (setup.atRaceStart) {
+        QObject::connect(&events, &RaceEvents::raceStarted, m_race.get(), [f = setup.atRaceStart] { f(); });
+        QObject::connect(&events, &RaceEvents::raceResumed, m_race.get(), [f = setup.atRaceStart] { f(); });
+    }
+    if (!setup.archivePath.isEmpty()) {
+        auto archiveClock = setup.archiveClock ? setup.archiveClock : [] { return clock().nowMs(); };
+        m_archive = std::make_unique<RaceArchive>(setup.archivePath, events, std::move(archiveClock));
+        if (setup.recordMarks)
+            m_records = std::make_unique<RecordWatch>(events, setup.archivePath);
+    }
+    if (setup.liveTiming)
+        m_live = std::make_unique<LiveTiming>(events, setup.archivePath);
+    m_speech = std::move(setup.speech);
+    if (m_speech)
+        m_announcer = std::make_unique<Announcer>(events, m_speech.get());
+}
+
+RaceSession::~RaceSession()
+{
+    if (m_onScreens) {
+        installRaceControl(nullptr);
+        installCuPoller(nullptr);
+    }
+    m_announcer.reset();
+    m_speech.reset();
+    m_live.reset();
+    m_records.reset();
+    m_archive.reset();
+    m_race.reset();
+    m_poller.reset();
+}
+
+RaceEvents &RaceSession::events()
+{
+    return m_race->events();
+}
+
+void RaceSession::showOnScreens()
+{
+    installCuPoller(m_poller.get());
+    installRaceControl(m_race.get());
+    m_onScreens = true;
+}
+}

@@ -1,0 +1,75 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace zvt {
+class Announcer;
+class CuPoller;
+class LiveTiming;
+class RaceArchive;
+class RaceController;
+class RaceEvents;
+class RecordWatch;
+class SpeechEngine;
+
+// What a race session is made with: which listeners it has.
+struct RaceSessionSetup {
+    // The race archive's file (races.db); empty: no archive, no record
+    // marks, and live timing without past races.
+    QString archivePath;
+    // The archive's clock; unset: the clock service's.
+    std::function<qint64()> archiveClock;
+    // Laps that beat a kept record are marked (with an archive). The
+    // records are read on a thread of their own as a race starts: a replay
+    // on simulated time would get them at no set point of its trace.
+    bool recordMarks = true;
+    // Live timing is made (the caller starts it on an address and a port).
+    bool liveTiming = false;
+    // The announcer's engine; none: no announcer.
+    std::unique_ptr<SpeechEngine> speech;
+    // Runs at each race start and resume before any listener hears of it
+    // (the listeners' settings taken as they are then).
+    std::function<void()> atRaceStart;
+};
+
+// One race from the CU to every listener, made and wired in one place: the
+// CU poller, the race control on it (engine, race events, crossing sounds),
+// and the listeners on its race events, each given what it needs when it is
+// made: the race archive and its record watch, live timing, the announcer.
+// The program, zvt-replay and the screen tour each make one; nothing on the
+// race path reaches these objects any other way.
+class RaceSession {
+public:
+    explicit RaceSession(RaceSessionSetup setup);
+    ~RaceSession();
+    RaceSession(const RaceSession &) = delete;
+    RaceSession &operator=(const RaceSession &) = delete;
+
+    CuPoller &poller() { return *m_poller; }
+    RaceController &race() { return *m_race; }
+    RaceEvents &events();
+    // The listeners; null where the setup left them out.
+    RaceArchive *archive() { return m_archive.get(); }
+    RecordWatch *records() { return m_records.get(); }
+    LiveTiming *live() { return m_live.get(); }
+    SpeechEngine *speech() { return m_speech.get(); }
+    Announcer *announcer() { return m_announcer.get(); }
+
+    // The screens (race board, control strip, start light) show this
+    // session's race and poller, until the session ends.
+    void showOnScreens();
+
+private:
+    // Made in this order, ended in the reverse: listeners before the race
+    // they listen to, the race before its poller.
+    std::unique_ptr<CuPoller> m_poller;
+    std::unique_ptr<RaceController> m_race;
+    std::unique_ptr<RaceArchive> m_archive;
+    std::unique_ptr<RecordWatch> m_records;
+    std::unique_ptr<LiveTiming> m_live;
+    std::unique_ptr<SpeechEngine> m_speech;
+    std::unique_ptr<Announcer> m_announcer;
+    bool m_onScreens = false;
+};
+}
