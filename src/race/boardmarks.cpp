@@ -1,23 +1,10 @@
 #include "race/boardmarks.h"
+#include "race/fittedtext.h"
 #include "shell/language.h"
 
 #include <QPainter>
 
 namespace zvt {
-namespace {
-// Draws text in a box, its font made smaller until it fits the width.
-void drawFitted(QPainter &p, const QRect &box, const QString &text, int pixelSize, bool bold)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setBold(bold);
-    f.setPixelSize(qMax(6, pixelSize));
-    while (f.pixelSize() > 6 && QFontMetrics(f).horizontalAdvance(text) > box.width())
-        f.setPixelSize(f.pixelSize() - 1);
-    p.setFont(f);
-    p.drawText(box, Qt::AlignCenter, text);
-}
-}
-
 QString BoardStand::word() const
 {
     if (held)
@@ -81,13 +68,14 @@ void StandMark::paintEvent(QPaintEvent *)
     p.setPen(foreground());
     const QRect inner = rect().adjusted(frame * 4, frame, -frame * 4, -frame);
     if (m_reason.isEmpty()) {
-        drawFitted(p, inner, m_word, height() * 11 / 20, true);
+        drawFittedText(p, inner, m_word, height() * 11 / 20, Qt::AlignHCenter);
         return;
     }
     const int wordHeight = inner.height() * 62 / 100;
-    drawFitted(p, QRect(inner.left(), inner.top(), inner.width(), wordHeight), m_word, height() * 9 / 20, true);
-    drawFitted(p, QRect(inner.left(), inner.top() + wordHeight, inner.width(), inner.height() - wordHeight),
-               m_reason, height() * 9 / 50, true);
+    drawFittedText(p, QRect(inner.left(), inner.top(), inner.width(), wordHeight), m_word, height() * 9 / 20,
+                   Qt::AlignHCenter);
+    drawFittedText(p, QRect(inner.left(), inner.top() + wordHeight, inner.width(), inner.height() - wordHeight),
+                   m_reason, height() * 9 / 50, Qt::AlignHCenter);
 }
 
 RecordLegend::RecordLegend(QWidget *parent) : QWidget(parent)

@@ -1,5 +1,6 @@
 #include "race/placeboardview.h"
 #include "race/boardmarks.h"
+#include "race/fittedtext.h"
 #include "shell/clock.h"
 #include "shell/language.h"
 #include "shell/palette.h"
@@ -19,26 +20,6 @@ struct Column {
 };
 constexpr Column kId{0, 36}, kPlace{36, 104}, kFlag{104, 180}, kName{186, 484}, kLaps{484, 584},
     kGap{584, 714}, kLast{714, 834}, kBest{834, 984}, kFuel{990, 1018};
-
-QFont boardFont(int pixelSize, bool bold = true)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setBold(bold);
-    f.setPixelSize(qMax(6, pixelSize));
-    return f;
-}
-
-// Text in a box at the given size, made smaller only when it would not fit.
-void drawFitted(QPainter &p, const QRect &box, const QString &text, int pixelSize, Qt::Alignment align,
-                bool bold = true, bool struck = false)
-{
-    QFont f = boardFont(pixelSize, bold);
-    f.setStrikeOut(struck);
-    while (f.pixelSize() > 6 && QFontMetrics(f).horizontalAdvance(text) > box.width())
-        f.setPixelSize(f.pixelSize() - 1);
-    p.setFont(f);
-    p.drawText(box, align | Qt::AlignVCenter, text);
-}
 
 void drawChequered(QPainter &p, const QRect &box)
 {
@@ -244,19 +225,19 @@ void PlaceBoardView::paintHeader(QPainter &p, const Geometry &g) const
     p.setPen(QPen(palette::darkGrey, 2));
     p.drawRect(modeBox.adjusted(1, 1, -1, -1));
     p.setPen(palette::darkGrey);
-    drawFitted(p, modeBox.adjusted(8, 0, -8, 0), m_header.mode, h * 30 / 80, Qt::AlignHCenter);
+    drawFittedText(p, modeBox.adjusted(8, 0, -8, 0), m_header.mode, h * 30 / 80, Qt::AlignHCenter);
 
     const int caption = h * 16 / 80;
     p.setPen(Qt::white);
     const QRect lapBox(g.x(256), 0, g.x(300), h);
-    drawFitted(p, QRect(lapBox.left(), 2, lapBox.width(), caption), m_header.lapCaption, caption, Qt::AlignLeft,
+    drawFittedText(p, QRect(lapBox.left(), 2, lapBox.width(), caption), m_header.lapCaption, caption, Qt::AlignLeft,
                false);
-    drawFitted(p, QRect(lapBox.left(), caption, lapBox.width(), h - caption), m_header.lap, h * 56 / 80,
+    drawFittedText(p, QRect(lapBox.left(), caption, lapBox.width(), h - caption), m_header.lap, h * 56 / 80,
                Qt::AlignLeft);
     const QRect clockBox(g.x(704), 0, width() - g.x(704) - g.x(8), h);
-    drawFitted(p, QRect(clockBox.left(), 2, clockBox.width(), caption), m_header.clockCaption, caption,
+    drawFittedText(p, QRect(clockBox.left(), 2, clockBox.width(), caption), m_header.clockCaption, caption,
                Qt::AlignRight, false);
-    drawFitted(p, QRect(clockBox.left(), caption, clockBox.width(), h - caption), m_header.clock, h * 56 / 80,
+    drawFittedText(p, QRect(clockBox.left(), caption, clockBox.width(), h - caption), m_header.clock, h * 56 / 80,
                Qt::AlignRight);
 }
 
@@ -266,7 +247,7 @@ void PlaceBoardView::paintTitles(QPainter &p, const Geometry &g) const
     const int size = g.titles * 13 / 22;
     p.setPen(Qt::white);
     const auto title = [&](const Column &c, int number, const char *english, Qt::Alignment align) {
-        drawFitted(p, g.cell(c, band).adjusted(4, 0, -4, 0), langtext(number, QString::fromLatin1(english)), size,
+        drawFittedText(p, g.cell(c, band).adjusted(4, 0, -4, 0), langtext(number, QString::fromLatin1(english)), size,
                    align);
     };
     title(kPlace, 216, "POS", Qt::AlignHCenter);
@@ -300,11 +281,11 @@ void PlaceBoardView::paintLine(QPainter &p, const Geometry &g, const PlaceLine &
     const QRect id = g.cell(kId, band).adjusted(0, 0, 0, -1);
     p.fillRect(id, BoardRowView::idColor(line.row));
     p.setPen(Qt::black);
-    drawFitted(p, id, line.id, bh * 28 / 100, Qt::AlignHCenter);
+    drawFittedText(p, id, line.id, bh * 28 / 100, Qt::AlignHCenter);
 
     const QColor text = out ? kOutText : QColor(Qt::black);
     p.setPen(text);
-    drawFitted(p, cellRect(QStringLiteral("place"), band), line.place > 0 ? QString::number(line.place) : QString(),
+    drawFittedText(p, cellRect(QStringLiteral("place"), band), line.place > 0 ? QString::number(line.place) : QString(),
                bh * 66 / 100, Qt::AlignHCenter);
 
     // The whole flag, kept in its proportions.
@@ -323,11 +304,11 @@ void PlaceBoardView::paintLine(QPainter &p, const Geometry &g, const PlaceLine &
         p.setPen(text);
     }
 
-    drawFitted(p, cellRect(QStringLiteral("driver"), band), line.driver, bh * 44 / 100, Qt::AlignLeft, true, out);
-    drawFitted(p, cellRect(QStringLiteral("car"), band), line.car, bh * 17 / 100, Qt::AlignLeft);
+    drawFittedText(p, cellRect(QStringLiteral("driver"), band), line.driver, bh * 44 / 100, Qt::AlignLeft, true, out);
+    drawFittedText(p, cellRect(QStringLiteral("car"), band), line.car, bh * 17 / 100, Qt::AlignLeft);
 
     const QRect laps = cellRect(QStringLiteral("laps"), band);
-    drawFitted(p, laps, line.laps, bh * 66 / 100, Qt::AlignHCenter);
+    drawFittedText(p, laps, line.laps, bh * 66 / 100, Qt::AlignHCenter);
     if (line.state == PlaceLine::State::Finished) {
         const int side = bh / 4;
         drawChequered(p, QRect(laps.right() - side - 2, laps.top() + 4, side, side));
@@ -336,19 +317,19 @@ void PlaceBoardView::paintLine(QPainter &p, const Geometry &g, const PlaceLine &
     if (out) {
         // The reason in place of the gap and the last lap.
         const QRect reason = cellRect(QStringLiteral("gap"), band).united(cellRect(QStringLiteral("last"), band));
-        drawFitted(p, reason.adjusted(4, 0, -4, 0), line.outReason, bh * 24 / 100, Qt::AlignHCenter);
+        drawFittedText(p, reason.adjusted(4, 0, -4, 0), line.outReason, bh * 24 / 100, Qt::AlignHCenter);
     } else {
-        drawFitted(p, cellRect(QStringLiteral("gap"), band).adjusted(2, 0, -2, 0), line.gap, bh * 34 / 100,
+        drawFittedText(p, cellRect(QStringLiteral("gap"), band).adjusted(2, 0, -2, 0), line.gap, bh * 34 / 100,
                    Qt::AlignHCenter);
         QRect last = cellRect(QStringLiteral("last"), band).adjusted(2, 0, -2, 0);
         if (!line.lapClock.isEmpty()) {
             const int clockHeight = bh * 26 / 100;
             const QRect clockBox(last.left() + 6, last.bottom() - clockHeight - 4, last.width() - 12, clockHeight);
             p.fillRect(clockBox, QColor(0xE0, 0xE0, 0xE0));
-            drawFitted(p, clockBox, line.lapClock, clockHeight * 80 / 100, Qt::AlignHCenter, false);
+            drawFittedText(p, clockBox, line.lapClock, clockHeight * 80 / 100, Qt::AlignHCenter, false);
             last.setBottom(clockBox.top());
         }
-        drawFitted(p, last, line.last, bh * 34 / 100, Qt::AlignHCenter);
+        drawFittedText(p, last, line.last, bh * 34 / 100, Qt::AlignHCenter);
     }
 
     // The best lap, on its record colour, and the lap it was driven in.
@@ -360,9 +341,9 @@ void PlaceBoardView::paintLine(QPainter &p, const Geometry &g, const PlaceLine &
                                                                                  : recordmark::driverBest);
             p.setPen(Qt::white);
         }
-        drawFitted(p, timeBox, line.best, bh * 30 / 100, Qt::AlignHCenter);
+        drawFittedText(p, timeBox, line.best, bh * 30 / 100, Qt::AlignHCenter);
         p.setPen(text);
-        drawFitted(p, QRect(timeBox.right() + 2, best.top(), best.width() - timeBox.width() - 2, best.height()),
+        drawFittedText(p, QRect(timeBox.right() + 2, best.top(), best.width() - timeBox.width() - 2, best.height()),
                    line.bestLap, bh * 20 / 100, Qt::AlignHCenter, false);
     }
 

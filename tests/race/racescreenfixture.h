@@ -8,6 +8,8 @@
 #include "culink/register.h"
 #include "race/racecontrol.h"
 #include "race/racecontrolscreen.h"
+#include "race/racesetuppanel.h"
+#include "shell/controls.h"
 #include "race/register.h"
 #include "shell/holders.h"
 #include "shell/language.h"
@@ -137,4 +139,19 @@ public:
     AnsweringCuPort port;
     QWidget host;
 };
+
+// Opens the board, sets the panel's boxes and chooses a race mode entry
+// (1 TRAINING, 3 SINGLE RACE) with a click; the control strip, once open.
+inline zvt::RaceControlScreen *startRace(RaceWorld &w, int entry, const QString &minutes, const QString &laps)
+{
+    w.openBoard();
+    auto *panel = w.live<zvt::RaceSetupPanel>("RBS_STATUS");
+    if (!panel)
+        return nullptr;
+    panel->timeBox()->setText(minutes);
+    panel->lapsBox()->setText(laps);
+    QTest::mouseClick(panel->menuEntry(entry), Qt::LeftButton);
+    w.settle();
+    return w.live<zvt::RaceControlScreen>("racing");
+}
 }

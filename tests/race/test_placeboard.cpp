@@ -18,20 +18,9 @@
 
 using namespace zvt;
 using zvttest::RaceWorld;
+using zvttest::startRace;
 
 namespace {
-RaceControlScreen *startRace(RaceWorld &w, int entry, const QString &minutes, const QString &laps)
-{
-    w.openBoard();
-    auto *panel = w.live<RaceSetupPanel>("RBS_STATUS");
-    if (!panel)
-        return nullptr;
-    panel->timeBox()->setText(minutes);
-    panel->lapsBox()->setText(laps);
-    QTest::mouseClick(panel->menuEntry(entry), Qt::LeftButton);
-    w.settle();
-    return w.live<RaceControlScreen>("racing");
-}
 
 // Rows of the box that hold ink (dark pixels): the height of what is drawn.
 int inkHeight(const QImage &image, const QRect &box)

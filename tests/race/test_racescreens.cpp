@@ -14,6 +14,7 @@
 
 using namespace zvt;
 using zvttest::RaceWorld;
+using zvttest::startRace;
 
 namespace {
 QString offered(RaceControlScreen *s)
@@ -40,20 +41,6 @@ void silenceUntilHeld(RaceWorld &w)
 void key(RaceControlScreen *s, Qt::Key k)
 {
     QTest::keyClick(s->keyField(), k);
-}
-
-// Opens the board, sets the panel's boxes and chooses a race mode entry.
-RaceControlScreen *startRace(RaceWorld &w, int entry, const QString &minutes, const QString &laps)
-{
-    w.openBoard();
-    auto *panel = w.live<RaceSetupPanel>("RBS_STATUS");
-    if (!panel)
-        return nullptr;
-    panel->timeBox()->setText(minutes);
-    panel->lapsBox()->setText(laps);
-    QTest::mouseClick(panel->menuEntry(entry), Qt::LeftButton);
-    w.settle();
-    return w.live<RaceControlScreen>("racing");
 }
 }
 
