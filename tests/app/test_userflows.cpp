@@ -13,7 +13,7 @@
 #include "menus/menuscreen.h"
 #include "online/askscreen.h"
 #include "race/racecontrol.h"
-#include "race/racesetuppanel.h"
+#include "racescreens/racesetuppanel.h"
 #include "shell/controls.h"
 #include "shell/datafolder.h"
 #include "shell/format.h"

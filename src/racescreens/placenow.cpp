@@ -1,4 +1,4 @@
-#include "race/placenow.h"
+#include "racescreens/placenow.h"
 #include "shell/controls.h"
 #include "shell/screenmanager.h"
 

@@ -1,8 +1,8 @@
 // The race setup panel over the race board: what it shows, the option
 // clicks, the step buttons, refused boxes, saving and the race handover.
-#include "race/boardrowview.h"
-#include "race/raceboard.h"
-#include "race/racesetuppanel.h"
+#include "racescreens/boardrowview.h"
+#include "racescreens/raceboard.h"
+#include "racescreens/racesetuppanel.h"
 #include "racescreenfixture.h"
 #include "shell/controls.h"
 #include "shell/textfile.h"

@@ -2,10 +2,10 @@
 // on the board, the function keys, the race's end with the ceremony, the
 // start light when the CU falls silent, RACE MENU.
 #include "culink/startlightcu.h"
-#include "race/boardrowview.h"
-#include "race/raceboard.h"
-#include "race/racesetuppanel.h"
-#include "race/siegerehrung.h"
+#include "racescreens/boardrowview.h"
+#include "racescreens/raceboard.h"
+#include "racescreens/racesetuppanel.h"
+#include "racescreens/siegerehrung.h"
 #include "racescreenfixture.h"
 #include "shell/controls.h"
 

@@ -1,9 +1,9 @@
-#include "race/boardrowview.h"
+#include "racescreens/boardrowview.h"
 #include "shell/palette.h"
-#include "race/boardmarks.h"
+#include "racescreens/boardmarks.h"
 #include "race/boardrow.h"
 #include "shell/controls.h"
-#include "race/placenow.h"
+#include "racescreens/placenow.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "race/lapdisplayprobe.h"
-#include "race/boardrowview.h"
-#include "race/raceboard.h"
+#include "racescreens/lapdisplayprobe.h"
+#include "racescreens/boardrowview.h"
+#include "racescreens/raceboard.h"
 #include "shell/controls.h"
 
 #include <QEvent>

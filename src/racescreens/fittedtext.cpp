@@ -1,4 +1,4 @@
-#include "race/fittedtext.h"
+#include "racescreens/fittedtext.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "race/register.h"
-#include "race/raceboard.h"
-#include "race/racecontrolscreen.h"
-#include "race/racesetuppanel.h"
-#include "race/siegerehrung.h"
+#include "racescreens/register.h"
+#include "racescreens/raceboard.h"
+#include "racescreens/racecontrolscreen.h"
+#include "racescreens/racesetuppanel.h"
+#include "racescreens/siegerehrung.h"
 #include "shell/screenmanager.h"
 
 namespace zvt {

@@ -1,4 +1,4 @@
-#include "race/racescreenhooks.h"
+#include "racescreens/racescreenhooks.h"
 
 namespace zvt {
 RaceScreenHooks &raceScreenHooks()

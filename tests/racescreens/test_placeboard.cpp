@@ -3,13 +3,13 @@
 // sliding to a new one, gaps, out and finished cars, the clock), and the
 // marks both layouts share (why the race stands, the record legend),
 // which move nothing of the CLASSIC board.
-#include "race/boardmarks.h"
+#include "racescreens/boardmarks.h"
 #include "race/boardrow.h"
-#include "race/boardrowview.h"
-#include "race/placeboardview.h"
-#include "race/raceboard.h"
+#include "racescreens/boardrowview.h"
+#include "racescreens/placeboardview.h"
+#include "racescreens/raceboard.h"
 #include "race/raceclock.h"
-#include "race/racesetuppanel.h"
+#include "racescreens/racesetuppanel.h"
 #include "racescreenfixture.h"
 #include "screens/checks.h"
 #include "shell/settings.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "race/boardmarks.h"
+#include "racescreens/boardmarks.h"
 #include "race/raceevents.h"
 #include "shell/screen.h"
 

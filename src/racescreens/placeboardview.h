@@ -1,5 +1,5 @@
 #pragma once
-#include "race/boardrowview.h"
+#include "racescreens/boardrowview.h"
 
 #include <QHash>
 #include <QPixmap>

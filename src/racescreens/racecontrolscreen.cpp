@@ -1,4 +1,4 @@
-#include "race/racecontrolscreen.h"
+#include "racescreens/racecontrolscreen.h"
 #include "shell/palette.h"
 #include "race/racecontrol.h"
 #include "race/racetimers.h"

@@ -1,5 +1,5 @@
-#include "race/boardmarks.h"
-#include "race/fittedtext.h"
+#include "racescreens/boardmarks.h"
+#include "racescreens/fittedtext.h"
 #include "shell/language.h"
 
 #include <QPainter>
