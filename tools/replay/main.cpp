@@ -83,9 +83,11 @@ int main(int argc, char **argv)
         err << "zvt-replay: " << error << '\n';
         return 2;
     }
-    // The race and its listeners, as the program has them: the archive and
-    // its record watch where --archive is given, live timing for --live,
-    // the announcer for --announce (an engine paced on the trace's time).
+    // The race and its listeners, as the program has them: the archive where
+    // --archive is given (without record marks: they are read on a thread
+    // of their own and would come at no set point of the trace), live
+    // timing for --live, the announcer for --announce (an engine paced on
+    // the trace's time).
     zvt::RaceSessionSetup setup;
     setup.archivePath = options.archivePath;
     setup.recordMarks = false; // the same output for the same trace, every time
