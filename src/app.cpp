@@ -15,7 +15,7 @@
 #include "menus/menuhooks.h"
 #include "menus/register.h"
 #include "online/register.h"
-#include "online/statuszeile.h"
+#include "online/statusline.h"
 #include "race/racecontrol.h"
 #include "racescreens/racescreenhooks.h"
 #include "racescreens/register.h"

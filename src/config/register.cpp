@@ -4,7 +4,7 @@
 #include "config/raceoptions.h"
 #include "config/livesetup.h"
 #include "config/soundsetup.h"
-#include "config/sprachauswahl.h"
+#include "config/languagescreen.h"
 #include "shell/screenmanager.h"
 
 namespace zvt {

@@ -1,6 +1,6 @@
 #include "culink/register.h"
 #include "culink/startlightcu.h"
-#include "culink/suchecu.h"
+#include "culink/cusearchscreen.h"
 #include "shell/screenmanager.h"
 
 namespace zvt {

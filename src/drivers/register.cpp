@@ -1,6 +1,6 @@
 #include "drivers/register.h"
-#include "drivers/drivermenue.h"
-#include "drivers/fahrereingabe.h"
+#include "drivers/drivermenu.h"
+#include "drivers/driverentry.h"
 #include "shell/screenmanager.h"
 
 namespace zvt {

@@ -3,7 +3,7 @@
 #include "online/browserscreen.h"
 #include "online/infoscreen.h"
 #include "online/messagepresenters.h"
-#include "online/statuszeile.h"
+#include "online/statusline.h"
 #include "online/updateform.h"
 #include "shell/screenmanager.h"
 

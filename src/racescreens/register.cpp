@@ -2,7 +2,7 @@
 #include "racescreens/raceboard.h"
 #include "racescreens/racecontrolscreen.h"
 #include "racescreens/racesetuppanel.h"
-#include "racescreens/siegerehrung.h"
+#include "racescreens/resultceremony.h"
 #include "shell/screenmanager.h"
 
 namespace zvt {

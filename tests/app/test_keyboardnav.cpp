@@ -9,7 +9,7 @@
 #include "racescreens/racecontrolscreen.h"
 #include "racescreens/racesetuppanel.h"
 #include "racescreens/racescreenfixture.h"
-#include "racescreens/siegerehrung.h"
+#include "racescreens/resultceremony.h"
 #include "shell/controls.h"
 #include "shell/format.h"
 #include "shell/focusmark.h"

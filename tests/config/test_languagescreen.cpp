@@ -1,4 +1,4 @@
-#include "config/sprachauswahl.h"
+#include "config/languagescreen.h"
 #include "configtestsupport.h"
 #include "shell/format.h"
 

@@ -11,8 +11,8 @@
 // open and painted behind every later screen, and the next DELETE found a
 // question "already open" and counted that as yes.
 #include "drivers/driverlist.h"
-#include "drivers/drivermenue.h"
-#include "drivers/fahrereingabe.h"
+#include "drivers/drivermenu.h"
+#include "drivers/driverentry.h"
 #include "drivers/register.h"
 #include "online/askscreen.h"
 #include "online/register.h"

@@ -1,6 +1,6 @@
 #include "drivers/driverlist.h"
-#include "drivers/drivermenue.h"
-#include "drivers/fahrereingabe.h"
+#include "drivers/drivermenu.h"
+#include "drivers/driverentry.h"
 #include "shell/keyboard.h"
 #include "drivers/register.h"
 #include "shell/controls.h"

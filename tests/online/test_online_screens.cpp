@@ -1,7 +1,7 @@
 #include "online/onlinehooks.h"
 #include "online/onlineservice.h"
 #include "online/onlinesettings.h"
-#include "online/statuszeile.h"
+#include "online/statusline.h"
 #include "online/updateform.h"
 #include "onlinefixture.h"
 #include "shell/controls.h"

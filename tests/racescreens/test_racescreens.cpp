@@ -5,7 +5,7 @@
 #include "racescreens/boardrowview.h"
 #include "racescreens/raceboard.h"
 #include "racescreens/racesetuppanel.h"
-#include "racescreens/siegerehrung.h"
+#include "racescreens/resultceremony.h"
 #include "racescreenfixture.h"
 #include "shell/controls.h"
 

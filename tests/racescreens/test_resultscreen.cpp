@@ -1,7 +1,7 @@
 // The result ceremony: places, flags, the ticker and CONTINUE.
 #include "culink/cupoll.h"
 #include "culink/laptime.h"
-#include "racescreens/siegerehrung.h"
+#include "racescreens/resultceremony.h"
 #include "racescreenfixture.h"
 #include "shell/controls.h"
 #include "shell/format.h"

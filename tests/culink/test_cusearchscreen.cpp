@@ -1,6 +1,6 @@
 #include "culink/cumodel.h"
 #include "culink/register.h"
-#include "culink/suchecu.h"
+#include "culink/cusearchscreen.h"
 #include "fakecombus.h"
 #include "shell/controls.h"
 #include "shell/format.h"
@@ -144,4 +144,4 @@ private slots:
 };
 
 QTEST_MAIN(TestSucheCu)
-#include "test_suchecu.moc"
+#include "test_cusearchscreen.moc"

@@ -1,4 +1,4 @@
-#include "online/statuszeile.h"
+#include "online/statusline.h"
 #include "shell/palette.h"
 
 #include "culink/commapping.h"

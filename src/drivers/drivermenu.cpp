@@ -1,4 +1,4 @@
-#include "drivers/drivermenue.h"
+#include "drivers/drivermenu.h"
 #include "shell/palette.h"
 #include "drivers/driverlist.h"
 #include "drivers/driverrecord.h"

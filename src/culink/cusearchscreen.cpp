@@ -1,4 +1,4 @@
-#include "culink/suchecu.h"
+#include "culink/cusearchscreen.h"
 #include "shell/palette.h"
 #include "culink/commapping.h"
 #include "culink/searchcu.h"

@@ -1,4 +1,4 @@
-#include "racescreens/siegerehrung.h"
+#include "racescreens/resultceremony.h"
 #include "shell/palette.h"
 #include "culink/laptime.h"
 #include "racescreens/placenow.h"

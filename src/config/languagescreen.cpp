@@ -1,4 +1,4 @@
-#include "config/sprachauswahl.h"
+#include "config/languagescreen.h"
 #include "shell/palette.h"
 #include "shell/controls.h"
 #include "shell/datafolder.h"
