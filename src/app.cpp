@@ -37,8 +37,10 @@ namespace zvt {
 void registerAllScreens()
 {
     registerMenusScreens();
-    registerCulinkScreens();
-    registerRaceScreens();
+    // The race screens show the program's race session (made at start-up,
+    // before any of them opens); without one (tests) the stand-alone race.
+    registerCulinkScreens([]() -> CuPoller & { return raceSession() ? raceSession()->poller() : cupoller(); });
+    registerRaceScreens([]() -> RaceController & { return raceSession() ? raceSession()->race() : racecontrol(); });
     registerResultsScreens();
     registerDriversScreens();
     registerConfigScreens();
@@ -59,7 +61,7 @@ void wireScreens()
 
 bool mayCloseProgram()
 {
-    RaceController &race = racecontrol(); // the race the screens show
+    RaceController &race = raceSession() ? raceSession()->race() : racecontrol();
     if (!race.running())
         return true;
     if (!askyesno(QStringLiteral("ZVT"), langtext(98)))

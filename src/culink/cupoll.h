@@ -121,7 +121,7 @@ void installCuPoller(CuPoller *poller);
 // it keeps its reference.
 void resetCuPoller();
 
-// The procedures as the race screens call them.
+// Short forms on the stand-alone or installed poller (the tests use them).
 void cupoll();
 void flushcu();
 

@@ -4,9 +4,9 @@
 #include "shell/screenmanager.h"
 
 namespace zvt {
-void registerCulinkScreens()
+void registerCulinkScreens(std::function<CuPoller &()> poller)
 {
     screens().registerScreen(QStringLiteral("suchecu"), [](QWidget *host) { return new SearchScreen(host); });
-    screens().registerScreen(QStringLiteral("startlightcu"), [](QWidget *host) { return new StartLightScreen(host); });
+    screens().registerScreen(QStringLiteral("startlightcu"), [poller](QWidget *host) { return new StartLightScreen(poller(), host); });
 }
 }

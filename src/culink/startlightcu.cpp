@@ -46,7 +46,8 @@ Picture *lamp(QWidget *parent, const QString &name, int x, int y, const QPixmap 
 }
 }
 
-StartLightScreen::StartLightScreen(QWidget *parent) : Screen(QStringLiteral("startlightcu"), parent)
+StartLightScreen::StartLightScreen(CuPoller &poller, QWidget *parent)
+    : Screen(QStringLiteral("startlightcu"), parent), m_poller(poller)
 {
     fadeOutStart = 230;
 
@@ -139,8 +140,8 @@ void StartLightScreen::showLights()
 {
     // While the CU is away the countdown number means nothing: say what is
     // going on instead, and that the race goes on by itself.
-    const CuPoller::Hold hold = cupoller().hold();
-    const bool away = cupoller().cuAway();
+    const CuPoller::Hold hold = m_poller.hold();
+    const bool away = m_poller.cuAway();
     if (away) {
         const QString text = langtext(hold == CuPoller::Hold::LinkLost ? 95 : 94);
         if (m_message->text() != text)

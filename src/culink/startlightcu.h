@@ -18,7 +18,8 @@ class Picture;
 class StartLightScreen : public Screen {
     Q_OBJECT
 public:
-    explicit StartLightScreen(QWidget *parent = nullptr);
+    // The start light of this poller's hold (it outlives the screen).
+    StartLightScreen(CuPoller &poller, QWidget *parent = nullptr);
     ~StartLightScreen() override;
 
     const StartLightSequence &sequence() const { return m_sequence; }
@@ -43,7 +44,8 @@ protected:
 private:
     void showLights();
 
-    StartLightSequence m_sequence{cupoller()};
+    CuPoller &m_poller;
+    StartLightSequence m_sequence{m_poller};
     QLabel *m_label;
     QLabel *m_message;
     std::array<Picture *, 5> m_gelb{};

@@ -36,7 +36,8 @@ QString RaceBoard::gasTitle()
     return QStringLiteral("G\rA\rS\r");
 }
 
-RaceBoard::RaceBoard(QWidget *parent) : Screen(QStringLiteral("RBS"), parent)
+RaceBoard::RaceBoard(RaceController &race, QWidget *parent)
+    : Screen(QStringLiteral("RBS"), parent), m_race(race)
 {
     fadeInLimit = 255;
     fadeOutStart = 230;
@@ -133,7 +134,7 @@ QLabel *RaceBoard::title(const QString &text, int left, int top, int width, int 
 
 void RaceBoard::connectRace()
 {
-    RaceController &rc = racecontrol();
+    RaceController &rc = m_race;
     RaceEvents &events = rc.events();
     connect(&events, &RaceEvents::rowChanged, this, &RaceBoard::rowChanged);
     connect(&events, &RaceEvents::raceClockChanged, this, &RaceBoard::headerChanged);
@@ -237,7 +238,7 @@ void RaceBoard::showPlaceBoard()
 {
     if (!m_byPlace)
         return;
-    const RaceController &rc = racecontrol();
+    const RaceController &rc = m_race;
     const RaceEngine &engine = rc.engine();
     PlaceHeader header;
     QVector<PlaceLine> lines;
@@ -306,7 +307,7 @@ void RaceBoard::showPlaceBoard()
 void RaceBoard::afterFadeIn()
 {
     // A cut-off race goes on at once; otherwise the setup panel opens.
-    screens().show(racecontrol().hasPendingResume() ? QStringLiteral("racing") : QStringLiteral("RBS_STATUS"));
+    screens().show(m_race.hasPendingResume() ? QStringLiteral("racing") : QStringLiteral("RBS_STATUS"));
 }
 
 void RaceBoard::raceStarted()
@@ -318,7 +319,7 @@ void RaceBoard::raceStarted()
     m_legend->hide();
     for (int r = 1; r <= 6; ++r)
         m_rows[size_t(r)]->showRecord(BoardRowView::RecordMark::None);
-    m_arcemode->setText(langtext(racecontrol().modeTextNumber()));
+    m_arcemode->setText(langtext(m_race.modeTextNumber()));
     m_dirtyRows = 0x7E;
     m_headerDirty = true;
     refreshNow();
@@ -368,7 +369,7 @@ void RaceBoard::schedule()
 
 bool RaceBoard::lapClocksRunning() const
 {
-    const RaceController &rc = racecontrol();
+    const RaceController &rc = m_race;
     if (!rc.isActive(RaceController::LapClocks))
         return false;
     for (int r = 1; r <= 6; ++r)
@@ -386,7 +387,7 @@ void RaceBoard::refreshNow()
         m_refresh.stop();
         return;
     }
-    const RaceController &rc = racecontrol();
+    const RaceController &rc = m_race;
     const bool clocks = lapClocksRunning();
     const RaceEngine &engine = rc.engine();
     for (int r = 1; r <= 6; ++r) {

@@ -10,6 +10,7 @@
 class QLabel;
 
 namespace zvt {
+class RaceController;
 class BoardRowView;
 class HoverLabel;
 class PlaceBoardView;
@@ -32,7 +33,8 @@ struct ResumePoint;
 class RaceBoard : public Screen {
     Q_OBJECT
 public:
-    explicit RaceBoard(QWidget *parent = nullptr);
+    // A view over this race control (it outlives the screen).
+    RaceBoard(RaceController &race, QWidget *parent = nullptr);
     ~RaceBoard() override;
 
     // The interval of the lap clocks' refresh timer.
@@ -63,6 +65,7 @@ protected:
     void afterFadeIn() override;
 
 private:
+    RaceController &m_race;
     void connectRace();
     void rowChanged(int r);
     void headerChanged();

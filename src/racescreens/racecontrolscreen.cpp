@@ -38,7 +38,8 @@ const QList<int> &RaceControlScreen::entries()
     return list;
 }
 
-RaceControlScreen::RaceControlScreen(QWidget *parent) : Screen(QStringLiteral("racing"), parent)
+RaceControlScreen::RaceControlScreen(RaceController &race, QWidget *parent)
+    : Screen(QStringLiteral("racing"), parent), m_race(race)
 {
     fadeInLimit = 230; // the common fade: the last value set is 225
     fadeOutStart = 230;
@@ -71,7 +72,7 @@ RaceControlScreen::RaceControlScreen(QWidget *parent) : Screen(QStringLiteral("r
         connect(button, &GradientButton::clicked, this, [this, entry] {
             if (m_leaving || isClosing())
                 return;
-            racecontrol().clickEntry(entry);
+            m_race.clickEntry(entry);
             refocus();
         });
         m_buttons.insert(d.entry, button);
@@ -99,7 +100,7 @@ RaceControlScreen::RaceControlScreen(QWidget *parent) : Screen(QStringLiteral("r
     m_keyField->installEventFilter(this);
     setKeyboardSkip(m_keyField);
 
-    RaceController &rc = racecontrol();
+    RaceController &rc = m_race;
     connect(&rc, &RaceController::menuItemsChanged, this, &RaceControlScreen::showMenu);
     connect(&rc.events(), &RaceEvents::raceClockChanged, this, &RaceControlScreen::refocus);
     connect(&rc, &RaceController::startLightNeeded, this, &RaceControlScreen::openStartLight);
@@ -122,7 +123,7 @@ void RaceControlScreen::fillCaptions()
     showMenu();
     m_keyField->setFocus();
     // The race handed over by the setup panel starts at once.
-    racecontrol().startFromHandover();
+    m_race.startFromHandover();
 }
 
 void RaceControlScreen::afterFadeIn()
@@ -132,7 +133,7 @@ void RaceControlScreen::afterFadeIn()
 
 void RaceControlScreen::showMenu()
 {
-    const RaceMenu &menu = racecontrol().menu();
+    const RaceMenu &menu = m_race.menu();
     for (int entry : entries()) {
         const bool on = menu.visible(entry);
         m_buttons.value(entry)->setVisible(on);
@@ -162,7 +163,7 @@ bool RaceControlScreen::functionKey(int key)
     if (key < Qt::Key_F1 || key > Qt::Key_F10)
         return false;
     if (!m_leaving && !isClosing())
-        racecontrol().functionKey(key - Qt::Key_F1 + 1);
+        m_race.functionKey(key - Qt::Key_F1 + 1);
     return true;
 }
 

@@ -6,6 +6,7 @@
 class QLabel;
 
 namespace zvt {
+class RaceController;
 class GradientButton;
 class RaceTimers;
 class ShapeControl;
@@ -21,7 +22,8 @@ class TextField;
 class RaceControlScreen : public Screen {
     Q_OBJECT
 public:
-    explicit RaceControlScreen(QWidget *parent = nullptr);
+    // A view over this race control (it outlives the screen).
+    RaceControlScreen(RaceController &race, QWidget *parent = nullptr);
     ~RaceControlScreen() override;
 
     // Tests drive the race activities themselves; the screen then runs no
@@ -44,6 +46,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    RaceController &m_race;
     bool functionKey(int key);
     void showMenu();
     void refocus();

@@ -39,7 +39,8 @@ constexpr int kTypingLimit = 5;
 constexpr int kCaptionText[6] = {46, 48, 49, 47, 66, 67};
 }
 
-RaceSetupPanel::RaceSetupPanel(QWidget *parent) : Screen(QStringLiteral("RBS_STATUS"), parent)
+RaceSetupPanel::RaceSetupPanel(RaceController &race, QWidget *parent)
+    : Screen(QStringLiteral("RBS_STATUS"), parent), m_race(race)
 {
     fadeInLimit = 240;
     fadeOutStart = 240;
@@ -405,7 +406,7 @@ void RaceSetupPanel::chooseEntry(int n)
     // No CU from the last search: nothing would be counted. Ask first.
     if (cuPortCount() == 0 && !askyesno(langtext(100), langtext(102)))
         return;
-    if (chooseRaceMode(n, m_time->text(), m_laps->text(), &racecontrol().parameters()) != RaceModeChoice::Started)
+    if (chooseRaceMode(n, m_time->text(), m_laps->text(), &m_race.parameters()) != RaceModeChoice::Started)
         return;
     m_leaving = true;
     fadeout(this, fadeOutStart, 15);

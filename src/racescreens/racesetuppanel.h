@@ -5,6 +5,7 @@
 #include <array>
 
 namespace zvt {
+class RaceController;
 class QrCodeView;
 class GradientButton;
 class HoverLabel;
@@ -21,7 +22,8 @@ class RaceSetupPanel : public Screen {
 public:
     // Esc is MAIN MENU.
     bool escape() override { chooseEntry(0); return true; }
-    explicit RaceSetupPanel(QWidget *parent = nullptr);
+    // A view over this race control (it outlives the screen).
+    RaceSetupPanel(RaceController &race, QWidget *parent = nullptr);
     ~RaceSetupPanel() override;
 
     // Menu entries: 1 TRAINING, 3 SINGLE RACE, 4 SERIAL RACE, 0 MAIN MENU.
@@ -59,6 +61,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    RaceController &m_race;
     void showLiveTiming();
     GradientButton *makeTitle(const QString &name, int left, int top, int width);
     void addEntry(int n, int top);

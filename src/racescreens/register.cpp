@@ -6,12 +6,12 @@
 #include "shell/screenmanager.h"
 
 namespace zvt {
-void registerRaceScreens()
+void registerRaceScreens(std::function<RaceController &()> race)
 {
     ScreenManager &sm = screens();
-    sm.registerScreen(QStringLiteral("RBS"), [](QWidget *host) { return new RaceBoard(host); });
-    sm.registerScreen(QStringLiteral("RBS_STATUS"), [](QWidget *host) { return new RaceSetupPanel(host); });
-    sm.registerScreen(QStringLiteral("racing"), [](QWidget *host) { return new RaceControlScreen(host); });
-    sm.registerScreen(QStringLiteral("siegerehrung"), [](QWidget *host) { return new ResultScreen(host); });
+    sm.registerScreen(QStringLiteral("RBS"), [race](QWidget *host) { return new RaceBoard(race(), host); });
+    sm.registerScreen(QStringLiteral("RBS_STATUS"), [race](QWidget *host) { return new RaceSetupPanel(race(), host); });
+    sm.registerScreen(QStringLiteral("racing"), [race](QWidget *host) { return new RaceControlScreen(race(), host); });
+    sm.registerScreen(QStringLiteral("siegerehrung"), [race](QWidget *host) { return new ResultScreen(race(), host); });
 }
 }

@@ -82,7 +82,8 @@ QString ResultScreen::tickerEntries(const Standings &posgrid)
     return text;
 }
 
-ResultScreen::ResultScreen(QWidget *parent) : Screen(QStringLiteral("siegerehrung"), parent)
+ResultScreen::ResultScreen(RaceController &race, QWidget *parent)
+    : Screen(QStringLiteral("siegerehrung"), parent), m_race(race)
 {
     fadeInLimit = 240;
     fadeOutStart = 240;
@@ -170,7 +171,7 @@ void ResultScreen::fillCaptions()
     }
     m_continue->setCaption(langtext(54, QStringLiteral("CONTINUE")));
 
-    const RaceEngine &engine = racecontrol().engine();
+    const RaceEngine &engine = m_race.engine();
     const Standings &posgrid = engine.posgrid();
     for (int p = 1; p <= 6 && p - 1 < posgrid.rowCount(); ++p) {
         QLabel *text = m_texts[size_t(p)];

@@ -7,6 +7,7 @@
 class QLabel;
 
 namespace zvt {
+class RaceController;
 class HoverLabel;
 class GradientButton;
 class Picture;
@@ -19,7 +20,8 @@ class ResultScreen : public Screen {
     Q_OBJECT
 public:
     bool escape() override { finish(); return true; }
-    explicit ResultScreen(QWidget *parent = nullptr);
+    // A view over this race control (it outlives the screen).
+    ResultScreen(RaceController &race, QWidget *parent = nullptr);
     ~ResultScreen() override;
 
     // The text of place p (1-based) from standings row p - 1; lines are
@@ -45,6 +47,7 @@ protected:
     void fillCaptions() override;
 
 private:
+    RaceController &m_race;
     void finish();
 
     std::array<QLabel *, 7> m_texts{};
