@@ -14,7 +14,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <cstdio>
-#include <memory>
+#include <utility>
 
 namespace zvt {
 namespace {

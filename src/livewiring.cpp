@@ -14,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <cstdio>
-#include <memory>
 
 namespace zvt {
 namespace {
