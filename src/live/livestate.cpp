@@ -20,11 +20,6 @@ const char *phaseName(LiveState::Phase p)
     return "waiting";
 }
 
-QString seconds(qint64 ms)
-{
-    return msToSecondsText(ms);
-}
-
 RankEntry rankOf(const LiveState::Line &l)
 {
     RankEntry e;
@@ -69,7 +64,7 @@ QString LiveState::gapText(const Line &leader, const Line &line)
         return QString();
     if (line.laps < leader.laps)
         return QStringLiteral("+%1 L").arg(leader.laps - line.laps);
-    return line.totalMs > leader.totalMs ? QLatin1Char('+') + seconds(line.totalMs - leader.totalMs) : QString();
+    return line.totalMs > leader.totalMs ? QLatin1Char('+') + msToSecondsText(line.totalMs - leader.totalMs) : QString();
 }
 
 void LiveState::rank()

@@ -222,8 +222,8 @@ void RaceBoard::takeOutsOf(const ResumePoint &point)
 {
     for (const ResumePoint::Out &o : point.outs)
         m_outWhy.insert(o.row, o.why);
-    m_dirtyRows = 0x7E;
-    refreshNow();
+    m_dirtyRows |= 0x7E;
+    schedule();
 }
 
 void RaceBoard::showLegendIfMarked()
@@ -341,8 +341,12 @@ void RaceBoard::recordLap(int row, RaceEvents::Record kind)
         m_rows[size_t(row)]->showRecord(Mark::Driver);
     }
     showLegendIfMarked();
-    m_dirtyRows |= 0x7E;
-    schedule();
+    // The classic cells took their colours above; the BY PLACE board draws
+    // them with the rows (a best of all may take another row's mark back).
+    if (m_byPlace) {
+        m_dirtyRows |= kind == RaceEvents::Record::AllTime ? 0x7E : 1 << row;
+        schedule();
+    }
 }
 
 void RaceBoard::rowChanged(int r)

@@ -38,13 +38,7 @@ RaceSession::~RaceSession()
         installRaceControl(nullptr);
         installCuPoller(nullptr);
     }
-    m_announcer.reset();
-    m_speech.reset();
-    m_live.reset();
-    m_records.reset();
-    m_archive.reset();
-    m_race.reset();
-    m_poller.reset();
+    // The members end in the reverse of their order (racesession.h).
 }
 
 RaceEvents &RaceSession::events()
