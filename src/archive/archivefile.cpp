@@ -86,6 +86,20 @@ const std::vector<std::vector<const char *>> &migrations()
             " series_id INTEGER NOT NULL REFERENCES series(id), race_id INTEGER NOT NULL REFERENCES races(id),"
             " PRIMARY KEY (series_id, race_id)) WITHOUT ROWID",
         },
+        // 2 -> 3: the race director's decisions; the standings with their marks.
+        {
+            "CREATE TABLE decisions ("
+            " race_id INTEGER NOT NULL REFERENCES races(id), id INTEGER NOT NULL,"
+            " kind TEXT NOT NULL,"                 // add lap, strike lap, time penalty, ... undo
+            " row INTEGER NOT NULL, car INTEGER NOT NULL, lap INTEGER NOT NULL,"
+            " ms INTEGER NOT NULL, laps INTEGER NOT NULL, median_ms INTEGER NOT NULL,"
+            " reason TEXT NOT NULL, race_ms INTEGER NOT NULL,"
+            " decided_by TEXT NOT NULL,"           // director, rule
+            " undoes INTEGER NOT NULL, decided_at TEXT NOT NULL,"
+            " PRIMARY KEY (race_id, id)) WITHOUT ROWID",
+            "ALTER TABLE standings ADD COLUMN mark TEXT NOT NULL DEFAULT ''",
+            "ALTER TABLE standings ADD COLUMN disqualified INTEGER NOT NULL DEFAULT 0",
+        },
     };
     return steps;
 }

@@ -9,7 +9,7 @@ namespace zvt {
 namespace archivefile {
 
 // The schema this program writes (PRAGMA user_version).
-constexpr int schemaVersion = 2;
+constexpr int schemaVersion = 3;
 
 enum class OpenState {
     Ready,       // open, current schema, writable

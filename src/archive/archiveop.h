@@ -16,6 +16,7 @@ struct ArchiveOp {
         Lap,       // lap, clockMs
         Event,     // event, row, car, reason, cuTimerMs, raceMs, clockMs
         Finish,    // status, raceMs, standings
+        Decide,    // decision
     };
     Kind kind = Kind::Event;
     int token = 0;
@@ -34,5 +35,6 @@ struct ArchiveOp {
     qint64 clockMs = 0;
     QString status;
     QVector<StandingLine> standings;
+    Decision decision;
 };
 }

@@ -167,6 +167,9 @@ std::optional<ResumePoint> resumePoint(QSqlDatabase &db, qint64 raceId, QString 
             }
         }
     }
+    q.finish();
+    if (!archiverows::decisionsOf(db, raceId, &p.decisions, error))
+        return std::nullopt;
     return p;
 }
 

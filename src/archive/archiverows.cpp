@@ -1,9 +1,17 @@
 #include "archive/archiverows.h"
 
+#include <QDateTime>
 #include <QSqlError>
 #include <QVariant>
 
 namespace zvt::archiverows {
+namespace {
+// A NOT NULL column takes an empty text for a null one.
+QVariant text(const QString &s)
+{
+    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+}
+}
 
 QString lapColumns()
 {
@@ -42,6 +50,75 @@ RaceEntry entryOf(const QSqlQuery &q)
 {
     return {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toString(),
             q.value(4).toString(), q.value(5).toString()};
+}
+
+bool decisionsOf(QSqlDatabase &db, qint64 raceId, QVector<Decision> *out, QString *error)
+{
+    QSqlQuery q(db);
+    if (!selectForRace(q,
+                       QStringLiteral("SELECT id, kind, row, car, lap, ms, laps, median_ms, reason, race_ms, decided_by,"
+                                      " undoes FROM decisions WHERE race_id = ? ORDER BY id"),
+                       raceId, error))
+        return false;
+    while (q.next()) {
+        const auto kind = decisionKindOf(q.value(1).toString());
+        if (!kind)
+            continue;
+        Decision d;
+        d.id = q.value(0).toInt();
+        d.kind = *kind;
+        d.row = q.value(2).toInt();
+        d.car = q.value(3).toInt();
+        d.lap = q.value(4).toInt();
+        d.ms = q.value(5).toLongLong();
+        d.laps = q.value(6).toInt();
+        d.medianMs = q.value(7).toLongLong();
+        d.reason = q.value(8).toString();
+        d.raceMs = q.value(9).toLongLong();
+        d.by = decisionByOf(q.value(10).toString());
+        d.undoes = q.value(11).toInt();
+        out->append(d);
+    }
+    return true;
+}
+
+bool insertStandings(QSqlDatabase &db, qint64 raceId, const QVector<StandingLine> &standings, QString *error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO standings (race_id, place, row, driver, car_name, laps, total_ms,"
+                             " best_ms, best_lap, out, mark, disqualified) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const StandingLine &l : standings) {
+        for (const QVariant &v : {QVariant(raceId), QVariant(l.place), QVariant(l.row), text(l.driver),
+                                  text(l.carName), QVariant(l.laps), QVariant(l.totalMs), QVariant(l.bestMs),
+                                  QVariant(l.bestLap), QVariant(l.out ? 1 : 0),
+                                  text(l.mark),
+                                  QVariant(l.disqualified ? 1 : 0)})
+            q.addBindValue(v);
+        if (!q.exec()) {
+            if (error)
+                *error = q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool insertDecision(QSqlDatabase &db, qint64 raceId, const Decision &d, QString *error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO decisions (race_id, id, kind, row, car, lap, ms, laps, median_ms, reason,"
+                             " race_ms, decided_by, undoes, decided_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const QVariant &v : {QVariant(raceId), QVariant(d.id), QVariant(decisionKindWord(d.kind)), QVariant(d.row),
+                              QVariant(d.car), QVariant(d.lap), QVariant(d.ms), QVariant(d.laps), QVariant(d.medianMs),
+                              text(d.reason), QVariant(d.raceMs),
+                              QVariant(decisionByWord(d.by)), QVariant(d.undoes),
+                              QVariant(QDateTime::currentDateTime().toString(Qt::ISODate))})
+        q.addBindValue(v);
+    if (q.exec())
+        return true;
+    if (error)
+        *error = q.lastError().text();
+    return false;
 }
 
 bool selectForRace(QSqlQuery &q, const QString &sql, qint64 raceId, QString *error)

@@ -1,6 +1,7 @@
 #pragma once
 #include "race/raceevents.h"
 
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 
@@ -18,6 +19,13 @@ LapCount lapOf(const QSqlQuery &q, qint64 *clockMs = nullptr);
 // controller, flag".
 QString entryColumns();
 RaceEntry entryOf(const QSqlQuery &q);
+// A race's decisions, undos included, in the order made; false with
+// SQLite's words. A row of an unknown kind (a newer program's) is skipped.
+bool decisionsOf(QSqlDatabase &db, qint64 raceId, QVector<Decision> *out, QString *error);
+// Writes a race's standings (none there before).
+bool insertStandings(QSqlDatabase &db, qint64 raceId, const QVector<StandingLine> &standings, QString *error);
+// Adds one decision of a race.
+bool insertDecision(QSqlDatabase &db, qint64 raceId, const Decision &d, QString *error);
 // Prepares sql (one "?", the race), binds the race and runs it; false with
 // SQLite's words.
 bool selectForRace(QSqlQuery &q, const QString &sql, qint64 raceId, QString *error);

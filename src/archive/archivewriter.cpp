@@ -1,4 +1,5 @@
 #include "archive/archivewriter.h"
+#include "archive/archiverows.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -297,6 +298,8 @@ bool ArchiveWriter::apply(const ArchiveOp &op, QString *error)
                          l.out ? 1 : 0},
                         error);
     }
+    case ArchiveOp::Kind::Decide:
+        return archiverows::insertDecision(db, raceId, op.decision, error);
     case ArchiveOp::Kind::Event: {
         q.prepare(QStringLiteral("INSERT INTO events (race_id, kind, row, car, reason, cu_timer_ms, race_ms, clock_ms)"
                                  " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
@@ -311,14 +314,8 @@ bool ArchiveWriter::apply(const ArchiveOp &op, QString *error)
         q.prepare(QStringLiteral("UPDATE races SET status = ?, ended_at = ?, end_race_ms = ? WHERE id = ?"));
         if (!execWith(q, {text(op.status), nowText(), op.raceMs, raceId}, error))
             return false;
-        q.prepare(QStringLiteral("INSERT INTO standings (race_id, place, row, driver, car_name, laps, total_ms,"
-                                 " best_ms, best_lap, out) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        for (const StandingLine &l : op.standings)
-            if (!execWith(q,
-                          {raceId, l.place, l.row, text(l.driver), text(l.carName), l.laps, l.totalMs, l.bestMs,
-                           l.bestLap, l.out ? 1 : 0},
-                          error))
-                return false;
+        if (!archiverows::insertStandings(db, raceId, op.standings, error))
+            return false;
         if (op.status != QLatin1String("ended"))
             return true;
         // Series that take every race from now on take this one.

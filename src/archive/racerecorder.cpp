@@ -51,6 +51,13 @@ RaceRecorder::RaceRecorder(RaceEvents &events, ArchiveWriter &writer, std::funct
     connect(&events, &RaceEvents::carOut, this, [this](int row, RaceEvents::OutReason why, qint64 raceMs) {
         event(QStringLiteral("out"), raceMs, row, outReasonWord(why));
     });
+    connect(&events, &RaceEvents::decided, this, [this](const Decision &d) {
+        if (m_token == 0)
+            return;
+        ArchiveOp op = newOp(ArchiveOp::Kind::Decide);
+        op.decision = d;
+        m_writer.post(std::move(op));
+    });
     connect(&events, &RaceEvents::paused, this, [this](qint64 raceMs) { event(QStringLiteral("pause"), raceMs); });
     connect(&events, &RaceEvents::resumed, this, [this](qint64 raceMs) { event(QStringLiteral("continue"), raceMs); });
     connect(&events, &RaceEvents::holdBegan, this, [this](RaceEvents::Hold why, qint64 raceMs) {

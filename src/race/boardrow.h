@@ -40,6 +40,8 @@ struct BoardRow {
     bool lapClockVisible = false;
 
     QString pos;
+    QString penaltyMark;   // the race director's, beside the driver: "+10 s", "DSQ"; empty for none
+    bool disqualified = false;
     int fuel = -1;         // the gauge's level; -1 before any
     QString gaspercent;
 

@@ -277,6 +277,16 @@ void RaceController::racecommand(int entry)
     }
 }
 
+std::optional<Decision> RaceController::decide(const Decision &d, QString *error)
+{
+    if (!m_running) {
+        if (error)
+            *error = QStringLiteral("no race is running");
+        return std::nullopt;
+    }
+    return m_engine.decide(d, error);
+}
+
 void RaceController::updateraceclock()
 {
     ++m_lfdzeit;
@@ -306,6 +316,7 @@ void RaceController::processlaps()
     const qint64 raceMs = m_engine.raceMs();
     setActivities(0);
     showmenuitems(QStringLiteral("!05,AUS"));
+    m_engine.closeDecisions();
     emit m_raceEvents.raceEnded(m_engine.standings(), raceMs);
     if (showResultCeremony)
         showResultCeremony();

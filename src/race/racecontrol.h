@@ -79,6 +79,10 @@ public:
     bool clickEntry(int entry) { return functionKey(entry); }
     void showmenuitems(const QString &command);
 
+    // The race director decides during the race (see RaceEngine::decide);
+    // refused when no race runs (after it, decisions go to the archive).
+    std::optional<Decision> decide(const Decision &d, QString *error = nullptr);
+
     // The activities' steps.
     void updateraceclock();
     void cupoll();

@@ -106,6 +106,13 @@ void RaceEngine::resetRaceState(const QString &modeWord, const QString &sollrund
     m_stoppedTotal = 0;
     m_leaderRow = 0;
     m_fastestMs = -1;
+    for (QVector<LapCount> &laps : m_counted)
+        laps.clear();
+    m_countedBestMs.fill(-1);
+    m_eliminatedLap.fill(0);
+    m_directed.fill(false);
+    m_decisions.clear();
+    m_decisionsClosed = false;
     m_posgrid.reset();
     for (int r = 1; r <= rowCount; ++r)
         resetRow(r);
@@ -175,10 +182,17 @@ void RaceEngine::resumeRace(const ResumePoint &point, const QString &sollrunden)
             row.gaspercent = fuelPercentText(row.fuel);
         }
         lastCrossing[size_t(lap.row)] = qMax(lastCrossing[size_t(lap.row)], lap.raceMs);
+        m_counted[size_t(lap.row)].append(lap);
+        if (lap.personalBest)
+            m_countedBestMs[size_t(lap.row)] = lap.lapMs;
     }
     for (const ResumePoint::Out &o : point.outs)
-        if (o.row >= 1 && o.row <= rowCount && m_rows[size_t(o.row)].occupied)
+        if (o.row >= 1 && o.row <= rowCount && m_rows[size_t(o.row)].occupied) {
             m_rows[size_t(o.row)].out = true;
+            if (o.why != RaceEvents::OutReason::Finished && !m_counted[size_t(o.row)].isEmpty()
+                && m_counted[size_t(o.row)].last().out)
+                m_eliminatedLap[size_t(o.row)] = m_counted[size_t(o.row)].last().lap;
+        }
     if (m_state.leaderLaps > 0)
         setLapCounter();
     for (int r = 1; r <= rowCount; ++r) {
@@ -189,6 +203,15 @@ void RaceEngine::resumeRace(const ResumePoint &point, const QString &sollrunden)
             m_posgrid.writeLap(row.drivername, row.carname, row.laps, row.totalMs, row.bestMs);
         // A lap clock goes on from the car's last crossing (or the start).
         row.lapStartRaceMs = qMax<qint64>(0, lastCrossing[size_t(r)]);
+    }
+    m_decisions = point.decisions;
+    for (const Decision &d : std::as_const(m_decisions))
+        if (d.row >= 1 && d.row <= rowCount && m_rows[size_t(d.row)].occupied)
+            m_directed[size_t(d.row)] = true;
+    for (int r = 1; r <= rowCount; ++r) {
+        if (m_directed[size_t(r)])
+            applyDecisions(r);
+        const BoardRow &row = m_rows[size_t(r)];
         if (row.best == BoardRow::Best::Set && (m_fastestMs < 0 || row.bestMs < m_fastestMs))
             m_fastestMs = row.bestMs;
     }
@@ -302,10 +325,32 @@ void RaceEngine::countedLap(int r, const CuLap &lap)
     // which stood meanwhile, still puts out a car that does not come).
     const bool judged = m_settings.knockout && !lap.afterResume && !lap.afterClockRestart && !lap.afterPause
         && !lap.acrossHold;
+    QVector<LapCount> &counted = m_counted[size_t(r)];
+    LapCount c;
+    c.row = r;
+    c.car = lap.car;
+    c.lap = int(counted.size()) + 1;
+    c.lapMs = lapMs;
+    c.cuTimerMs = lap.cuTimerMs;
+    c.raceMs = raceMs();
+    c.totalMs = (counted.isEmpty() ? 0 : counted.last().totalMs) + lapMs;
+    c.afterPause = lap.afterPause;
+    c.afterClockRestart = lap.afterClockRestart;
+    c.afterResume = lap.afterResume;
     if (judged && lapMs < m_settings.knockoutMinMs)
         setOut(r, RaceEvents::OutReason::TooFast); // eliminated; the lap still counts
     else if (judged && lapMs > m_settings.knockoutMaxMs)
         setOut(r, RaceEvents::OutReason::TooSlow);
+    if (row.out)
+        m_eliminatedLap[size_t(r)] = c.lap;
+    // The car's own best of its laps as counted, whatever the director
+    // decides (the archive keeps these; the board shows the corrected one).
+    qint64 &countedBest = m_countedBestMs[size_t(r)];
+    if (!row.out && !lap.afterClockRestart && !lap.afterResume && (countedBest < 0 || lapMs < countedBest)) {
+        countedBest = lapMs;
+        c.personalBest = true;
+    }
+    counted.append(c);
     row.lastMs = lapMs;
     row.lastAfterClockRestart = lap.afterClockRestart;
     row.lastAfterResume = lap.afterResume;
@@ -327,6 +372,8 @@ void RaceEngine::countedLap(int r, const CuLap &lap)
         row.flap = row.laps;
     }
     m_posgrid.writeLap(row.drivername, row.carname, row.laps, row.totalMs, row.bestMs);
+    if (m_directed[size_t(r)])
+        applyDecisions(r);
     rankcars();
 }
 
@@ -334,7 +381,7 @@ bool RaceEngine::anyStartedCarRunning() const
 {
     for (int r = 1; r <= rowCount; ++r) {
         const BoardRow &row = m_rows[size_t(r)];
-        if (!row.out && row.started)
+        if (!outOfRace(row) && row.started)
             return true;
     }
     return false;
@@ -347,7 +394,7 @@ bool RaceEngine::everyDriverOut() const
         const BoardRow &row = m_rows[size_t(r)];
         if (!row.hasDriver())
             continue;
-        if (!row.out)
+        if (!outOfRace(row))
             return false;
         anyDriver = true;
     }
@@ -392,22 +439,15 @@ bool RaceEngine::overAfterCrossing(int r)
 void RaceEngine::tellLap(int r, const CuLap &lap, const CuFeed &feed)
 {
     const BoardRow &row = m_rows[size_t(r)];
-    LapCount e;
-    e.row = r;
-    e.car = lap.car;
-    e.lap = row.laps;
-    e.lapMs = lap.lapMs;
-    e.cuTimerMs = lap.cuTimerMs;
-    e.raceMs = raceMs();
-    e.totalMs = row.totalMs;
+    // The lap as counted; a car with decisions in force is told corrected
+    // right after it.
+    LapCount &e = m_counted[size_t(r)].last();
     e.fuel = feed.fuel(kCuPort, lap.car);
     e.place = row.pos.toInt();
-    e.afterPause = lap.afterPause;
-    e.afterClockRestart = lap.afterClockRestart;
-    e.afterResume = lap.afterResume;
-    e.personalBest = row.best == BoardRow::Best::Set && row.flap == row.laps;
     e.out = row.out;
     emit m_events->lapCounted(e);
+    if (m_directed[size_t(r)])
+        emit m_events->carCorrected(correctedCar(r));
     tellLeaderAndFastest();
 }
 
@@ -478,6 +518,124 @@ void RaceEngine::tellLeaderAndFastest()
     }
 }
 
+CorrectedCar RaceEngine::correctedCar(int r) const
+{
+    const BoardRow &row = m_rows[size_t(r)];
+    CorrectedCar c;
+    c.row = r;
+    c.laps = row.laps;
+    c.totalMs = row.totalMs;
+    c.lastMs = row.lastMs;
+    c.bestMs = row.best == BoardRow::Best::Set ? row.bestMs : 0;
+    c.bestLap = row.best == BoardRow::Best::Set ? row.flap : 0;
+    c.mark = row.penaltyMark;
+    c.disqualified = row.disqualified;
+    return c;
+}
+
+void RaceEngine::applyDecisions(int r)
+{
+    BoardRow &row = m_rows[size_t(r)];
+    QVector<Decision> mine;
+    for (const Decision &d : decisionsInForce(m_decisions))
+        if (d.row == r)
+            mine.append(d);
+    const CarVerdict v = correctCar(m_counted[size_t(r)], mine, m_eliminatedLap[size_t(r)], m_decisionsClosed);
+    row.laps = v.rankedLaps;
+    row.totalMs = v.rankedMs;
+    row.legende.clear();
+    for (const LapCount &l : v.laps)
+        row.legende.append(msToSecondsText(l.lapMs, 4)
+                           + (l.afterClockRestart || l.afterResume || l.estimated ? QStringLiteral("*") : QString()));
+    const LapCount last = v.laps.isEmpty() ? LapCount{} : v.laps.last();
+    row.lastMs = last.lapMs;
+    row.lastAfterClockRestart = last.afterClockRestart;
+    row.lastAfterResume = last.afterResume || last.estimated;
+    if (v.hasBest) {
+        row.best = BoardRow::Best::Set;
+        row.bestMs = v.bestMs;
+        row.flap = v.bestLap;
+    } else {
+        row.best = v.lapsDriven > 0 ? BoardRow::Best::Sentinel : BoardRow::Best::None;
+        row.bestMs = noLapSentinelMs;
+        row.flap = 0;
+    }
+    row.penaltyMark = penaltyMark(v);
+    row.disqualified = v.disqualified;
+    m_posgrid.writeLap(row.drivername, row.carname, row.laps, row.totalMs, row.bestMs, row.disqualified);
+    int leader = 0;
+    for (int k = 1; k <= rowCount; ++k)
+        if (m_rows[size_t(k)].hasDriver() && !m_rows[size_t(k)].disqualified)
+            leader = qMax(leader, m_rows[size_t(k)].laps);
+    m_state.leaderLaps = leader;
+    if (leader > 0) {
+        setLapCounter();
+    } else {
+        m_state.aktlap = m_state.sollrunden;
+        m_state.aktlapValue = m_state.targetLaps;
+    }
+}
+
+std::optional<Decision> RaceEngine::decide(Decision d, QString *error)
+{
+    auto refuse = [error](const QString &why) -> std::optional<Decision> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    if (d.kind == Decision::Kind::Undo) {
+        const auto target = std::find_if(m_decisions.cbegin(), m_decisions.cend(),
+                                         [&d](const Decision &o) { return o.id == d.undoes; });
+        if (target == m_decisions.cend())
+            return refuse(QStringLiteral("there is no decision %1 to undo").arg(d.undoes));
+        d.row = target->row;
+    }
+    if (d.row < 1 || d.row > rowCount || !m_rows[size_t(d.row)].hasDriver())
+        return refuse(QStringLiteral("there is no driver in row %1").arg(d.row));
+    const std::optional<Decision> done = completeDecision(d, m_counted[size_t(d.row)], decisionsInForce(m_decisions), error);
+    if (!done)
+        return std::nullopt;
+    d = *done;
+    d.id = m_decisions.isEmpty() ? 1 : m_decisions.last().id + 1;
+    d.car = m_rows[size_t(d.row)].car;
+    d.raceMs = raceMs();
+    m_decisions.append(d);
+    m_directed[size_t(d.row)] = true;
+    if (m_events)
+        emit m_events->decided(d);
+    applyDecisions(d.row);
+    // The race's fastest lap as the laps now stand: a struck phantom lap
+    // is no longer one, and the next real fastest lap is told again.
+    m_fastestMs = -1;
+    for (int r = 1; r <= rowCount; ++r)
+        if (m_rows[size_t(r)].best == BoardRow::Best::Set && (m_fastestMs < 0 || m_rows[size_t(r)].bestMs < m_fastestMs))
+            m_fastestMs = m_rows[size_t(r)].bestMs;
+    rankcars();
+    changed(d.row);
+    if (m_events) {
+        emit m_events->carCorrected(correctedCar(d.row));
+        emit m_events->lapCounterChanged();
+        tellLeaderAndFastest();
+    }
+    return d;
+}
+
+void RaceEngine::closeDecisions()
+{
+    if (m_decisionsClosed)
+        return;
+    m_decisionsClosed = true;
+    for (int r = 1; r <= rowCount; ++r) {
+        if (!m_directed[size_t(r)])
+            continue;
+        applyDecisions(r);
+        changed(r);
+        if (m_events)
+            emit m_events->carCorrected(correctedCar(r));
+    }
+    rankcars();
+}
+
 void RaceEngine::rankcars()
 {
     m_posgrid.sort(m_state.training());
@@ -514,6 +672,8 @@ QVector<StandingLine> RaceEngine::standings() const
         l.bestMs = row.best == BoardRow::Best::Set ? row.bestMs : 0;
         l.bestLap = row.best == BoardRow::Best::Set ? row.flap : 0;
         l.out = row.out;
+        l.mark = row.penaltyMark;
+        l.disqualified = row.disqualified;
         out.append(l);
     }
     return out;

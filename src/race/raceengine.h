@@ -1,6 +1,7 @@
 #pragma once
 #include "culink/cufeed.h"
 #include "race/boardrow.h"
+#include "race/carcorrection.h"
 #include "race/raceevents.h"
 #include "race/racesettings.h"
 #include "race/resumepoint.h"
@@ -73,6 +74,19 @@ public:
     // CU: a knock-out car's lap clock passing the maximum. -1: nothing will.
     qint64 msUntilDeadline() const;
 
+    // The race director decides: the decision completed (id, car, race
+    // time, defaults) and applied at once, the rows and places corrected;
+    // empty with *error when it cannot be made (no driver in the row, no
+    // such lap, nothing to undo).
+    std::optional<Decision> decide(Decision d, QString *error = nullptr);
+    // Every decision of this race, undos included, in the order made.
+    const QVector<Decision> &decisions() const { return m_decisions; }
+    // A row's laps as the CU counted them (before any decision).
+    const QVector<LapCount> &countedLaps(int r) const { return m_counted.at(size_t(r)); }
+    // The race is over: a stop-and-go not served adds its time. Before the
+    // standings are taken.
+    void closeDecisions();
+
     const BoardRow &row(int r) const { return m_rows.at(size_t(r)); } // 1..6
     const Standings &posgrid() const { return m_posgrid; }
     // The standings in place order.
@@ -99,6 +113,10 @@ private:
     void changed(int r);
     qint64 now() const;
     void tellLeaderAndFastest();
+    // Row r's values from its counted laps and the decisions in force.
+    void applyDecisions(int r);
+    CorrectedCar correctedCar(int r) const;
+    bool outOfRace(const BoardRow &row) const { return row.out || row.disqualified; }
 
     std::array<BoardRow, rowCount + 1> m_rows{};
     Standings m_posgrid;
@@ -113,5 +131,13 @@ private:
     qint64 m_stoppedTotal = 0;  // race time spent standing
     int m_leaderRow = 0;
     qint64 m_fastestMs = -1; // the race's fastest lap; -1: none yet (a lap may take 0 ms)
+    // Each row's laps as counted, its own best of them (-1: none), and the
+    // lap a knock-out put it out with (0: none).
+    std::array<QVector<LapCount>, rowCount + 1> m_counted{};
+    std::array<qint64, rowCount + 1> m_countedBestMs{};
+    std::array<int, rowCount + 1> m_eliminatedLap{};
+    std::array<bool, rowCount + 1> m_directed{}; // a decision was ever made for the row
+    QVector<Decision> m_decisions;
+    bool m_decisionsClosed = false;
 };
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "race/decision.h"
 #include "race/racesettings.h"
 
 #include <QObject>
@@ -43,6 +44,20 @@ struct LapCount {
     bool afterResume = false;       // spans a resumed race's gap: never a best lap, never knocks a car out
     bool personalBest = false;      // the car's best lap of this race so far
     bool out = false;               // the car is out with this lap (finished or eliminated)
+    bool estimated = false;         // split by the race director: a guessed time, never a best lap
+};
+
+// A car as the race director's decisions leave it, told when a decision
+// changes it and after each lap of a car with decisions in force.
+struct CorrectedCar {
+    int row = 0;
+    int laps = 0;         // as ranked: corrected, lap penalties off
+    qint64 totalMs = 0;   // as ranked: corrected, time penalties on
+    qint64 lastMs = 0;
+    qint64 bestMs = 0;
+    int bestLap = 0;      // 0: no best lap
+    QString mark;         // "DSQ", "+10 s -1 L", ...; empty for none
+    bool disqualified = false;
 };
 
 // One line of the standings, best place first.
@@ -56,6 +71,8 @@ struct StandingLine {
     qint64 bestMs = 0;    // with bestLap 0: no best lap (a best lap may take 0 ms)
     int bestLap = 0;
     bool out = false;
+    QString mark;         // the race director's penalties ("+10 s", "DSQ"); empty for none
+    bool disqualified = false;
 };
 
 // The race as it happens, for whoever shows, keeps or tells it: the board,
@@ -99,6 +116,11 @@ signals:
     // every row, the counter and the clock are as they were at raceMs, as
     // point tells them (its laps, first crossings and cars out).
     void raceResumed(const zvt::RaceStart &start, qint64 raceMs, const zvt::ResumePoint &point);
+
+    // The race director (or a rule) decided: every decision, undos
+    // included, in the order made, with its id.
+    void decided(const zvt::Decision &decision);
+    void carCorrected(const zvt::CorrectedCar &car);
 
     // A counted lap beat a record of the races kept before this one (told a
     // moment after its lapCounted, by the archive's record watch, not by the

@@ -3,6 +3,8 @@
 namespace zvt {
 bool ranksAhead(const RankEntry &a, const RankEntry &b, bool training)
 {
+    if (a.disqualified != b.disqualified)
+        return b.disqualified;
     if (training) {
         if (a.hasBest != b.hasBest)
             return a.hasBest;

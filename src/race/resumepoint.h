@@ -34,6 +34,7 @@ struct ResumePoint {
     QVector<LapCount> laps; // each row's laps in lap order
     QVector<Out> outs;
     QVector<Stop> stops;    // in race order; none after raceMs's crossing of an earlier cut
+    QVector<Decision> decisions; // the race director's, undos included, in the order made
     qint64 raceMs = 0;      // the race time it goes on from: its newest crossing's
     qint64 clockMs = 0;     // the program's clock then (a replay's: trace time)
 };

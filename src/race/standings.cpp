@@ -51,7 +51,8 @@ void Standings::addDriver(int boardRow, const QString &driver, const QString &ca
     r.cells = {startKey(), driver, car, bestText(noLapSentinelMs), QString(), QString()};
 }
 
-void Standings::writeLap(const QString &driver, const QString &car, int laps, qint64 totalMs, qint64 bestMs)
+void Standings::writeLap(const QString &driver, const QString &car, int laps, qint64 totalMs, qint64 bestMs,
+                         bool disqualified)
 {
     for (Row &r : m_rows) {
         if (r.cells[1] != driver)
@@ -62,6 +63,7 @@ void Standings::writeLap(const QString &driver, const QString &car, int laps, qi
         r.rank.totalMs = totalMs;
         r.rank.hasBest = bestMs < noLapSentinelMs;
         r.rank.bestMs = bestMs;
+        r.rank.disqualified = disqualified;
     }
 }
 

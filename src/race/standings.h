@@ -28,7 +28,8 @@ public:
     // further driver gets a row of their own.
     void addDriver(int boardRow, const QString &driver, const QString &car);
     // Rewrites columns 0..5 of every row of this driver.
-    void writeLap(const QString &driver, const QString &car, int laps, qint64 totalMs, qint64 bestMs);
+    void writeLap(const QString &driver, const QString &car, int laps, qint64 totalMs, qint64 bestMs,
+                  bool disqualified = false);
     // Sorted by the ranking rule (`ranksAhead`); equals keep board-row order.
     void sort(bool training);
     // 1-based place of the first row of this driver; 0 when none matches.

@@ -1,5 +1,6 @@
 #include "results/raceresults.h"
 #include "archive/archiverows.h"
+#include "race/carcorrection.h"
 #include "race/boardrow.h"
 #include "race/standings.h"
 
@@ -62,7 +63,9 @@ void rankFromLaps(RaceResult &r)
     for (const DriverResult &d : std::as_const(r.drivers))
         if (d.standing.laps > 0)
             grid.writeLap(d.standing.driver, d.standing.carName, d.standing.laps, d.standing.totalMs,
-                          d.standing.bestLap > 0 ? d.standing.bestMs : noLapSentinelMs);
+                          d.standing.bestLap > 0 ? d.standing.bestMs : noLapSentinelMs, d.standing.disqualified);
+        else if (d.standing.disqualified)
+            grid.writeLap(d.standing.driver, d.standing.carName, 0, 0, noLapSentinelMs, true);
     grid.sort(r.summary.modeEntry == 1);
     QVector<DriverResult> ordered;
     for (int j = 0; j < grid.rowCount(); ++j) {
@@ -160,8 +163,37 @@ std::optional<RaceResult> load(QSqlDatabase &db, qint64 raceId, QString *error)
         }
     }
 
-    // An ended race keeps the order the board ended with; any other is ranked
-    // as the board would rank it now.
+    // The race director's decisions: each car's laps and standing as they
+    // leave them.
+    q.finish();
+    if (!archiverows::decisionsOf(db, raceId, &r.decisions, error))
+        return std::nullopt;
+    const QVector<Decision> inForce = decisionsInForce(r.decisions);
+    const bool over = r.summary.status != QLatin1String("running");
+    for (DriverResult &d : r.drivers) {
+        QVector<Decision> mine;
+        for (const Decision &x : inForce)
+            if (x.row == d.standing.row)
+                mine.append(x);
+        d.countedLaps = d.laps;
+        if (mine.isEmpty())
+            continue;
+        const bool eliminated = !d.outReason.isEmpty() && d.outReason != QLatin1String("finished");
+        const int eliminatedLap = eliminated && !d.laps.isEmpty() && d.laps.last().out ? d.laps.last().lap : 0;
+        const CarVerdict v = correctCar(d.laps, mine, eliminatedLap, over);
+        d.laps = v.laps;
+        StandingLine &s = d.standing;
+        s.laps = v.rankedLaps;
+        s.totalMs = v.rankedMs;
+        s.bestMs = v.hasBest ? v.bestMs : 0;
+        s.bestLap = v.hasBest ? v.bestLap : 0;
+        s.mark = penaltyMark(v);
+        s.disqualified = v.disqualified;
+    }
+
+    // An ended race keeps the order the board ended with (and a decision
+    // after it wrote it anew); any other is ranked as the board would rank
+    // it now.
     if (!archiverows::selectForRace(q, QStringLiteral("SELECT place, row FROM standings WHERE race_id = ? ORDER BY place"),
                                     raceId, error))
         return std::nullopt;
@@ -240,6 +272,75 @@ Records records(QSqlDatabase &db, QString *error)
     return out;
 }
 
+std::optional<Decision> decide(QSqlDatabase &db, qint64 raceId, Decision d, QString *error)
+{
+    auto refuse = [error](const QString &why) -> std::optional<Decision> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    const std::optional<RaceResult> race = load(db, raceId, error);
+    if (!race)
+        return std::nullopt;
+    if (race->summary.status == QLatin1String("running"))
+        return refuse(QStringLiteral("race %1 is still running").arg(raceId));
+    if (d.kind == Decision::Kind::Undo) {
+        const auto target = std::find_if(race->decisions.cbegin(), race->decisions.cend(),
+                                         [&d](const Decision &o) { return o.id == d.undoes; });
+        if (target == race->decisions.cend())
+            return refuse(QStringLiteral("there is no decision %1 to undo").arg(d.undoes));
+        d.row = target->row;
+    }
+    const auto driver = std::find_if(race->drivers.cbegin(), race->drivers.cend(),
+                                     [&d](const DriverResult &x) { return x.standing.row == d.row; });
+    if (driver == race->drivers.cend())
+        return refuse(QStringLiteral("there is no driver in row %1").arg(d.row));
+    const std::optional<Decision> done = completeDecision(d, driver->countedLaps, decisionsInForce(race->decisions), error);
+    if (!done)
+        return std::nullopt;
+    d = *done;
+    d.id = race->decisions.isEmpty() ? 1 : race->decisions.last().id + 1;
+    d.car = driver->car;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT COALESCE(end_race_ms, 0) FROM races WHERE id = ?"));
+    q.addBindValue(raceId);
+    d.raceMs = q.exec() && q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    const bool ended = race->summary.status == QLatin1String("ended");
+    if (!db.transaction())
+        return refuse(db.lastError().text());
+    QString why;
+    bool ok = archiverows::insertDecision(db, raceId, d, &why);
+    if (ok && ended) {
+        // The standings with the decision, ranked by the one rule (load
+        // ranks a race without stored standings).
+        QSqlQuery del(db);
+        del.prepare(QStringLiteral("DELETE FROM standings WHERE race_id = ?"));
+        del.addBindValue(raceId);
+        ok = del.exec();
+        if (!ok)
+            why = del.lastError().text();
+    }
+    if (ok && ended) {
+        std::optional<RaceResult> now = load(db, raceId, &why);
+        if (now) {
+            QVector<StandingLine> lines;
+            for (const DriverResult &x : std::as_const(now->drivers))
+                lines.append(x.standing);
+            ok = archiverows::insertStandings(db, raceId, lines, &why);
+        } else {
+            ok = false;
+        }
+    }
+    if (!ok || !db.commit()) {
+        if (why.isEmpty())
+            why = db.lastError().text();
+        db.rollback();
+        return refuse(why);
+    }
+    return d;
+}
+
 bool remove(QSqlDatabase &db, qint64 raceId, QString *error)
 {
     QSqlQuery q(db);
@@ -259,7 +360,7 @@ bool remove(QSqlDatabase &db, qint64 raceId, QString *error)
             *error = db.lastError().text();
         return false;
     }
-    for (const char *table : {"series_races", "standings", "events", "laps", "entries"}) {
+    for (const char *table : {"series_races", "standings", "decisions", "events", "laps", "entries"}) {
         q.prepare(QStringLiteral("DELETE FROM %1 WHERE race_id = ?").arg(QLatin1String(table)));
         q.addBindValue(raceId);
         if (!q.exec()) {

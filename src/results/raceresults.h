@@ -29,7 +29,8 @@ struct DriverResult {
     int car = 0;
     QString controller;
     QString flag;          // the flag's file name, empty for none
-    QVector<LapCount> laps; // in lap order
+    QVector<LapCount> laps; // in lap order, as the race director's decisions leave them
+    QVector<LapCount> countedLaps; // as the CU counted them
     QString outReason;     // finished, too slow, too fast, no crossing; empty if not out
 };
 
@@ -42,6 +43,7 @@ struct RaceResult {
     QVector<QVector<int>> positions;
     qint64 fastestMs = 0;          // the race's best lap (0 ms may be one); 0 for none
     int fastestDriver = -1;        // index into drivers; -1: no best lap in the race
+    QVector<Decision> decisions;   // the race director's, undos included, in the order made
 };
 
 // A best lap ever: of a driver, of a car, or of all.
@@ -72,6 +74,13 @@ std::optional<RaceResult> load(QSqlDatabase &db, qint64 raceId, QString *error =
 // Best laps ever, over every race's best laps (never a lap across a CU
 // clock restart or a resume's gap, which are never best laps).
 Records records(QSqlDatabase &db, QString *error = nullptr);
+// The race director decides after a race (a connection that may write):
+// the decision (see completeDecision) is kept with the race, at its end's
+// race time, and an ended race's standings are written anew (so are the
+// series it is in, which read them). Returns the decision as made; empty
+// with *error for a race still running, no such race or driver, or a
+// decision that cannot be made.
+std::optional<Decision> decide(QSqlDatabase &db, qint64 raceId, Decision d, QString *error = nullptr);
 // Deletes a race and everything of it (laps, events, drivers, standings,
 // its places in series); a race still running is refused.
 bool remove(QSqlDatabase &db, qint64 raceId, QString *error = nullptr);
