@@ -187,8 +187,9 @@ QVector<SeriesLine> standings(QSqlDatabase &db, qint64 seriesId, QString *error)
             SeriesLine &line = byDriver[d.standing.driver];
             line.driver = d.standing.driver;
             ++line.races;
-            // Places without a lap earn nothing: a driver who never crossed did not race.
-            if (d.standing.laps > 0) {
+            // Places without a lap earn nothing: a driver who never crossed did
+            // not race; nor does a disqualified one.
+            if (d.standing.laps > 0 && !d.standing.disqualified) {
                 line.points += it->points.value(d.standing.place - 1, 0);
                 line.wins += d.standing.place == 1 ? 1 : 0;
             }

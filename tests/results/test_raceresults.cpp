@@ -330,6 +330,79 @@ private slots:
         db.close();
     }
 
+    // The race director after the race: each decision and its undo change
+    // the race's standings and the series' points as worked out by hand; a
+    // race still running takes decisions from the race only.
+    void afterTheRace_decisionsChangeTheStandingsAndTheSeries()
+    {
+        ArchiveFixture f;
+        f.startWriter();
+        writeRace(f, 1, 3, kLaps, QStringLiteral("ended"));
+        writeRace(f, 2, 3, kLaps, QString());
+        ArchiveOp live; // a decision made during race 2, as the recorder keeps it
+        live.kind = ArchiveOp::Kind::Decide;
+        live.token = 2;
+        live.decision.id = 1;
+        live.decision.kind = Decision::Kind::TimePenalty;
+        live.decision.row = 2;
+        live.decision.ms = 5000;
+        live.decision.reason = QStringLiteral("jump start");
+        f.writer->post(live);
+        f.writer->waitIdle();
+        QSqlDatabase db = f.connection();
+        QString error;
+        const qint64 cup = series::create(db, QStringLiteral("Cup"), {10, 8, 6}, false, &error);
+        QVERIFY(series::addRace(db, cup, 1, &error));
+        auto table = [&] {
+            QStringList out;
+            const auto race = raceresults::load(db, 1, &error);
+            for (const DriverResult &d : race->drivers)
+                out << QStringLiteral("%1 %2 %3 %4").arg(d.standing.driver.left(3)).arg(d.standing.laps).arg(d.standing.totalMs).arg(d.standing.mark).trimmed();
+            for (const SeriesLine &l : series::standings(db, cup, &error))
+                out << QStringLiteral("%1=%2").arg(l.driver.left(3)).arg(l.points);
+            return out;
+        };
+        auto decide = [&](Decision::Kind kind, int row, int lap = 0, int undoes = 0) {
+            Decision d;
+            d.kind = kind;
+            d.row = row;
+            d.lap = lap;
+            d.undoes = undoes;
+            d.ms = kind == Decision::Kind::TimePenalty ? 10000 : 0;
+            const auto made = raceresults::decide(db, 1, d, &error);
+            return made ? made->id : 0;
+        };
+        QCOMPARE(table(), (QStringList{"Ben 3 11550", "Ann 3 11900", "Zoë 2 8900", "Ben=10", "Ann=8", "Zoë=6"}));
+        QCOMPARE(decide(Decision::Kind::Disqualify, 2), 1);
+        QCOMPARE(table(), (QStringList{"Ann 3 11900", "Zoë 2 8900", "Ben 3 11550 DSQ", "Ann=10", "Zoë=8", "Ben=0"}));
+        QCOMPARE(decide(Decision::Kind::Undo, 0, 0, 1), 2);
+        // Ben's lap 3 struck: 2 laps in 7,850, ahead of Zoë's 8,900.
+        QCOMPARE(decide(Decision::Kind::StrikeLap, 2, 3), 3);
+        QCOMPARE(table(), (QStringList{"Ann 3 11900", "Ben 2 7850", "Zoë 2 8900", "Ann=10", "Ben=8", "Zoë=6"}));
+        QCOMPARE(decide(Decision::Kind::TimePenalty, 1), 4);
+        QCOMPARE(table(), (QStringList{"Ann 3 21900 +10 s", "Ben 2 7850", "Zoë 2 8900", "Ann=10", "Ben=8", "Zoë=6"}));
+        QCOMPARE(decide(Decision::Kind::Undo, 0, 0, 3), 5);
+        QCOMPARE(table(), (QStringList{"Ben 3 11550", "Ann 3 21900 +10 s", "Zoë 2 8900", "Ben=10", "Ann=8", "Zoë=6"}));
+        // The list's winner follows.
+        QCOMPARE(raceresults::list(db).last().winner, QStringLiteral("Ben"));
+        // Every step is kept.
+        const auto race = raceresults::load(db, 1, &error);
+        QCOMPARE(race->decisions.size(), 5);
+        QCOMPARE(race->drivers.at(0).countedLaps.size(), 3);
+        // Refused: no such lap, no such driver, a race still running.
+        QCOMPARE(decide(Decision::Kind::StrikeLap, 2, 9), 0);
+        QCOMPARE(decide(Decision::Kind::Warning, 5), 0);
+        QVERIFY(!raceresults::decide(db, 2, Decision{}, &error));
+        QVERIFY(error.contains(QLatin1String("running")));
+        // The decision made during race 2 counts there.
+        const auto running = raceresults::load(db, 2, &error);
+        QCOMPARE(running->decisions.size(), 1);
+        QCOMPARE(running->decisions.at(0).reason, QStringLiteral("jump start"));
+        QCOMPARE(running->drivers.at(1).standing.mark, QStringLiteral("+5 s"));
+        QCOMPARE(running->drivers.at(1).standing.totalMs, qint64(16550));
+        db.close();
+    }
+
     // A file of the first schema is brought up to date, keeping its races;
     // a series taking every new race gets the ones that end, not the others.
     void olderFile_migrated_andNewRacesJoinTheSeries()
@@ -344,6 +417,9 @@ private slots:
             QSqlQuery q(db);
             QVERIFY(q.exec("DROP TABLE series_races"));
             QVERIFY(q.exec("DROP TABLE series"));
+            QVERIFY(q.exec("DROP TABLE decisions"));
+            QVERIFY(q.exec("ALTER TABLE standings DROP COLUMN mark"));
+            QVERIFY(q.exec("ALTER TABLE standings DROP COLUMN disqualified"));
             QVERIFY(q.exec("PRAGMA user_version = 1"));
             db.close();
         }
