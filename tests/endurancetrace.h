@@ -25,6 +25,7 @@ inline zvt::CuTrace endurance(qint64 durationMs, int *crossings)
     for (int car = 1; car <= 6; ++car)
         next[size_t(car)] = 500 + 150 * car;
     QVector<QPair<int, qint64>> waiting;
+    const QByteArray status = zvttest::statusMessage({15, 14, 13, 12, 11, 10}); // shared by every answer
     *crossings = 0;
     for (qint64 ms = 0; ms <= durationMs; ms += 50) {
         for (int car = 1; car <= 6; ++car) {
@@ -42,7 +43,7 @@ inline zvt::CuTrace endurance(qint64 durationMs, int *crossings)
             const auto c = waiting.takeFirst();
             ev.bytes = zvttest::lapMessage(c.first, qint32(c.second));
         } else {
-            ev.bytes = zvttest::statusMessage({15, 14, 13, 12, 11, 10});
+            ev.bytes = status;
         }
         t.events.append(ev);
     }
