@@ -18,8 +18,10 @@
 #include "online/statusline.h"
 #include "race/racecontrol.h"
 #include "racescreens/racescreenhooks.h"
+#include "direction/register.h"
 #include "racescreens/register.h"
 #include "results/register.h"
+#include "results/resultsdb.h"
 #include "session/racesession.h"
 #include "shell/commandline.h"
 #include "shell/datafolder.h"
@@ -40,7 +42,9 @@ void registerAllScreens()
     // The race screens show the program's race session (made at start-up,
     // before any of them opens); without one (tests) the stand-alone race.
     registerCulinkScreens([]() -> CuPoller & { return raceSession() ? raceSession()->poller() : cupoller(); });
-    registerRaceScreens([]() -> RaceController & { return raceSession() ? raceSession()->race() : racecontrol(); });
+    const auto race = []() -> RaceController & { return raceSession() ? raceSession()->race() : racecontrol(); };
+    registerRaceScreens(race);
+    registerDirectionScreens(race, [] { return chosenRace(); });
     registerResultsScreens();
     registerDriversScreens();
     registerConfigScreens();

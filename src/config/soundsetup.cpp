@@ -12,7 +12,7 @@
 namespace zvt {
 namespace {
 const QString kFont = QStringLiteral("Arial");
-constexpr int kGroups = 4;
+constexpr int kGroups = 5;
 constexpr int kLeft = 4200;
 // The positions said every so many minutes: off, then the choices.
 constexpr int kPositionsChoices[] = {0, 1, 2, 5};
@@ -121,7 +121,7 @@ void SoundSetupScreen::fillTexts()
     bar(2)->setCaption(blank + langtext(153, QStringLiteral("RATE (-10 TO 10)")));
     bar(3)->setCaption(blank + langtext(154, QStringLiteral("VOLUME (0 TO 100)")));
     for (int g = 0; g < kGroups; ++g)
-        m_groups[g]->setText(langtext(155 + g));
+        m_groups[g]->setText(g < 4 ? langtext(155 + g) : langtext(307, QStringLiteral("DECISIONS")));
     findChild<OptionBar *>(QStringLiteral("speechPositionsBar"))
         ->setCaption(blank + langtext(215, QStringLiteral("POSITIONS EVERY ... MINUTES")));
     m_positions.first()->setText(langtext(38, QStringLiteral("OFF")));

@@ -298,6 +298,16 @@ void LiveServer::recordLap(int row, qint64 lapMs, RaceEvents::Record kind)
     publish(m_state.record(row, lapMs, kind));
 }
 
+void LiveServer::carCorrected(const CorrectedCar &car)
+{
+    publish(m_state.corrected(car));
+}
+
+void LiveServer::decided(const Decision &d, const QString &line)
+{
+    publish(m_state.decided(d, line));
+}
+
 void LiveServer::raceLeft(qint64 raceMs)
 {
     publish(m_state.leftRace(raceMs));

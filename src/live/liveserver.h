@@ -61,6 +61,8 @@ public:
     void phaseChanged(LiveState::Phase phase, qint64 raceMs, const QString &why);
     void raceEnded(const QVector<StandingLine> &standings, qint64 raceMs);
     void recordLap(int row, qint64 lapMs, RaceEvents::Record kind);
+    void carCorrected(const CorrectedCar &car);
+    void decided(const Decision &d, const QString &line);
     void raceLeft(qint64 raceMs);
     void setWaitingText(const QString &text) { m_state.setWaitingText(text); }
     void setWords(const LiveWords &words) { m_state.setWords(words); }

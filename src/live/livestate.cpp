@@ -28,6 +28,7 @@ RankEntry rankOf(const LiveState::Line &l)
     e.totalMs = l.totalMs;
     e.hasBest = l.bestLap > 0;
     e.bestMs = l.bestMs;
+    e.disqualified = l.disqualified;
     return e;
 }
 
@@ -81,6 +82,7 @@ QJsonObject LiveState::started(const RaceStart &start, const QString &modeText, 
 {
     m_lines.clear();
     m_podium.clear();
+    m_decisions.clear();
     for (const RaceEntry &e : start.entries) {
         Line l;
         l.row = e.row;
@@ -116,6 +118,8 @@ QJsonObject LiveState::resumed(const RaceStart &start, const QString &modeText, 
             l->fuel = c.fuel;
             l->out = c.out;
             l->finished = c.finished;
+            l->mark = c.mark;
+            l->disqualified = c.disqualified;
         }
     rank();
     return event;
@@ -214,6 +218,45 @@ QJsonObject LiveState::record(int row, qint64 lapMs, RaceEvents::Record kind)
                    {{QStringLiteral("row"), row}, {QStringLiteral("lapMs"), lapMs}, {QStringLiteral("kind"), name}});
 }
 
+QJsonObject LiveState::corrected(const CorrectedCar &car)
+{
+    Line *l = lineOf(car.row);
+    if (!l || m_phase == Phase::Waiting)
+        return {};
+    l->laps = car.laps;
+    l->totalMs = car.totalMs;
+    l->lastMs = car.lastMs;
+    l->bestMs = car.bestMs;
+    l->bestLap = car.bestLap;
+    l->mark = car.mark;
+    l->disqualified = car.disqualified;
+    rank();
+    return message(QStringLiteral("corrected"), {{QStringLiteral("row"), car.row},
+                                                 {QStringLiteral("laps"), car.laps},
+                                                 {QStringLiteral("totalMs"), car.totalMs},
+                                                 {QStringLiteral("mark"), car.mark}});
+}
+
+QJsonObject LiveState::decided(const Decision &d, const QString &line)
+{
+    if (m_phase == Phase::Waiting)
+        return {};
+    m_decisions.prepend(line);
+    while (m_decisions.size() > decisionsShown)
+        m_decisions.removeLast();
+    return message(QStringLiteral("decision"), {{QStringLiteral("id"), d.id},
+                                                {QStringLiteral("kind"), decisionKindWord(d.kind)},
+                                                {QStringLiteral("row"), d.row},
+                                                {QStringLiteral("ms"), d.ms},
+                                                {QStringLiteral("laps"), d.laps},
+                                                {QStringLiteral("lap"), d.lap},
+                                                {QStringLiteral("reason"), d.reason},
+                                                {QStringLiteral("by"), decisionByWord(d.by)},
+                                                {QStringLiteral("undoes"), d.undoes},
+                                                {QStringLiteral("raceMs"), d.raceMs},
+                                                {QStringLiteral("text"), line}});
+}
+
 QJsonObject LiveState::leftRace(qint64 raceMs)
 {
     if (m_phase == Phase::Waiting)
@@ -253,7 +296,9 @@ QJsonObject LiveState::snapshot() const
                                  {QStringLiteral("fuel"), l.fuel},
                                  {QStringLiteral("out"), l.out},
                                  {QStringLiteral("finished"), l.finished},
-                                 {QStringLiteral("record"), l.record}});
+                                 {QStringLiteral("record"), l.record},
+                                 {QStringLiteral("mark"), l.mark},
+                                 {QStringLiteral("disqualified"), l.disqualified}});
     QJsonArray podium;
     for (const StandingLine &s : m_podium)
         if (s.place >= 1 && s.place <= 3)
@@ -275,6 +320,7 @@ QJsonObject LiveState::snapshot() const
                        {QStringLiteral("clockRunning"), m_phase == Phase::Running},
                        {QStringLiteral("lines"), lines},
                        {QStringLiteral("podium"), podium},
+                       {QStringLiteral("decisions"), QJsonArray::fromStringList(m_decisions)},
                        {QStringLiteral("lang"), m_words.lang},
                        {QStringLiteral("words"), m_words.words}};
 }

@@ -34,6 +34,8 @@ public:
         bool out = false;      // eliminated (knock-out)
         bool finished = false; // crossed the line at its end
         QString record;    // "", "driver", "allTime"
+        QString mark;      // the race director's: "+10 s", "DSQ"; "" for none
+        bool disqualified = false;
     };
     enum class Phase { Waiting, Running, Paused, Held, Ended };
 
@@ -53,6 +55,12 @@ public:
     QJsonObject phase(Phase phase, qint64 raceMs, const QString &why = QString());
     QJsonObject ended(const QVector<StandingLine> &standings, qint64 raceMs);
     QJsonObject record(int row, qint64 lapMs, RaceEvents::Record kind);
+    // A car as the race director's decisions leave it.
+    QJsonObject corrected(const CorrectedCar &car);
+    // A decision, with its line as the page lists it (newest first, the
+    // last few).
+    QJsonObject decided(const Decision &d, const QString &line);
+    static constexpr int decisionsShown = 5;
     QJsonObject leftRace(qint64 raceMs); // abandoned or cut off: waiting again
 
     // The whole state; "raceMs" is the race time at the last event and
@@ -83,5 +91,6 @@ private:
     quint64 m_seq = 0;
     quint64 m_raceNumber = 0; // grows with each start: flag pictures are fetched again
     QVector<StandingLine> m_podium;
+    QStringList m_decisions; // lines, newest first
 };
 }

@@ -1,4 +1,5 @@
 #include "live/livetiming.h"
+#include "race/carcorrection.h"
 #include "race/resumepoint.h"
 
 #include <QMap>
@@ -38,6 +39,29 @@ QVector<LiveState::Line> linesAtCut(const RaceStart &start, const ResumePoint &p
         it->finished = o.why == RaceEvents::OutReason::Finished;
         it->out = !it->finished;
     }
+    // The race director's decisions as they stood at the cut.
+    const QVector<Decision> inForce = decisionsInForce(point.decisions);
+    for (auto it = byRow.begin(); it != byRow.end(); ++it) {
+        QVector<Decision> mine;
+        for (const Decision &d : inForce)
+            if (d.row == it.key())
+                mine.append(d);
+        if (mine.isEmpty())
+            continue;
+        QVector<LapCount> laps;
+        for (const LapCount &lap : point.laps)
+            if (lap.row == it.key())
+                laps.append(lap);
+        const int eliminated = it->out && !laps.isEmpty() && laps.last().out ? laps.last().lap : 0;
+        const CarVerdict v = correctCar(laps, mine, eliminated, false);
+        it->laps = v.rankedLaps;
+        it->totalMs = v.rankedMs;
+        it->lastMs = v.laps.isEmpty() ? 0 : v.laps.last().lapMs;
+        it->bestMs = v.hasBest ? v.bestMs : 0;
+        it->bestLap = v.hasBest ? v.bestLap : 0;
+        it->mark = penaltyMark(v);
+        it->disqualified = v.disqualified;
+    }
     return byRow.values().toVector();
 }
 }
@@ -47,11 +71,13 @@ LiveTiming::LiveTiming(RaceEvents &events, QString archivePath, const LiveServer
 {
     m_thread.setObjectName(QStringLiteral("live timing"));
     connect(&events, &RaceEvents::raceStarted, this, [this](const RaceStart &start) {
+        keepDrivers(start);
         const QString mode = modeText ? modeText(start) : start.modeWord;
         post([start, mode](LiveServer &s) { s.raceStarted(start, mode); });
     });
     connect(&events, &RaceEvents::raceResumed, this,
             [this](const RaceStart &start, qint64 raceMs, const ResumePoint &point) {
+                keepDrivers(start);
                 if (!m_server)
                     return;
                 const QString mode = modeText ? modeText(start) : start.modeWord;
@@ -87,9 +113,24 @@ LiveTiming::LiveTiming(RaceEvents &events, QString archivePath, const LiveServer
             [this](qint64 raceMs) { post([=](LiveServer &s) { s.raceLeft(raceMs); }); });
     connect(&events, &RaceEvents::raceCutOff, this,
             [this](qint64 raceMs) { post([=](LiveServer &s) { s.raceLeft(raceMs); }); });
+    connect(&events, &RaceEvents::carCorrected, this, [this](const CorrectedCar &car) {
+        post([car](LiveServer &s) { s.carCorrected(car); });
+    });
+    connect(&events, &RaceEvents::decided, this, [this](const Decision &d) {
+        // Worded here, in the program's language, as the board shows it.
+        const QString line = decisionLine(d, m_drivers.value(d.row));
+        post([d, line](LiveServer &s) { s.decided(d, line); });
+    });
     connect(&events, &RaceEvents::recordLap, this, [this](int row, qint64 lapMs, RaceEvents::Record kind, qint64) {
         post([=](LiveServer &s) { s.recordLap(row, lapMs, kind); });
     });
+}
+
+void LiveTiming::keepDrivers(const RaceStart &start)
+{
+    m_drivers.clear();
+    for (const RaceEntry &e : start.entries)
+        m_drivers.insert(e.row, e.driver);
 }
 
 LiveTiming::~LiveTiming()

@@ -2,6 +2,7 @@
 #include "live/liveserver.h"
 
 #include <QHostAddress>
+#include <QMap>
 #include <QObject>
 #include <QStringList>
 #include <QThread>
@@ -46,6 +47,8 @@ public:
     void inspect(const std::function<void(LiveServer &)> &fn);
 
 private:
+    void keepDrivers(const RaceStart &start);
+    QMap<int, QString> m_drivers; // the race's, by row: the decisions are worded with them
     void post(std::function<void(LiveServer &)> fn);
 
     QString m_archivePath;

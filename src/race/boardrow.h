@@ -32,6 +32,7 @@ struct BoardRow {
     qint64 bestMs = noLapSentinelMs;
     int flap = 0;          // lap of the best lap
     QStringList legende;   // every counted lap, "0003,456"; newest last
+    int legendeRevision = 0; // grows when a decision rewrites the list (not only appends)
 
     bool lapStampSet = false;
     // Race time of the last crossing (pauses and holds excluded): the lap
@@ -42,6 +43,7 @@ struct BoardRow {
     QString pos;
     QString penaltyMark;   // the race director's, beside the driver: "+10 s", "DSQ"; empty for none
     bool disqualified = false;
+    bool flagged = false;  // a lap of it waits for the director's look
     int fuel = -1;         // the gauge's level; -1 before any
     QString gaspercent;
 

@@ -1,4 +1,6 @@
 #include "race/decision.h"
+#include "race/carcorrection.h"
+#include "shell/language.h"
 
 #include <QSet>
 #include <QStringList>
@@ -60,6 +62,41 @@ QVector<Decision> decisionsInForce(const QVector<Decision> &all)
         if (d.kind != Decision::Kind::Undo && !undone.contains(d.id))
             out.append(d);
     return out;
+}
+
+QString decisionReasonText(const QString &reason)
+{
+    static const char *const fallback[] = {"JUMP START", "PHANTOM LAP", "MISSED LAP", "LANE CHANGE", "CONTACT", "UNSPORTING"};
+    const int i = int(decisionReasons().indexOf(reason));
+    return i >= 0 ? langtext(274 + i, QString::fromLatin1(fallback[i])) : reason;
+}
+
+
+QString decisionSummary(const Decision &d)
+{
+    switch (d.kind) {
+    case Decision::Kind::AddLap: return langtext(259, QStringLiteral("ADD LAP")) + QStringLiteral(" %1").arg(d.lap);
+    case Decision::Kind::StrikeLap: return langtext(260, QStringLiteral("STRIKE LAP")) + QStringLiteral(" %1").arg(d.lap);
+    case Decision::Kind::TimePenalty: return penaltySecondsText(d.ms);
+    case Decision::Kind::LapPenalty: return QStringLiteral("-%1 L").arg(d.laps);
+    case Decision::Kind::StopAndGo:
+        return langtext(265, QStringLiteral("STOP AND GO")) + QLatin1Char(' ') + penaltySecondsText(d.ms);
+    case Decision::Kind::Warning: return langtext(266, QStringLiteral("WARNING"));
+    case Decision::Kind::Disqualify: return langtext(267, QStringLiteral("DISQUALIFY"));
+    case Decision::Kind::Reinstate: return langtext(268, QStringLiteral("REINSTATE"));
+    case Decision::Kind::Undo: return langtext(269, QStringLiteral("UNDO")) + QStringLiteral(" %1").arg(d.undoes);
+    }
+    return QString();
+}
+
+QString decisionLine(const Decision &d, const QString &driver)
+{
+    QStringList parts{decisionSummary(d), driver};
+    if (!d.reason.isEmpty())
+        parts << decisionReasonText(d.reason);
+    if (d.by == Decision::By::Rule)
+        parts << QLatin1Char('(') + langtext(286, QStringLiteral("RULE")) + QLatin1Char(')');
+    return parts.join(QStringLiteral("  "));
 }
 
 QStringList decisionReasons()

@@ -49,6 +49,15 @@ Decision::By decisionByOf(const QString &word); // anything but "rule": director
 // undo that is itself undone undoes nothing. Undos are left out.
 QVector<Decision> decisionsInForce(const QVector<Decision> &all);
 
-// The reasons offered for picking (a typed one is as good).
+// The reasons offered for picking (a typed one is as good): stored as
+// these words, shown and said in the program's language.
 QStringList decisionReasons();
+// What was decided, short, in the program's language: "+10 s", "-1 L",
+// "STOP AND GO +10 s", "WARNING", "DISQUALIFY", "STRIKE LAP 3", "UNDO 2".
+QString decisionSummary(const Decision &d);
+// The line of a decision for lists and exports: what, the driver, the
+// reason, and "(RULE)" for a rule's.
+QString decisionLine(const Decision &d, const QString &driver);
+// A reason in the program's language: a picked one's text, a typed one as is.
+QString decisionReasonText(const QString &reason);
 }

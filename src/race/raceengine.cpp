@@ -113,6 +113,9 @@ void RaceEngine::resetRaceState(const QString &modeWord, const QString &sollrund
     m_directed.fill(false);
     m_decisions.clear();
     m_decisionsClosed = false;
+    m_watch.reset();
+    m_suspicions.clear();
+    m_newFlag.reset();
     m_posgrid.reset();
     for (int r = 1; r <= rowCount; ++r)
         resetRow(r);
@@ -298,6 +301,7 @@ void RaceEngine::setOut(int r, RaceEvents::OutReason why)
     if (row.out)
         return;
     row.out = true;
+    m_watch.setOut(r);
     if (m_events && row.hasDriver())
         emit m_events->carOut(r, why, raceMs());
 }
@@ -312,6 +316,7 @@ void RaceEngine::firstCrossing(int r)
     row.best = BoardRow::Best::None;
     row.flap = 0;
     row.pos.clear();
+    m_watch.crossed(r, raceMs());
     rankcars();
 }
 
@@ -351,6 +356,8 @@ void RaceEngine::countedLap(int r, const CuLap &lap)
         c.personalBest = true;
     }
     counted.append(c);
+    const bool timedWhole = !lap.afterResume && !lap.afterClockRestart && !lap.afterPause && !lap.acrossHold;
+    m_newFlag = m_watch.lap(r, c.lap, lapMs, c.raceMs, timedWhole);
     row.lastMs = lapMs;
     row.lastAfterClockRestart = lap.afterClockRestart;
     row.lastAfterResume = lap.afterResume;
@@ -474,6 +481,7 @@ bool RaceEngine::processlaps()
                     crossed = true;
                     if (m_events)
                         emit m_events->carStarted(r, c, lap->cuTimerMs, raceMs());
+                    checkJumpStart(r);
                 } else {
                     countedLap(r, *lap);
                     crossed = counted = true;
@@ -486,6 +494,9 @@ bool RaceEngine::processlaps()
                     // Told once the crossing is complete, finish included.
                     if (counted && m_events)
                         tellLap(r, *lap, feed);
+                    if (counted && m_newFlag && !row.out)
+                        flag(*m_newFlag);
+                    m_newFlag.reset();
                 }
             }
             const int level = feed.fuel(kCuPort, c);
@@ -499,7 +510,98 @@ bool RaceEngine::processlaps()
             changed(r);
         }
     }
+    if (m_clocksRunning)
+        for (const LapSuspicion &s : m_watch.check(raceMs()))
+            flag(s);
     return over || everyDriverOut();
+}
+
+void RaceEngine::flag(const LapSuspicion &s)
+{
+    if (s.row < 1 || s.row > rowCount || !m_rows[size_t(s.row)].hasDriver())
+        return;
+    if (s.kind == LapSuspicion::Kind::Phantom && m_settings.strikePhantoms) {
+        ruleDecides(Decision::Kind::StrikeLap, s.row, s.lap, QStringLiteral("phantom lap"));
+        return;
+    }
+    if (s.kind == LapSuspicion::Kind::Missed && m_settings.addMissed) {
+        ruleDecides(Decision::Kind::AddLap, s.row, s.lap, QStringLiteral("missed lap"));
+        return;
+    }
+    m_suspicions.append(s);
+    markFlagged(s.row);
+    if (m_events) {
+        emit m_events->lapFlagged(s);
+        emit m_events->flagsChanged();
+    }
+}
+
+void RaceEngine::markFlagged(int r)
+{
+    BoardRow &row = m_rows[size_t(r)];
+    const bool flagged = std::any_of(m_suspicions.cbegin(), m_suspicions.cend(),
+                                     [r](const LapSuspicion &s) { return s.row == r; });
+    if (row.flagged != flagged) {
+        row.flagged = flagged;
+        changed(r);
+    }
+}
+
+void RaceEngine::ruleDecides(Decision::Kind kind, int r, int lap, const QString &reason)
+{
+    Decision d;
+    d.kind = kind;
+    d.row = r;
+    d.lap = lap;
+    d.by = Decision::By::Rule;
+    d.reason = reason;
+    if (kind == Decision::Kind::TimePenalty)
+        d.ms = m_settings.jumpStartPenalty == QLatin1String("5") ? 5000 : 10000;
+    else if (kind == Decision::Kind::StopAndGo)
+        d.ms = 10000;
+    decide(d);
+}
+
+void RaceEngine::checkJumpStart(int r)
+{
+    // A car that crosses the line too soon after the lights went out to
+    // have reacted to them jumped the start.
+    if (!m_settings.startLight || m_settings.jumpStartPenalty.isEmpty() || raceMs() >= m_settings.reactionMs)
+        return;
+    const QString &p = m_settings.jumpStartPenalty;
+    const Decision::Kind kind = p == QLatin1String("SG") ? Decision::Kind::StopAndGo
+        : p == QLatin1String("L")                        ? Decision::Kind::LapPenalty
+                                                         : Decision::Kind::TimePenalty;
+    ruleDecides(kind, r, 0, QStringLiteral("jump start"));
+}
+
+bool RaceEngine::resolveSuspicion(int index, bool accept, QString *error)
+{
+    if (index < 0 || index >= m_suspicions.size()) {
+        if (error)
+            *error = QStringLiteral("there is no such flag");
+        return false;
+    }
+    const LapSuspicion s = m_suspicions.takeAt(index);
+    markFlagged(s.row);
+    bool ok = true;
+    if (accept && s.kind == LapSuspicion::Kind::Phantom)
+        ok = decide({0, Decision::Kind::StrikeLap, s.row, 0, s.lap, 0, 0, 0, QStringLiteral("phantom lap")}, error)
+                 .has_value();
+    else if (accept && s.kind == LapSuspicion::Kind::Missed)
+        ok = decide({0, Decision::Kind::AddLap, s.row, 0, s.lap, 0, 0, 0, QStringLiteral("missed lap")}, error)
+                 .has_value();
+    if (m_events)
+        emit m_events->flagsChanged();
+    return ok;
+}
+
+void RaceEngine::setDirectionRules(const RaceSettings &rules)
+{
+    m_settings.strikePhantoms = rules.strikePhantoms;
+    m_settings.addMissed = rules.addMissed;
+    m_settings.jumpStartPenalty = rules.jumpStartPenalty;
+    m_settings.reactionMs = rules.reactionMs;
 }
 
 void RaceEngine::tellLeaderAndFastest()
@@ -544,6 +646,7 @@ void RaceEngine::applyDecisions(int r)
     row.laps = v.rankedLaps;
     row.totalMs = v.rankedMs;
     row.legende.clear();
+    ++row.legendeRevision;
     for (const LapCount &l : v.laps)
         row.legende.append(msToSecondsText(l.lapMs, 4)
                            + (l.afterClockRestart || l.afterResume || l.estimated ? QStringLiteral("*") : QString()));

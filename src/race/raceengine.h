@@ -83,6 +83,15 @@ public:
     const QVector<Decision> &decisions() const { return m_decisions; }
     // A row's laps as the CU counted them (before any decision).
     const QVector<LapCount> &countedLaps(int r) const { return m_counted.at(size_t(r)); }
+    // Laps the rules flagged, open for the director, oldest first.
+    const QVector<LapSuspicion> &suspicions() const { return m_suspicions; }
+    // The director accepts flag `index` (the correction it suggests is
+    // made: a phantom lap struck, a missed lap added; a car off the track
+    // is only noted) or dismisses it; it is closed either way.
+    bool resolveSuspicion(int index, bool accept, QString *error = nullptr);
+    // The director's rules (the other settings stay as the race started).
+    void setDirectionRules(const RaceSettings &rules);
+
     // The race is over: a stop-and-go not served adds its time. Before the
     // standings are taken.
     void closeDecisions();
@@ -116,6 +125,13 @@ private:
     // Row r's values from its counted laps and the decisions in force.
     void applyDecisions(int r);
     CorrectedCar correctedCar(int r) const;
+    // A flag of a rule: made into a decision where its rule is on, else
+    // kept open for the director.
+    void flag(const LapSuspicion &s);
+    void markFlagged(int r);
+    // A decision a rule makes.
+    void ruleDecides(Decision::Kind kind, int r, int lap, const QString &reason);
+    void checkJumpStart(int r);
     bool outOfRace(const BoardRow &row) const { return row.out || row.disqualified; }
 
     std::array<BoardRow, rowCount + 1> m_rows{};
@@ -138,6 +154,9 @@ private:
     std::array<int, rowCount + 1> m_eliminatedLap{};
     std::array<bool, rowCount + 1> m_directed{}; // a decision was ever made for the row
     QVector<Decision> m_decisions;
+    LapSuspicionWatch m_watch;
+    QVector<LapSuspicion> m_suspicions;
+    std::optional<LapSuspicion> m_newFlag; // of the lap just counted, told after it
     bool m_decisionsClosed = false;
 };
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "race/decision.h"
+#include "race/lapsuspicion.h"
 #include "race/racesettings.h"
 
 #include <QObject>
@@ -121,6 +122,10 @@ signals:
     // included, in the order made, with its id.
     void decided(const zvt::Decision &decision);
     void carCorrected(const zvt::CorrectedCar &car);
+    // A rule found a lap suspicious (flagged for the director, nothing
+    // changed), or the flags open changed (one accepted or dismissed).
+    void lapFlagged(const zvt::LapSuspicion &flag);
+    void flagsChanged();
 
     // A counted lap beat a record of the races kept before this one (told a
     // moment after its lapCounted, by the archive's record watch, not by the

@@ -34,7 +34,23 @@ RaceSettings RaceSettings::fromSettings(const Settings &s)
     bool found = false;
     const qint64 mode = leadingNumber(s[setting::EndMode], &found);
     r.endMode = (found && mode == 2) ? 2 : 1;
+    const QString rules = s[setting::DirectionRules];
+    r.strikePhantoms = rules.size() > 0 && rules.at(0) == QLatin1Char('1');
+    r.addMissed = rules.size() > 1 && rules.at(1) == QLatin1Char('1');
+    const QString penalty = s[setting::JumpStartPenalty].trimmed().toUpper();
+    r.jumpStartPenalty = QStringList{"5", "10", "SG", "L"}.contains(penalty) ? penalty : QString();
+    const qint64 reaction = leadingNumber(s[setting::ReactionMs], &found);
+    r.reactionMs = found ? qBound(qint64(0), reaction, qint64(5000)) : 150;
+    r.startLight = s[setting::StartLight] == QLatin1String("X");
     return r;
+}
+
+void RaceSettings::writeRules(Settings &s) const
+{
+    s[setting::DirectionRules] = QString(strikePhantoms ? QLatin1Char('1') : QLatin1Char('0'))
+        + (addMissed ? QLatin1Char('1') : QLatin1Char('0'));
+    s[setting::JumpStartPenalty] = jumpStartPenalty;
+    s[setting::ReactionMs] = QString::number(reactionMs);
 }
 
 RaceMode raceModeOf(const QString &raceWord)

@@ -11,9 +11,18 @@ struct RaceSettings {
     qint64 knockoutMinMs = 3200;  // setting 3
     qint64 knockoutMaxMs = 4800;  // setting 4
     int endMode = 1;              // setting 12: 2 the winner ends it, anything else 1 (all cars finish)
+    // The race director's rules (settings 25-27); a suspicious lap is only
+    // flagged unless its rule is on.
+    bool strikePhantoms = false;
+    bool addMissed = false;
+    QString jumpStartPenalty;     // "": off; "5", "10" seconds, "SG" stop-and-go, "L" a lap
+    qint64 reactionMs = 150;
+    bool startLight = false;      // setting 10: the race starts with the start light
 
     // A time that is not a number reads as the setting's default.
     static RaceSettings fromSettings(const Settings &s);
+    // The rules only, to setting 25-27's texts.
+    void writeRules(Settings &s) const;
 };
 
 // Race parameters, set by the setup panel when a race mode is chosen and

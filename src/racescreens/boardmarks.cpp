@@ -1,4 +1,5 @@
 #include "racescreens/boardmarks.h"
+#include "shell/palette.h"
 #include "racescreens/fittedtext.h"
 #include "shell/language.h"
 
@@ -48,7 +49,7 @@ void StandMark::showStand(const BoardStand &stand)
 
 QColor StandMark::background() const
 {
-    return m_held ? QColor(0xFF, 0xC1, 0x07) : QColor(0xB7, 0x1C, 0x1C);
+    return m_held ? palette::amber : palette::alertRed;
 }
 
 QColor StandMark::foreground() const

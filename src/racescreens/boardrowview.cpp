@@ -28,12 +28,13 @@ LapListView::LapListView(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("legende"));
 }
 
-void LapListView::setLaps(const QStringList &laps)
+void LapListView::setLaps(const QStringList &laps, int revision)
 {
     const int n = int(laps.size());
-    if (n == m_count)
+    if (n == m_count && revision == m_revision)
         return;
-    if (n < m_count) {
+    if (n < m_count || revision != m_revision) {
+        m_revision = revision;
         m_tail.clear(); // a new race
         m_count = 0;
     }
@@ -102,6 +103,8 @@ BoardRowView::BoardRowView(int row, QWidget *parent) : GradientButton(parent), m
 
     m_drivername = cell(QStringLiteral("drivername"), 960, 0, 5175, 795, 26.25, true, Qt::AlignLeft | Qt::AlignVCenter);
     m_carname = cell(QStringLiteral("carname"), 960, 795, 5175, 480, 14.25, true, Qt::AlignLeft | Qt::AlignVCenter);
+    m_penalty = cell(QStringLiteral("penalty"), 3735, 795, 2400, 480, 14.25, true, Qt::AlignCenter);
+    m_penalty->hide();
     m_gaspercent = cell(QStringLiteral("gaspercent"), kTankLeft, 540, kTankWidth, 255, 9.75, true, Qt::AlignCenter);
     m_laps = cell(QStringLiteral("laps"), 6840, 0, 2640, kRowHeight, 45.75, true, Qt::AlignCenter);
     m_lasttime = cell(QStringLiteral("lasttime"), 9600, 60, 2400, 900, 36, true, Qt::AlignCenter);
@@ -144,6 +147,7 @@ void BoardRowView::showDefaults()
         setTextIfChanged(l, QString());
     m_lfdzeit->hide();
     setStruck(false);
+    m_penalty->hide();
     showRecord(RecordMark::None);
 }
 
@@ -164,7 +168,7 @@ void BoardRowView::showRecord(RecordMark mark)
 void BoardRowView::showRow(const BoardRow &row, const QString &clockText)
 {
     setTextIfChanged(m_drivername, row.drivername);
-    setStruck(row.out);
+    setStruck(row.out || row.disqualified);
     setTextIfChanged(m_carname, row.carname);
     setTextIfChanged(m_id, row.id);
     setTextIfChanged(m_pos, row.pos);
@@ -176,7 +180,8 @@ void BoardRowView::showRow(const BoardRow &row, const QString &clockText)
     setTextIfChanged(m_lasttime, row.lasttimeText());
     setTextIfChanged(m_ftime, row.shownBestText());
     setTextIfChanged(m_flap, row.flapText());
-    m_legende->setLaps(row.legende);
+    m_legende->setLaps(row.legende, row.legendeRevision);
+    showPenalty(row);
     // The gauge keeps its place until the race reports a level.
     if (row.fuel >= 0)
         showfuel(row.fuel);
@@ -184,6 +189,20 @@ void BoardRowView::showRow(const BoardRow &row, const QString &clockText)
     if (m_lfdzeit->isVisibleTo(this) != row.lapClockVisible)
         m_lfdzeit->setVisible(row.lapClockVisible);
     showLapClock(row, clockText);
+}
+
+void BoardRowView::showPenalty(const BoardRow &row)
+{
+    const QString text = row.flagged ? (row.penaltyMark + QStringLiteral(" ?")).trimmed() : row.penaltyMark;
+    if (text.isEmpty()) {
+        m_penalty->hide();
+        return;
+    }
+    setTextIfChanged(m_penalty, text);
+    // A decision white on red; a lap waiting for the director's look on amber.
+    m_penalty->setBackground(row.penaltyMark.isEmpty() ? palette::amber : palette::alertRed);
+    m_penalty->setForeground(row.penaltyMark.isEmpty() ? QColor(Qt::black) : QColor(Qt::white));
+    m_penalty->show();
 }
 
 void BoardRowView::showLapClock(const BoardRow &row, const QString &clockText)

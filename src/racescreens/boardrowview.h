@@ -19,8 +19,9 @@ public:
     static constexpr int keptEntries = 40;
 
     explicit LapListView(QWidget *parent = nullptr);
-    // The car's whole lap list; entries are only ever appended, or all cleared.
-    void setLaps(const QStringList &laps);
+    // The car's whole lap list; entries are appended, or all cleared, or
+    // (a new revision) rewritten.
+    void setLaps(const QStringList &laps, int revision = 0);
     int count() const { return m_count; }
     // The selected (newest) entry; empty for an empty list.
     QString selected() const { return m_tail.isEmpty() ? QString() : m_tail.last(); }
@@ -29,6 +30,7 @@ protected:
 private:
     QStringList m_tail; // the newest entries, at most keptEntries
     int m_count = 0;    // entries of the whole list
+    int m_revision = 0;
 };
 
 // One row of the race board (row r shows driver slot r - 1): controller ID
@@ -67,6 +69,8 @@ public:
     QLabel *pos() const { return m_pos; }
     Picture *flag() const { return m_flag; }
     QLabel *drivername() const { return m_drivername; }
+    // The race director's mark ("+10 s", "DSQ"; "?" while a lap is flagged).
+    HoverLabel *penalty() const { return m_penalty; }
     QLabel *carname() const { return m_carname; }
     ShapeControl *tank() const { return m_tank; }
     QLabel *gaspercent() const { return m_gaspercent; }
@@ -81,6 +85,7 @@ private:
     HoverLabel *cell(const QString &name, int left, int top, int width, int height, double points, bool bold,
                  Qt::Alignment align);
     void setStruck(bool out);
+    void showPenalty(const BoardRow &row);
 
     int m_row;
     int m_fuel = 15;
@@ -95,6 +100,7 @@ private:
     QLabel *m_lasttime;
     HoverLabel *m_lfdzeit;
     HoverLabel *m_ftime;
+    HoverLabel *m_penalty;
     QLabel *m_flap;
     RecordMark m_record = RecordMark::None;
     LapListView *m_legende;

@@ -305,7 +305,21 @@ void PlaceBoardView::paintLine(QPainter &p, const Geometry &g, const PlaceLine &
     }
 
     drawFittedText(p, cellRect(QStringLiteral("driver"), band), line.driver, bh * 44 / 100, Qt::AlignLeft, true, out);
-    drawFittedText(p, cellRect(QStringLiteral("car"), band), line.car, bh * 17 / 100, Qt::AlignLeft);
+    QRect car = cellRect(QStringLiteral("car"), band);
+    const QString mark = line.flagged ? (line.mark + QStringLiteral(" ?")).trimmed() : line.mark;
+    if (!mark.isEmpty()) {
+        // The race director's mark at the car line's end: a decision white
+        // on red, a flagged lap black on amber.
+        const int h = bh * 24 / 100;
+        const int w = qMin(car.width() / 2, QFontMetrics(p.font()).horizontalAdvance(mark) + h * 3);
+        const QRect box(car.right() - w, car.top() + (car.height() - h) / 2, w, h);
+        p.fillRect(box, line.mark.isEmpty() ? palette::amber : palette::alertRed);
+        p.setPen(line.mark.isEmpty() ? QColor(Qt::black) : QColor(Qt::white));
+        drawFittedText(p, box.adjusted(3, 0, -3, 0), mark, h * 80 / 100, Qt::AlignHCenter);
+        p.setPen(text);
+        car.setRight(box.left() - 4);
+    }
+    drawFittedText(p, car, line.car, bh * 17 / 100, Qt::AlignLeft);
 
     const QRect laps = cellRect(QStringLiteral("laps"), band);
     drawFittedText(p, laps, line.laps, bh * 66 / 100, Qt::AlignHCenter);

@@ -28,6 +28,8 @@ struct PlaceLine {
     int fuel = -1;        // 0..15; -1: none reported
     State state = State::Racing;
     QString outReason;    // why a car is out, in the user's language
+    QString mark;         // the race director's ("+10 s", "DSQ"); empty for none
+    bool flagged = false; // a lap waits for the director's look
     BoardRowView::RecordMark record = BoardRowView::RecordMark::None;
 };
 

@@ -287,7 +287,12 @@ void RaceBoard::showPlaceBoard()
         l.lapClock = row.lapClockVisible ? engine.lapClockText(r) : QString();
         l.fuel = row.fuel;
         l.record = m_rows[size_t(r)]->recordMark();
-        if (row.out) {
+        l.mark = row.penaltyMark;
+        l.flagged = row.flagged;
+        if (row.disqualified) {
+            l.state = PlaceLine::State::Out;
+            l.outReason = langtext(306, QStringLiteral("DISQUALIFIED"));
+        } else if (row.out) {
             const auto why = m_outWhy.value(r, RaceEvents::OutReason::Finished);
             l.state = why == RaceEvents::OutReason::Finished ? PlaceLine::State::Finished : PlaceLine::State::Out;
             l.outReason = outReasonText(why);

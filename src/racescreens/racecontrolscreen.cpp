@@ -16,6 +16,8 @@ namespace {
 bool g_realTime = true;
 const QString kArial = QStringLiteral("Arial");
 const QString kStartLight = QStringLiteral("startlightcu");
+const QString kDirector = QStringLiteral("racedirector");
+constexpr int kDirectorLeft = 12090;
 
 // Design places of the entries along the strip (twips) and their captions.
 struct EntryDesign {
@@ -81,7 +83,7 @@ RaceControlScreen::RaceControlScreen(RaceController &race, QWidget *parent)
     // Between ABORT and RACE MENU: a note the race goes on despite.
     m_notice = new QLabel(m_strip);
     m_notice->setObjectName(QStringLiteral("notice"));
-    place(m_notice, 9840, 240, 3600, 1215);
+    place(m_notice, 9840, 240, 2160, 1215);
     setDesignFont(m_notice, kArial, 7, true);
     m_notice->setWordWrap(true);
     m_notice->setAlignment(Qt::AlignCenter);
@@ -90,6 +92,27 @@ RaceControlScreen::RaceControlScreen(RaceController &race, QWidget *parent)
         pal.setColor(QPalette::WindowText, palette::yellow);
         m_notice->setPalette(pal);
     }
+
+    // The race director, while a race runs (F7): the race goes on beneath.
+    m_directorKey = new QLabel(QStringLiteral("F7"), m_strip);
+    m_directorKey->setObjectName(QStringLiteral("directorlabel"));
+    place(m_directorKey, kDirectorLeft, 330, 1395, 255);
+    setDesignFont(m_directorKey, kArial, 8, true);
+    m_directorKey->setAlignment(Qt::AlignCenter);
+    {
+        QPalette pal = m_directorKey->palette();
+        pal.setColor(QPalette::WindowText, Qt::white);
+        m_directorKey->setPalette(pal);
+    }
+    m_director = new GradientButton(m_strip);
+    m_director->setObjectName(QStringLiteral("director"));
+    place(m_director, kDirectorLeft, 600, 1395, 735);
+    setDesignFont(m_director, kArial, 8, true);
+    m_director->setGradient(Qt::black, Qt::black);
+    m_director->setTextColor(palette::amber);
+    m_director->setBorderColor(palette::midGrey);
+    m_director->setHoverTextColor(palette::yellow);
+    connect(m_director, &GradientButton::clicked, this, &RaceControlScreen::openDirector);
 
     // The key field lies just left of and above the visible area; it holds
     // the focus and receives the function keys.
@@ -103,6 +126,12 @@ RaceControlScreen::RaceControlScreen(RaceController &race, QWidget *parent)
     RaceController &rc = m_race;
     connect(&rc, &RaceController::menuItemsChanged, this, &RaceControlScreen::showMenu);
     connect(&rc.events(), &RaceEvents::raceClockChanged, this, &RaceControlScreen::refocus);
+    // DIRECTOR is there while a race runs: the clock ticks at its start and
+    // the race's end is a change of the menu.
+    connect(&rc.events(), &RaceEvents::raceClockChanged, this, [this] {
+        m_director->setVisible(m_race.running());
+        m_directorKey->setVisible(m_race.running());
+    });
     connect(&rc, &RaceController::startLightNeeded, this, &RaceControlScreen::openStartLight);
     connect(&rc, &RaceController::startLightCloseRequested, this, &RaceControlScreen::closeStartLight);
     connect(&rc, &RaceController::raceMenuRequested, this, &RaceControlScreen::toRaceMenu);
@@ -120,6 +149,7 @@ void RaceControlScreen::fillCaptions()
     for (const EntryDesign &d : kEntries)
         if (d.textNumber)
             m_buttons.value(d.entry)->setCaption(langtext(d.textNumber));
+    m_director->setCaption(langtext(304, QStringLiteral("DIRECTOR")));
     showMenu();
     m_keyField->setFocus();
     // The race handed over by the setup panel starts at once.
@@ -139,6 +169,8 @@ void RaceControlScreen::showMenu()
         m_buttons.value(entry)->setVisible(on);
         m_keyLabels.value(entry)->setVisible(on);
     }
+    m_director->setVisible(m_race.running());
+    m_directorKey->setVisible(m_race.running());
     // A clicked button may have gone; the keys must still reach the menu.
     refocus();
 }
@@ -162,7 +194,11 @@ bool RaceControlScreen::functionKey(int key)
 {
     if (key < Qt::Key_F1 || key > Qt::Key_F10)
         return false;
-    if (!m_leaving && !isClosing())
+    if (m_leaving || isClosing())
+        return true;
+    if (key == Qt::Key_F7)
+        openDirector();
+    else
         m_race.functionKey(key - Qt::Key_F1 + 1);
     return true;
 }
@@ -212,6 +248,16 @@ void RaceControlScreen::closeStartLight()
 {
     if (Screen *live = screens().find(kStartLight))
         live->closeScreen();
+}
+
+void RaceControlScreen::openDirector()
+{
+    if (m_leaving || isClosing() || !m_race.running())
+        return;
+    Screen *open = screens().find(kDirector);
+    if (open && !open->isClosing())
+        return;
+    screens().show(kDirector);
 }
 
 void RaceControlScreen::toRaceMenu()

@@ -35,6 +35,7 @@ public:
     QLabel *racemenuelabel(int entry) const { return m_keyLabels.value(entry); }
     TextField *keyField() const { return m_keyField; }
     ShapeControl *strip() const { return m_strip; }
+    GradientButton *director() const { return m_director; }
     // A note that must not stop the race, between the entries.
     QLabel *notice() const { return m_notice; }
 
@@ -53,11 +54,14 @@ private:
     void openStartLight();
     void closeStartLight();
     void toRaceMenu();
+    void openDirector();
 
     ShapeControl *m_strip;
     TextField *m_keyField;
     QMap<int, GradientButton *> m_buttons;
     QMap<int, QLabel *> m_keyLabels;
+    GradientButton *m_director;
+    QLabel *m_directorKey;
     QLabel *m_notice = nullptr;
     RaceTimers *m_timers = nullptr;
     bool m_leaving = false;

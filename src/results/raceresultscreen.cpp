@@ -12,6 +12,7 @@
 #include "shell/holders.h"
 #include "shell/language.h"
 #include "shell/palette.h"
+#include "shell/screenmanager.h"
 #include "shell/settings.h"
 
 #include <QDateTime>
@@ -54,7 +55,8 @@ protected:
                     ? QString()
                     : QStringLiteral(" (%1)").arg(resultexport::outReasonWord(d.outReason, language).toUpper());
             // A best lap is told by its number (its time may be 0).
-            rows.append({QString::number(s.place), s.driver + out, s.carName, QString::number(s.laps),
+            const QString mark = s.mark.isEmpty() ? QString() : QStringLiteral("  [%1]").arg(s.mark);
+            rows.append({QString::number(s.place), s.driver + out + mark, s.carName, QString::number(s.laps),
                          seconds(s.laps > 0, s.totalMs), seconds(s.bestLap > 0, s.bestMs),
                          s.bestLap > 0 ? QString::number(s.bestLap) : QString()});
             colours.append(racecharts::rowColour(s.row, true));
@@ -97,11 +99,11 @@ private:
     const bool &m_lapTimes;
 };
 
-GradientButton *makeButton(QWidget *parent, const QString &name, int left)
+GradientButton *makeButton(QWidget *parent, const QString &name, int n)
 {
     auto *b = new GradientButton(parent);
     b->setObjectName(name);
-    place(b, left, 8760, 2925, 495);
+    place(b, kLeft + n * 2478, 8760, 2358, 495);
     setDesignFont(b, kArial, 12, true);
     b->setGradient(Qt::black, Qt::black);
     b->setTextColor(Qt::white);
@@ -126,10 +128,12 @@ RaceResultScreen::RaceResultScreen(QWidget *host) : Screen(QStringLiteral("racer
     m_chartView = new ChartView(m_race, m_lapTimes, this);
     place(m_chartView, kLeft, 4380, kWidth, 4200);
 
-    m_chart = makeButton(this, QStringLiteral("chartButton"), kLeft);
-    m_export = makeButton(this, QStringLiteral("exportButton"), kLeft + 3105);
-    m_delete = makeButton(this, QStringLiteral("deleteButton"), kLeft + 6210);
-    m_back = makeButton(this, QStringLiteral("backButton"), kLeft + 9315);
+    m_chart = makeButton(this, QStringLiteral("chartButton"), 0);
+    m_export = makeButton(this, QStringLiteral("exportButton"), 1);
+    m_director = makeButton(this, QStringLiteral("directorButton"), 2);
+    m_delete = makeButton(this, QStringLiteral("deleteButton"), 3);
+    m_back = makeButton(this, QStringLiteral("backButton"), 4);
+    connect(m_director, &GradientButton::clicked, this, &RaceResultScreen::openDirector);
     connect(m_chart, &GradientButton::clicked, this, &RaceResultScreen::toggleChart);
     connect(m_export, &GradientButton::clicked, this, [this] { exportRace(); });
     connect(m_delete, &GradientButton::clicked, this, &RaceResultScreen::deleteRace);
@@ -169,6 +173,8 @@ void RaceResultScreen::fillCaptions()
     m_back->setCaption(langtext(121, QStringLiteral("BACK")));
     m_export->setVisible(m_race.has_value());
     m_delete->setVisible(m_race.has_value() && m_race->summary.status != QLatin1String("running"));
+    m_director->setCaption(langtext(258, QStringLiteral("RACE DIRECTOR")));
+    m_director->setVisible(m_delete->isVisibleTo(this));
     m_chart->setVisible(m_race.has_value());
     m_standings->update();
     m_chartView->update();
@@ -189,19 +195,9 @@ QString RaceResultScreen::exportRace()
     const QString folder = chooseExportFolder();
     if (folder.isEmpty())
         return QString();
-    const QDir dir(folder);
-    const QString base = QStringLiteral("race-%1").arg(m_race->summary.id);
     const auto style = resultexport::CsvStyle::forLanguage(configform().setupdata.intValue(setting::Language));
     QString error;
-    const bool ok =
-        resultexport::makeFolder(folder, &error)
-        && resultexport::writeFile(dir.filePath(base + QStringLiteral("-standings.csv")),
-                                resultexport::standingsCsv(*m_race, style), &error)
-        && resultexport::writeFile(dir.filePath(base + QStringLiteral("-laps.csv")), resultexport::lapsCsv(*m_race, style),
-                                   &error)
-        && resultexport::writeFile(dir.filePath(base + QStringLiteral(".json")),
-                                   QJsonDocument(resultexport::raceJson(*m_race)).toJson(), &error)
-        && writeResultSheet(*m_race, dir.filePath(base + QStringLiteral(".pdf")), &error);
+    const bool ok = resultexport::writeRaceFiles(*m_race, folder, style, &error, writeResultSheet);
     showerror(langtext(119, QStringLiteral("EXPORT")),
               ok ? langtext(123, QStringLiteral("EXPORTED TO %1")).arg(QDir::toNativeSeparators(folder))
                  : QDir::toNativeSeparators(error));
@@ -225,6 +221,18 @@ void RaceResultScreen::deleteRace()
         return;
     }
     leaveTo(QStringLiteral("results"));
+}
+
+void RaceResultScreen::openDirector()
+{
+    if (!m_race || isClosing())
+        return;
+    // The race's standings and laps as the director leaves them.
+    if (Screen *director = screens().show(QStringLiteral("pastracedirector")))
+        connect(director, &Screen::closed, this, [this] {
+            if (!isClosing())
+                fillCaptions();
+        });
 }
 
 bool RaceResultScreen::escape()

@@ -25,11 +25,14 @@ public:
     GradientButton *chartButton() const { return m_chart; }
     GradientButton *exportButton() const { return m_export; }
     GradientButton *deleteButton() const { return m_delete; }
+    GradientButton *directorButton() const { return m_director; }
     void toggleChart();
     // Asks where to, then writes the four files; the folder they went to,
     // or empty (told, or no folder picked).
     QString exportRace();
     void deleteRace();
+    // The race director on this race (not on one still running).
+    void openDirector();
 
 protected:
     void fillCaptions() override;
@@ -41,6 +44,7 @@ private:
     GradientButton *m_chart;
     GradientButton *m_export;
     GradientButton *m_delete;
+    GradientButton *m_director;
     GradientButton *m_back;
     std::optional<RaceResult> m_race;
     bool m_lapTimes = false;

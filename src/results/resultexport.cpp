@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSaveFile>
 
 #include <iterator>
@@ -60,6 +61,17 @@ QString marks(const LapCount &l, int language)
 }
 }
 
+// A word of the files newer than the Word list: English as given, else the
+// language's text (the English where the file lacks it).
+static QString extraWord(int textNumber, const char *english, int languageSetting)
+{
+    const QString e = QString::fromLatin1(english);
+    if (languageSetting != 1 && languageSetting != 3)
+        return e;
+    const QString text = langtext(textNumber, e);
+    return text.isEmpty() ? e : text;
+}
+
 int wordTextNumber(Word w)
 {
     return kFirstText + int(w);
@@ -102,6 +114,7 @@ QByteArray standingsCsv(const RaceResult &race, const CsvStyle &style)
     for (Word w : {Word::Place, Word::Driver, Word::Car, Word::Controller, Word::Laps, Word::TotalTime, Word::BestLap,
                    Word::BestLapNumber, Word::Out})
         header << word(w, style.language);
+    header << extraWord(309, "penalty", style.language);
     QVector<QStringList> rows{header};
     for (const DriverResult &d : race.drivers) {
         const StandingLine &s = d.standing;
@@ -110,9 +123,41 @@ QByteArray standingsCsv(const RaceResult &race, const CsvStyle &style)
         rows.append({QString::number(s.place), s.driver, s.carName, d.controller, QString::number(s.laps),
                      s.laps > 0 ? secondsText(s.totalMs, style.decimal) : QString(),
                      best ? secondsText(s.bestMs, style.decimal) : QString(), best ? QString::number(s.bestLap) : QString(),
-                     outReasonWord(d.outReason, style.language)});
+                     outReasonWord(d.outReason, style.language), s.mark});
     }
     return csv(rows, style.separator);
+}
+
+QByteArray decisionsCsv(const RaceResult &race, const CsvStyle &style)
+{
+    const int lang = style.language;
+    QVector<QStringList> rows{{QStringLiteral("#"), word(Word::RaceTime, lang), word(Word::Driver, lang),
+                               extraWord(310, "decision", lang), extraWord(311, "reason", lang),
+                               extraWord(312, "by", lang)}};
+    for (const Decision &d : race.decisions) {
+        QString driver;
+        for (const DriverResult &x : race.drivers)
+            if (x.standing.row == d.row)
+                driver = x.standing.driver;
+        rows.append({QString::number(d.id), secondsText(d.raceMs, style.decimal), driver, decisionSummary(d),
+                     decisionReasonText(d.reason),
+                     d.by == Decision::By::Rule ? langtext(286, QStringLiteral("RULE")) : QString()});
+    }
+    return csv(rows, style.separator);
+}
+
+bool writeRaceFiles(const RaceResult &race, const QString &folder, const CsvStyle &style, QString *error,
+                    const std::function<bool(const RaceResult &, const QString &, QString *)> &print)
+{
+    const QDir dir(folder);
+    const QString base = QStringLiteral("race-%1").arg(race.summary.id);
+    return makeFolder(folder, error)
+        && writeFile(dir.filePath(base + QStringLiteral("-standings.csv")), standingsCsv(race, style), error)
+        && writeFile(dir.filePath(base + QStringLiteral("-laps.csv")), lapsCsv(race, style), error)
+        && (race.decisions.isEmpty()
+            || writeFile(dir.filePath(base + QStringLiteral("-decisions.csv")), decisionsCsv(race, style), error))
+        && writeFile(dir.filePath(base + QStringLiteral(".json")), QJsonDocument(raceJson(race)).toJson(), error)
+        && (!print || print(race, dir.filePath(base + QStringLiteral(".pdf")), error));
 }
 
 QByteArray lapsCsv(const RaceResult &race, const CsvStyle &style)
@@ -164,9 +209,23 @@ QJsonObject raceJson(const RaceResult &race)
                                    {QStringLiteral("bestLap"), d.standing.bestLap},
                                    {QStringLiteral("out"), d.standing.out},
                                    {QStringLiteral("outReason"), d.outReason},
+                                   {QStringLiteral("mark"), d.standing.mark},
+                                   {QStringLiteral("disqualified"), d.standing.disqualified},
                                    {QStringLiteral("lapList"), laps},
                                    {QStringLiteral("positions"), chart}});
     }
+    QJsonArray decisions;
+    for (const Decision &d : race.decisions)
+        decisions.append(QJsonObject{{QStringLiteral("id"), d.id},
+                                     {QStringLiteral("kind"), decisionKindWord(d.kind)},
+                                     {QStringLiteral("row"), d.row},
+                                     {QStringLiteral("lap"), d.lap},
+                                     {QStringLiteral("ms"), d.ms},
+                                     {QStringLiteral("laps"), d.laps},
+                                     {QStringLiteral("reason"), d.reason},
+                                     {QStringLiteral("raceMs"), d.raceMs},
+                                     {QStringLiteral("by"), decisionByWord(d.by)},
+                                     {QStringLiteral("undoes"), d.undoes}});
     return QJsonObject{{QStringLiteral("schema"), QStringLiteral("zvt-race-result")},
                        {QStringLiteral("version"), 1},
                        {QStringLiteral("id"), s.id},
@@ -177,7 +236,8 @@ QJsonObject raceJson(const RaceResult &race)
                        {QStringLiteral("knockout"), s.knockout},
                        {QStringLiteral("status"), s.status},
                        {QStringLiteral("fastestMs"), race.fastestMs},
-                       {QStringLiteral("drivers"), drivers}};
+                       {QStringLiteral("drivers"), drivers},
+                       {QStringLiteral("decisions"), decisions}};
 }
 
 QByteArray seriesCsv(const QVector<SeriesLine> &table, const CsvStyle &style)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <functional>
 #include <QString>
 
 namespace zvt {
@@ -55,6 +56,14 @@ QString secondsText(qint64 ms, QChar decimal = QLatin1Char(','));
 // a header row, CR LF line ends.
 QByteArray standingsCsv(const RaceResult &race, const CsvStyle &style);
 QByteArray lapsCsv(const RaceResult &race, const CsvStyle &style);
+// The race director's decisions, undos included, in the order made: number,
+// race time, driver, the decision, its reason, who decided (director or
+// rule), and the number of an undone one.
+QByteArray decisionsCsv(const RaceResult &race, const CsvStyle &style);
+// The standings, laps, decisions (where there are any) as CSV, the JSON
+// and (where print is given) the PDF sheet, into folder as race-ID-*.
+bool writeRaceFiles(const RaceResult &race, const QString &folder, const CsvStyle &style, QString *error,
+                    const std::function<bool(const RaceResult &, const QString &, QString *)> &print = nullptr);
 
 // The race as JSON, schema "zvt-race-result" version 1 (see the README).
 QJsonObject raceJson(const RaceResult &race);

@@ -96,7 +96,8 @@ void drawStandings(QPainter &p, const RaceResult &race, QRectF area)
         // A best lap is told by its number: its time may be 0.
         rows.append({QString::number(s.place),
                      s.driver + (out ? QStringLiteral(" (%1)").arg(resultexport::outReasonWord(d.outReason, language()))
-                                     : QString()),
+                                     : QString())
+                         + (s.mark.isEmpty() ? QString() : QStringLiteral("  [%1]").arg(s.mark)),
                      s.carName, QString::number(s.laps), seconds(s.laps > 0, s.totalMs), seconds(s.bestLap > 0, s.bestMs),
                      s.bestLap > 0 ? QString::number(s.bestLap) : QStringLiteral("-")});
         marks.append(racecharts::rowColour(s.row, false));
@@ -182,6 +183,33 @@ bool writeResultSheet(const RaceResult &race, const QString &path, QString *erro
                            .arg(d.standing.bestLap));
         }
         y += 30;
+        if (!race.decisions.isEmpty()) {
+            // The race director's decisions, the newest last; the first
+            // ones summed up where a sheet cannot hold them all.
+            constexpr int kShown = 10;
+            p.setFont(sheetFont(11, true));
+            p.drawText(QRectF(page.left(), y, page.width(), 16), Qt::AlignLeft | Qt::AlignVCenter,
+                       text(283, QStringLiteral("DECISIONS")));
+            y += 18;
+            p.setFont(sheetFont(9, false));
+            const int from = qMax(0, int(race.decisions.size()) - kShown);
+            if (from > 0) {
+                p.drawText(QRectF(page.left(), y, page.width(), 13), Qt::AlignLeft | Qt::AlignVCenter,
+                           QStringLiteral("1 - %1 ...").arg(from));
+                y += 13;
+            }
+            for (int i = from; i < race.decisions.size(); ++i) {
+                const Decision &d = race.decisions.at(i);
+                QString driver;
+                for (const DriverResult &x : race.drivers)
+                    if (x.standing.row == d.row)
+                        driver = x.standing.driver;
+                p.drawText(QRectF(page.left(), y, page.width(), 13), Qt::AlignLeft | Qt::AlignVCenter,
+                           QStringLiteral("%1  %2  %3").arg(d.id).arg(resultexport::secondsText(d.raceMs)).arg(decisionLine(d, driver)));
+                y += 13;
+            }
+            y += 12;
+        }
         p.setFont(sheetFont(11, true));
         p.drawText(QRectF(page.left(), y, page.width(), 16), Qt::AlignLeft | Qt::AlignVCenter,
                    text(117, QStringLiteral("LAP CHART")));

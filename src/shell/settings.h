@@ -6,7 +6,7 @@ namespace zvt {
 // The user's settings, held as text exactly as loaded or typed; index 0 is a
 // placeholder. Readers convert to numbers where they need them, through the
 // helpers below, which fall back to the setting's default on garbage.
-constexpr int setupcount = 24;
+constexpr int setupcount = 27;
 
 // What each setting holds: its line in setup.dat.
 namespace setting {
@@ -32,9 +32,12 @@ enum : int {
     SpeechVoice = 19,       // the voice's name; empty: the system's voice for the language
     SpeechRate = 20,        // -10..10, 0 normal
     SpeechVolume = 21,      // 0..100
-    SpeechGroups = 22,      // "1111": race, laps, fuel, records announced ("0": not)
+    SpeechGroups = 22,      // "11111": race, laps, fuel, records, decisions announced ("0": not)
     SpeechPositions = 23,   // the positions said every 1, 2 or 5 minutes of race time; "0" (or anything else): never
     BoardLayout = 24,       // the race board: "1" by place; "0" (or anything else): classic
+    DirectionRules = 25,    // "00": rules strike phantom laps, add missed laps ("1": on)
+    JumpStartPenalty = 26,  // "": no jump start rule; "5", "10" seconds, "SG" stop-and-go, "L" a lap
+    ReactionMs = 27,        // a first crossing this soon after the start is a jump start
 };
 }
 

@@ -8,7 +8,7 @@ namespace zvt {
 // One thing the announcer wants to say.
 struct Announcement {
     enum class Kind { Start, Leader, Positions, FastestLap, Record, LeaderLap, LapsToGo, Fuel, CarOut, CuLost, CuBack,
-                      Paused, Resumed, Finish, Podium };
+                      Paused, Resumed, Finish, Podium, Decision };
     Kind kind = Kind::Start;
     QString text;
     qint64 madeMs = 0;  // when it was made (the program's clock)

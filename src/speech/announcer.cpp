@@ -14,7 +14,9 @@ enum Text : int {
     Sample = 162, Training = 163, SingleRace = 164, SerialRace = 165, Laps = 166, OneLap = 167, Minutes = 168,
     OneMinute = 169, Seconds = 170, Leads = 171, Fastest = 172, PersonalRecord = 173, TrackRecord = 174,
     LastLap = 175, LapsToGo = 176, FuelLow = 177, IsOut = 178, LinkLost = 179, LinkBack = 180, Paused = 181,
-    Resumed = 182, Wins = 183, Second = 184, Third = 185, PlaceSecond = 213, PlaceThird = 214
+    Resumed = 182, Wins = 183, Second = 184, Third = 185, PlaceSecond = 213, PlaceThird = 214,
+    SaidTimePenalty = 292, SaidLapPenalty = 293, SaidStopAndGo = 294, SaidWarning = 295, SaidDisqualified = 296,
+    SaidReinstated = 297, SaidStruck = 298, SaidAdded = 299, SaidWithdrawn = 300
 };
 
 constexpr int kLowFuel = 3;    // of 15
@@ -33,6 +35,7 @@ int Announcer::priorityOf(Announcement::Kind kind)
     case Kind::Resumed: return 70;
     case Kind::Start: return 60;
     case Kind::CarOut: return 55;
+    case Kind::Decision: return 52;
     case Kind::LeaderLap: return 50;
     case Kind::Fuel: return 48;
     case Kind::Record: return 45;
@@ -52,6 +55,7 @@ SpeechSettings::Group Announcer::groupOf(Announcement::Kind kind)
     case Kind::Fuel: return SpeechSettings::Fuel;
     case Kind::Record:
     case Kind::FastestLap: return SpeechSettings::Records;
+    case Kind::Decision: return SpeechSettings::Decisions;
     default: return SpeechSettings::Race;
     }
 }
@@ -93,6 +97,7 @@ Announcer::Announcer(RaceEvents &events, SpeechEngine *engine, QObject *parent)
     connect(&events, &RaceEvents::holdBegan, this, &Announcer::onHold);
     connect(&events, &RaceEvents::holdEnded, this, &Announcer::onHoldEnded);
     connect(&events, &RaceEvents::raceClockChanged, this, &Announcer::onRaceClock);
+    connect(&events, &RaceEvents::decided, this, &Announcer::onDecided);
     connect(&events, &RaceEvents::raceEnded, this,
             [this](const QVector<StandingLine> &standings, qint64) { onEnded(standings); });
     // A race left before its end says nothing more about it.
@@ -245,6 +250,32 @@ void Announcer::onResumed(const RaceStart &start)
     for (const RaceEntry &e : start.entries)
         m_entries.insert(e.row, e);
     m_targetLaps = start.targetLaps;
+}
+
+void Announcer::onDecided(const Decision &d)
+{
+    // "Penalty, ten seconds, Anna, jump start".
+    QString who = name(d.row);
+    const QString reason = decisionReasonText(d.reason).toLower();
+    if (!reason.isEmpty())
+        who += QStringLiteral(", ") + reason;
+    const int lang = language();
+    QString text;
+    switch (d.kind) {
+    case Decision::Kind::TimePenalty:
+        text = langtext(SaidTimePenalty)
+                   .arg(d.ms % 1000 == 0 ? spoken::number(int(d.ms / 1000), lang) : spoken::lapTime(d.ms, lang), who);
+        break;
+    case Decision::Kind::LapPenalty: text = langtext(SaidLapPenalty).arg(spoken::number(d.laps, lang), who); break;
+    case Decision::Kind::StopAndGo: text = langtext(SaidStopAndGo).arg(who); break;
+    case Decision::Kind::Warning: text = langtext(SaidWarning).arg(who); break;
+    case Decision::Kind::Disqualify: text = langtext(SaidDisqualified).arg(who); break;
+    case Decision::Kind::Reinstate: text = langtext(SaidReinstated).arg(name(d.row)); break;
+    case Decision::Kind::StrikeLap: text = langtext(SaidStruck).arg(name(d.row)); break;
+    case Decision::Kind::AddLap: text = langtext(SaidAdded).arg(name(d.row)); break;
+    case Decision::Kind::Undo: text = langtext(SaidWithdrawn).arg(name(d.row)); break;
+    }
+    add(Kind::Decision, text);
 }
 
 void Announcer::forgetRace()

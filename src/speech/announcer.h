@@ -67,6 +67,7 @@ private:
     void onHoldEnded(qint64 raceMs);
     void onRaceClock();
     void onEnded(const QVector<StandingLine> &standings);
+    void onDecided(const Decision &d);
     void forgetRace();
 
     void add(Announcement::Kind kind, const QString &text);

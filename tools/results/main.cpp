@@ -335,7 +335,10 @@ int main(int argc, char **argv)
     if (!zvt::resultexport::writeFile(dir.filePath(base + QStringLiteral("-standings.csv")),
                                       zvt::resultexport::standingsCsv(*race, style), &error)
         || !zvt::resultexport::writeFile(dir.filePath(base + QStringLiteral("-laps.csv")),
-                                         zvt::resultexport::lapsCsv(*race, style), &error)) {
+                                         zvt::resultexport::lapsCsv(*race, style), &error)
+        || (!race->decisions.isEmpty()
+            && !zvt::resultexport::writeFile(dir.filePath(base + QStringLiteral("-decisions.csv")),
+                                             zvt::resultexport::decisionsCsv(*race, style), &error))) {
         err << "zvt-results: " << error << '\n';
         return 1;
     }

@@ -121,7 +121,7 @@ function draw() {
   for (const l of state.lines) {
     const tr = document.createElement('tr');
     tr.dataset.row = l.row;
-    if (l.out) tr.className = 'out';
+    if (l.out || l.disqualified) tr.className = 'out';
     cell(tr, 'pos', l.place);
     const id = cell(tr, 'id', l.controller || l.row);
     id.style.background = ID_COLOURS[(l.row - 1) % 6];
@@ -134,6 +134,13 @@ function draw() {
       name.appendChild(img);
     }
     name.appendChild(document.createTextNode(l.driver));
+    if (l.mark) {
+      // The race director's penalty, beside the driver.
+      const mark = document.createElement('span');
+      mark.className = 'mark penalty';
+      mark.textContent = l.mark;
+      name.appendChild(mark);
+    }
     const car = document.createElement('small');
     car.textContent = l.car;
     name.appendChild(car);
@@ -151,6 +158,14 @@ function draw() {
     }
     body.appendChild(tr);
   }
+  const decisions = document.getElementById('decisions');
+  decisions.textContent = '';
+  for (const line of state.decisions || []) {
+    const li = document.createElement('li');
+    li.textContent = line;
+    decisions.appendChild(li);
+  }
+  decisions.hidden = !(state.decisions || []).length;
   const podium = document.getElementById('podium');
   podium.hidden = !ended || state.podium.length === 0;
   podium.textContent = '';
