@@ -535,10 +535,10 @@ constexpr BuiltInText kBuiltIn[] = {
     {306, "DISQUALIFIZIERT", "DISQUALIFIED", "DESCALIFICADO"},
     {307, "ENTSCHEIDUNGEN", "DECISIONS", "DECISIONES"},
     {308, "Strafe", "Penalty", "Sanción"},
-    {309, "Strafe", "penalty", "Sanción"},
-    {310, "Entscheidung", "decision", "Decisión"},
-    {311, "Grund", "reason", "Motivo"},
-    {312, "Von", "by", "Por"},
+    {309, "Strafe", "penalty", "sanción"},
+    {310, "Entscheidung", "decision", "decisión"},
+    {311, "Grund", "reason", "motivo"},
+    {312, "Von", "by", "por"},
 };
 
 QString builtInText(int number)

@@ -165,7 +165,7 @@ private slots:
         auto *fuel = control<HoverLabel>(s, QStringLiteral("speechGroup2"));
         QCOMPARE(fuel->background(), kChosenYellow);
         QTest::mouseClick(fuel, Qt::LeftButton);
-        QCOMPARE(configform().setupdata[setting::SpeechGroups], QStringLiteral("1101"));
+        QCOMPARE(configform().setupdata[setting::SpeechGroups], QStringLiteral("11011"));
         QCOMPARE(fuel->background(), kDarkRed);
         QTest::mouseClick(control<GradientButton>(s, QStringLiteral("speechListen")), Qt::LeftButton);
         QCOMPARE(samples, 1);
@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(ConfigWorld::settingsLine(setting::SpeechOff), QStringLiteral("1"));
         QCOMPARE(ConfigWorld::settingsLine(setting::SpeechVoice), QStringLiteral("German+Anna"));
         QCOMPARE(ConfigWorld::settingsLine(setting::SpeechRate), QStringLiteral("-10"));
-        QCOMPARE(ConfigWorld::settingsLine(setting::SpeechGroups), QStringLiteral("1101"));
+        QCOMPARE(ConfigWorld::settingsLine(setting::SpeechGroups), QStringLiteral("11011"));
         QCOMPARE(ConfigWorld::settingsLine(setting::SpeechPositions), QStringLiteral("2"));
 
         // No engine: said so, with the reason; nothing to step or hear.

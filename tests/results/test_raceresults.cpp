@@ -467,9 +467,9 @@ private slots:
         QVERIFY(standings.startsWith("\xEF\xBB\xBF"));
         const QStringList rows = parseCsv(standings, separator.at(0));
         QCOMPARE(rows.size(), 4);
-        QCOMPARE(rows.at(0), QStringLiteral("place|driver|car|controller|laps|total time|best lap|best lap number|out"));
+        QCOMPARE(rows.at(0), QStringLiteral("place|driver|car|controller|laps|total time|best lap|best lap number|out|penalty"));
         const QString decimal = separator == QLatin1String(",") ? QStringLiteral(".") : QStringLiteral(",");
-        QCOMPARE(rows.at(1), QStringList({"1", "Ben", "Blue", "2", "3", "11" + decimal + "550", bestOfBen, "3", ""}).join('|'));
+        QCOMPARE(rows.at(1), QStringList({"1", "Ben", "Blue", "2", "3", "11" + decimal + "550", bestOfBen, "3", "", ""}).join('|'));
         // The name with quotes, separators and accents comes back whole.
         QVERIFY2(rows.at(3).startsWith(QString::fromUtf8("3|Zoë \"Z\"; Ñandú, Jr.|Grün|3|2|")), qPrintable(rows.at(3)));
         const QStringList laps = parseCsv(resultexport::lapsCsv(*race, style), separator.at(0));
@@ -580,7 +580,7 @@ private slots:
         QTest::addColumn<QString>("marks"); // a lap after a pause and across a CU clock restart
         QTest::addColumn<QString>("seriesHeader");
         QTest::newRow("German") << "1" << "german.lan"
-                                << "Platz|Fahrer|Auto|Regler|Runden|Gesamtzeit|Beste Runde|Nr. der besten Runde|Aus"
+                                << "Platz|Fahrer|Auto|Regler|Runden|Gesamtzeit|Beste Runde|Nr. der besten Runde|Aus|Strafe"
                                 << "im Ziel|zu langsam|zu schnell"
                                 << QString::fromUtf8("Fahrer|Auto|Runde|Rundenzeit|Gesamtzeit|Rennzeit|Platz|"
                                                      "Persönliche Bestzeit|Vermerke")
@@ -588,7 +588,7 @@ private slots:
                                 << "Platz|Fahrer|Punkte|Siege|Rennen|Beste Runde";
         QTest::newRow("Spanish") << "3" << "spanish.lan"
                                  << QString::fromUtf8("puesto|piloto|coche|mando|vueltas|tiempo total|vuelta rápida|"
-                                                      "n.º de la vuelta rápida|fuera")
+                                                      "n.º de la vuelta rápida|fuera|sanción")
                                  << "en meta|demasiado lento|" + QString::fromUtf8("demasiado rápido")
                                  << "piloto|coche|vuelta|tiempo de vuelta|tiempo total|tiempo de carrera|puesto|"
                                     "mejor vuelta personal|marcas"
@@ -596,7 +596,7 @@ private slots:
                                  << QString::fromUtf8("puesto|piloto|puntos|victorias|carreras|vuelta rápida");
         // Exactly the words of the versions before.
         QTest::newRow("English") << "2" << "english.lan"
-                                 << "place|driver|car|controller|laps|total time|best lap|best lap number|out"
+                                 << "place|driver|car|controller|laps|total time|best lap|best lap number|out|penalty"
                                  << "finished|too slow|too fast"
                                  << "driver|car|lap|lap time|total time|race time|place|personal best|marks"
                                  << "yes" << "after pause CU clock restart" << "place|driver|points|wins|races|best lap";
@@ -640,7 +640,7 @@ private slots:
         for (int row = 1; row <= 3; ++row)
             for (const QString &line : standings)
                 if (line.contains(row == 1 ? "|Anna|" : row == 2 ? "|Ben|" : "|Zo"))
-                    outs << line.section('|', -1);
+                    outs << line.section('|', -2, -2);
         QCOMPARE(outs.join('|'), outWords);
         const QStringList laps = parseCsv(resultexport::lapsCsv(*race, style), sep);
         QCOMPARE(laps.at(0), lapsHeader);
@@ -668,7 +668,7 @@ private slots:
                             << QStringList{"PUESTO", "PILOTO", QString::fromUtf8("VUELTA RÁPIDA: 3,700"),
                                            "CARRERA INDIVIDUAL", "POSICIONES"};
         QTest::newRow("en") << "en"
-                            << QByteArray("place,driver,car,controller,laps,total time,best lap,best lap number,out\r\n")
+                            << QByteArray("place,driver,car,controller,laps,total time,best lap,best lap number,out,penalty\r\n")
                             << QStringList{"PLACE", "DRIVER", "BEST LAP", "SINGLE RACE", "FASTEST LAP: 3,700",
                                            "LAP CHART", "LAP TIMES"};
     }
@@ -774,7 +774,7 @@ private slots:
 
         const auto style = resultexport::CsvStyle::forLanguage(2);
         const QStringList standings = parseCsv(resultexport::standingsCsv(*race, style), style.separator);
-        QCOMPARE(standings.at(1), QStringList({"1", "Ben", "Blue", "2", "1", text, text, "1", ""}).join('|'));
+        QCOMPARE(standings.at(1), QStringList({"1", "Ben", "Blue", "2", "1", text, text, "1", "", ""}).join('|'));
 
         const qint64 id = series::create(db, QStringLiteral("Cup"), {5, 5, 5}, false, &error);
         QVERIFY2(id > 0, qPrintable(error));

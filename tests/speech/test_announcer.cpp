@@ -570,15 +570,15 @@ private slots:
     {
         QTest::addColumn<QStringList>("lines"); // lines 18-23
         QTest::addColumn<QString>("read");      // on, voice, rate, volume, groups, positions
-        QTest::newRow("older file: defaults") << QStringList{} << "1||0|100|1111|0";
-        QTest::newRow("blank lines: defaults") << QStringList{"", "", "", "", "", ""} << "1||0|100|1111|0";
+        QTest::newRow("older file: defaults") << QStringList{} << "1||0|100|11111|0";
+        QTest::newRow("blank lines: defaults") << QStringList{"", "", "", "", "", ""} << "1||0|100|11111|0";
         QTest::newRow("as saved") << QStringList{"1", "German+Anna", "-3", "70", "1010", "2"}
-                                  << "0|German+Anna|-3|70|1010|2";
-        QTest::newRow("clamped") << QStringList{"0", " x ", "25", "-4", "0", " 5 "} << "1|x|10|0|0111|5";
-        QTest::newRow("garbage") << QStringList{"yes", "", "fast", "loud", "ab0", "often"} << "1||0|100|1101|0";
-        QTest::newRow("positions every minute") << QStringList{"", "", "", "", "", "1"} << "1||0|100|1111|1";
-        QTest::newRow("positions not a choice") << QStringList{"", "", "", "", "", "3"} << "1||0|100|1111|0";
-        QTest::newRow("positions below 0") << QStringList{"", "", "", "", "", "-2"} << "1||0|100|1111|0";
+                                  << "0|German+Anna|-3|70|10101|2";
+        QTest::newRow("clamped") << QStringList{"0", " x ", "25", "-4", "0", " 5 "} << "1|x|10|0|01111|5";
+        QTest::newRow("garbage") << QStringList{"yes", "", "fast", "loud", "ab0", "often"} << "1||0|100|11011|0";
+        QTest::newRow("positions every minute") << QStringList{"", "", "", "", "", "1"} << "1||0|100|11111|1";
+        QTest::newRow("positions not a choice") << QStringList{"", "", "", "", "", "3"} << "1||0|100|11111|0";
+        QTest::newRow("positions below 0") << QStringList{"", "", "", "", "", "-2"} << "1||0|100|11111|0";
     }
     void settings_fromSetupDat()
     {
