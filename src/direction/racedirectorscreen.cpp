@@ -55,7 +55,7 @@ const Action kActions[] = {
     {Decision::Kind::AddLap, AddLap, 0, 0},           {Decision::Kind::StrikeLap, StrikeLap, 0, 0},
     {Decision::Kind::TimePenalty, Plus5, 5000, 0},    {Decision::Kind::TimePenalty, Plus10, 10000, 0},
     {Decision::Kind::TimePenalty, TimePlus, -1, 0},   {Decision::Kind::LapPenalty, MinusLap, 0, 1},
-    {Decision::Kind::StopAndGo, StopAndGo, -1, 3},    {Decision::Kind::Warning, Warning, 0, 0},
+    {Decision::Kind::StopAndGo, StopAndGo, 10000, 3}, // stop for 10 s within 3 laps    {Decision::Kind::Warning, Warning, 0, 0},
     {Decision::Kind::Disqualify, Disqualify, 0, 0},
 };
 constexpr int kActionCount = int(sizeof(kActions) / sizeof(kActions[0]));
@@ -100,10 +100,18 @@ RaceDirectorScreen::RaceDirectorScreen(const QString &name, DeskMaker makeDesk,
                                        std::function<void(const RaceSettings &)> rules, QWidget *parent)
     : Screen(name, parent), m_makeDesk(std::move(makeDesk)), m_applyRules(std::move(rules))
 {
-    m_title = makeButton(this, QStringLiteral("title"), 960, 240, 13440, 495, false, 12);
+    // Over the race board down to the control strip, which stays in view
+    // (PAUSE, the clock): the board is not read through the director's
+    // controls.
+    auto *panel = new ShapeControl(this);
+    panel->setObjectName(QStringLiteral("panel"));
+    panel->setFill(Qt::black);
+    place(panel, 0, 0, 15375, 9840);
+
+    m_title = makeButton(this, QStringLiteral("title"), 960, 120, 13440, 435, false, 12);
 
     for (int i = 0; i < 6; ++i) {
-        auto *b = makeButton(this, QStringLiteral("car%1").arg(i + 1), 960, 840 + i * 600, 4320, 540, true);
+        auto *b = makeButton(this, QStringLiteral("car%1").arg(i + 1), 960, 660 + i * 540, 4320, 480, true);
         connect(b, &GradientButton::clicked, this, [this, i] {
             const QVector<DeskCar> cars = m_desk ? m_desk->cars() : QVector<DeskCar>{};
             if (i < cars.size())
@@ -112,14 +120,14 @@ RaceDirectorScreen::RaceDirectorScreen(const QString &name, DeskMaker makeDesk,
         m_cars.append(b);
     }
 
-    m_lapsTitle = makeButton(this, QStringLiteral("lapsTitle"), 5400, 840, 2880, 435, false, 9);
+    m_lapsTitle = makeButton(this, QStringLiteral("lapsTitle"), 5400, 660, 2880, 390, false, 9);
     for (int i = 0; i < lapLines; ++i) {
-        auto *b = makeButton(this, QStringLiteral("lap%1").arg(i + 1), 5400, 1335 + i * 480, 2880, 435, true, 9);
+        auto *b = makeButton(this, QStringLiteral("lap%1").arg(i + 1), 5400, 1110 + i * 420, 2880, 375, true, 9);
         connect(b, &GradientButton::clicked, this, [this, b] { pickLap(b->tag.toInt()); });
         m_laps.append(b);
     }
-    m_lapsUp = makeButton(this, QStringLiteral("lapsOlder"), 5400, 1335 + lapLines * 480, 1395, 435, true, 9);
-    m_lapsDown = makeButton(this, QStringLiteral("lapsNewer"), 6885, 1335 + lapLines * 480, 1395, 435, true, 9);
+    m_lapsUp = makeButton(this, QStringLiteral("lapsOlder"), 5400, 1110 + lapLines * 420, 1395, 375, true, 9);
+    m_lapsDown = makeButton(this, QStringLiteral("lapsNewer"), 6885, 1110 + lapLines * 420, 1395, 375, true, 9);
     m_lapsUp->setCaption(QStringLiteral("\u25B2"));
     m_lapsDown->setCaption(QStringLiteral("\u25BC"));
     connect(m_lapsUp, &GradientButton::clicked, this, [this] {
@@ -132,9 +140,9 @@ RaceDirectorScreen::RaceDirectorScreen(const QString &name, DeskMaker makeDesk,
     });
 
     for (int i = 0; i < kActionCount; ++i) {
-        const bool typed = kActions[i].ms < 0;
-        auto *b = makeButton(this, QStringLiteral("action%1").arg(i + 1), 8400, 840 + i * 540, typed ? 1920 : 2880,
-                             480, true);
+        const bool typed = kActions[i].textNumber == TimePlus;
+        auto *b = makeButton(this, QStringLiteral("action%1").arg(i + 1), 8400, 660 + i * 480, typed ? 1920 : 2880,
+                             435, true);
         connect(b, &GradientButton::clicked, this, [this, i] {
             const Action &a = kActions[i];
             Decision::Kind kind = a.kind;
@@ -144,33 +152,31 @@ RaceDirectorScreen::RaceDirectorScreen(const QString &name, DeskMaker makeDesk,
                     kind = Decision::Kind::Reinstate;
             }
             qint64 ms = a.ms;
-            if (ms < 0) {
-                const auto typed = secondsTextToMs(m_seconds->text());
-                ms = typed.value_or(kind == Decision::Kind::StopAndGo ? 10000 : 0);
-            }
+            if (ms < 0)
+                ms = secondsTextToMs(m_seconds->text()).value_or(0);
             decide(kind, ms, a.laps);
         });
         m_actions.append(b);
     }
     m_seconds = new TextField(this);
     m_seconds->setObjectName(QStringLiteral("seconds"));
-    place(m_seconds, 10380, 840 + 4 * 540, 900, 480);
+    place(m_seconds, 10380, 660 + 4 * 480, 900, 435);
     setDesignFont(m_seconds, kArial, 11, true);
     m_seconds->setColors(Qt::black, Qt::white);
     m_seconds->setMaxLength(7);
     m_seconds->setText(QStringLiteral("15"));
 
-    m_reasonTitle = makeButton(this, QStringLiteral("reasonTitle"), 11400, 840, 3000, 435, false, 9);
+    m_reasonTitle = makeButton(this, QStringLiteral("reasonTitle"), 11400, 660, 3000, 390, false, 9);
     const QStringList keys = decisionReasons();
     for (int i = 0; i < keys.size(); ++i) {
-        auto *b = makeButton(this, QStringLiteral("reason%1").arg(i + 1), 11400, 1335 + i * 540, 3000, 480, true);
+        auto *b = makeButton(this, QStringLiteral("reason%1").arg(i + 1), 11400, 1110 + i * 480, 3000, 435, true);
         const QString key = keys.at(i);
         connect(b, &GradientButton::clicked, this, [this, key] { pickReason(m_reason == key ? QString() : key); });
         m_reasons.append(b);
     }
     m_typedReason = new TextField(this);
     m_typedReason->setObjectName(QStringLiteral("typedReason"));
-    place(m_typedReason, 11400, 1335 + int(keys.size()) * 540, 3000, 480);
+    place(m_typedReason, 11400, 1110 + int(keys.size()) * 480, 3000, 435);
     setDesignFont(m_typedReason, kArial, 11, true);
     m_typedReason->setColors(Qt::black, Qt::white);
     m_typedReason->setMaxLength(40);
@@ -180,9 +186,9 @@ RaceDirectorScreen::RaceDirectorScreen(const QString &name, DeskMaker makeDesk,
             pickReason(m_typedReason->text().trimmed());
     });
 
-    m_decisionsTitle = makeButton(this, QStringLiteral("decisionsTitle"), 960, 5880, 7320, 435, false, 9);
+    m_decisionsTitle = makeButton(this, QStringLiteral("decisionsTitle"), 960, 5160, 7320, 390, false, 9);
     for (int i = 0; i < decisionLines; ++i) {
-        auto *b = makeButton(this, QStringLiteral("decision%1").arg(i + 1), 960, 6375 + i * 480, 7320, 435, true, 9);
+        auto *b = makeButton(this, QStringLiteral("decision%1").arg(i + 1), 960, 5610 + i * 420, 7320, 375, true, 9);
         connect(b, &GradientButton::clicked, this, [this, i] {
             if (i < m_decisionIds.size())
                 m_decisionPicked = m_decisionIds.at(i);
@@ -190,9 +196,9 @@ RaceDirectorScreen::RaceDirectorScreen(const QString &name, DeskMaker makeDesk,
         });
         m_decisionLines.append(b);
     }
-    m_flagsTitle = makeButton(this, QStringLiteral("flagsTitle"), 8400, 5880, 6000, 435, false, 9);
+    m_flagsTitle = makeButton(this, QStringLiteral("flagsTitle"), 8400, 5160, 6000, 390, false, 9);
     for (int i = 0; i < flagLines; ++i) {
-        auto *b = makeButton(this, QStringLiteral("flag%1").arg(i + 1), 8400, 6375 + i * 480, 6000, 435, true, 9);
+        auto *b = makeButton(this, QStringLiteral("flag%1").arg(i + 1), 8400, 5610 + i * 420, 6000, 375, true, 9);
         connect(b, &GradientButton::clicked, this, [this, i] {
             m_flagPicked = i < m_flagIndex.size() ? m_flagIndex.at(i) : -1;
             refresh();
@@ -200,17 +206,17 @@ RaceDirectorScreen::RaceDirectorScreen(const QString &name, DeskMaker makeDesk,
         m_flagLines.append(b);
     }
 
-    const int bottom = 6375 + decisionLines * 480 + 120;
-    m_undo = makeButton(this, QStringLiteral("undo"), 960, bottom, 2400, 495, true);
+    const int bottom = 5610 + decisionLines * 420 + 60;
+    m_undo = makeButton(this, QStringLiteral("undo"), 960, bottom, 2400, 435, true);
     connect(m_undo, &GradientButton::clicked, this, [this] { undoPicked(); });
-    m_accept = makeButton(this, QStringLiteral("accept"), 8400, bottom, 2940, 495, true);
-    m_dismiss = makeButton(this, QStringLiteral("dismiss"), 11460, bottom, 2940, 495, true);
+    m_accept = makeButton(this, QStringLiteral("accept"), 8400, bottom, 2940, 435, true);
+    m_dismiss = makeButton(this, QStringLiteral("dismiss"), 11460, bottom, 2940, 435, true);
     connect(m_accept, &GradientButton::clicked, this, [this] { resolveFlag(m_flagIndex.indexOf(m_flagPicked), true); });
     connect(m_dismiss, &GradientButton::clicked, this, [this] { resolveFlag(m_flagIndex.indexOf(m_flagPicked), false); });
 
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("message"));
-    place(m_message, 3480, bottom, 4800, 495);
+    place(m_message, 3480, bottom, 4800, 435);
     setDesignFont(m_message, kArial, 9, true);
     m_message->setWordWrap(true);
     {
@@ -221,11 +227,11 @@ RaceDirectorScreen::RaceDirectorScreen(const QString &name, DeskMaker makeDesk,
         m_message->setAutoFillBackground(true);
     }
 
-    const int rulesTop = bottom + 615;
-    const int ruleWidths[] = {4200, 4200, 3480};
+    const int rulesTop = bottom + 555;
+    const int ruleWidths[] = {3360, 3360, 2640};
     int left = 960;
     for (int i = 0; i < 3; ++i) {
-        auto *b = makeButton(this, QStringLiteral("rule%1").arg(i + 1), left, rulesTop, ruleWidths[i], 495, true, 9);
+        auto *b = makeButton(this, QStringLiteral("rule%1").arg(i + 1), left, rulesTop, ruleWidths[i], 435, true, 8);
         connect(b, &GradientButton::clicked, this, [this, i] {
             RaceSettings rules = RaceSettings::fromSettings(configform().setupdata);
             if (i == 0) {
@@ -244,7 +250,16 @@ RaceDirectorScreen::RaceDirectorScreen(const QString &name, DeskMaker makeDesk,
     }
     m_reaction = new TextField(this);
     m_reaction->setObjectName(QStringLiteral("reaction"));
-    place(m_reaction, left, rulesTop, 840, 495);
+    place(m_reaction, left, rulesTop, 720, 435);
+    auto *unit = new QLabel(text(ReactionMs), this);
+    unit->setObjectName(QStringLiteral("reactionUnit"));
+    place(unit, left + 750, rulesTop, 450, 435);
+    setDesignFont(unit, kArial, 9, true);
+    {
+        QPalette pal = unit->palette();
+        pal.setColor(QPalette::WindowText, Qt::white);
+        unit->setPalette(pal);
+    }
     setDesignFont(m_reaction, kArial, 11, true);
     m_reaction->setColors(Qt::black, Qt::white);
     m_reaction->setMaxLength(4);
@@ -257,7 +272,7 @@ RaceDirectorScreen::RaceDirectorScreen(const QString &name, DeskMaker makeDesk,
         rules.writeRules(configform().setupdata);
         saveRules();
     });
-    m_back = makeButton(this, QStringLiteral("back"), 11400, rulesTop, 3000, 495, true);
+    m_back = makeButton(this, QStringLiteral("back"), 11940, rulesTop, 2460, 435, true);
     connect(m_back, &GradientButton::clicked, this, [this] { escape(); });
 }
 

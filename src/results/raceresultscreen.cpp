@@ -225,7 +225,7 @@ void RaceResultScreen::deleteRace()
 
 void RaceResultScreen::openDirector()
 {
-    if (!m_race || isClosing())
+    if (!m_race || isClosing() || !m_director->isVisibleTo(this))
         return;
     // The race's standings and laps as the director leaves them.
     if (Screen *director = screens().show(QStringLiteral("pastracedirector")))

@@ -28,6 +28,7 @@
 #include "racescreens/raceboard.h"
 #include "racescreens/placeboardview.h"
 #include "racescreens/boardrowview.h"
+#include "results/raceresultscreen.h"
 #include "results/resultsdb.h"
 #include "shell/speechhooks.h"
 #include "shell/livetiminghooks.h"
@@ -281,6 +282,44 @@ QVector<Stop> stopsFor()
                       return board && shown(QStringLiteral("racing")) && board->standMark()->isVisible();
                   },
                   600});
+    // The race director over a race under way: a jump start penalised, a
+    // warning, a lap struck; then the board with their marks.
+    stops.append({QStringLiteral("race-director"),
+                  [] { startFromPanel(3, false, QStringLiteral("50")); },
+                  [] {
+                      RaceController &race = racecontrol();
+                      if (!shown(QStringLiteral("racing")) || race.engine().row(3).laps < 4)
+                          return false;
+                      if (race.engine().decisions().isEmpty()) {
+                          Decision jump;
+                          jump.kind = Decision::Kind::TimePenalty;
+                          jump.row = 1;
+                          jump.ms = 10000;
+                          jump.reason = QStringLiteral("jump start");
+                          race.decide(jump);
+                          Decision warning;
+                          warning.kind = Decision::Kind::Warning;
+                          warning.row = 2;
+                          warning.reason = QStringLiteral("contact");
+                          race.decide(warning);
+                          Decision strike;
+                          strike.kind = Decision::Kind::StrikeLap;
+                          strike.row = 3;
+                          strike.lap = 2;
+                          strike.reason = QStringLiteral("phantom lap");
+                          race.decide(strike);
+                          screens().show(QStringLiteral("racedirector"));
+                          return false;
+                      }
+                      return shown(QStringLiteral("racedirector"));
+                  },
+                  600});
+    stops.append({QStringLiteral("race-board-penalties"),
+                  [] {
+                      if (Screen *d = live(QStringLiteral("racedirector")))
+                          d->closeScreen();
+                  },
+                  [] { return shown(QStringLiteral("racing")) && !live(QStringLiteral("racedirector")); }, 300});
     stops.append({QStringLiteral("result-ceremony"),
                   [] { startFromPanel(3, false, QStringLiteral("2")); }, // two laps
                   [] { return shown(QStringLiteral("siegerehrung")); }, 1500});
@@ -302,6 +341,24 @@ QVector<Stop> stopsFor()
                       }
                   },
                   [] { return shown(QStringLiteral("raceresult")); }});
+    // The race director after the race: a time penalty given from the
+    // results, the race's standings written anew.
+    stops.append({QStringLiteral("past-race-director"),
+                  [] {
+                      {
+                          ResultsDb db(true);
+                          Decision d;
+                          d.kind = Decision::Kind::TimePenalty;
+                          d.row = 1;
+                          d.ms = 5000;
+                          d.reason = QStringLiteral("contact");
+                          if (db.isOpen())
+                              raceresults::decide(db.db(), chosenRace(), d);
+                      }
+                      if (auto *r = qobject_cast<RaceResultScreen *>(live(QStringLiteral("raceresult"))))
+                          r->openDirector();
+                  },
+                  [] { return shown(QStringLiteral("pastracedirector")); }});
     // A series over the tour's races, with its table.
     stops.append({QStringLiteral("series"),
                   [] {

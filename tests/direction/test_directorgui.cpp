@@ -1,0 +1,206 @@
+// A penalty given on the race director screen, as a person gives it during
+// a race: it shows on the board, on the live page in a real browser
+// (chromium, headless), in the race archive and in the CSV export; UNDO
+// takes it off everywhere, and both steps stay in the archive.
+#include "app.h"
+#include "archive/archiveconnection.h"
+#include "direction/racedirectorscreen.h"
+#include "livewiring.h"
+#include "programsession.h"
+#include "race/racecontrol.h"
+#include "racescreens/boardrowview.h"
+#include "racescreens/raceboard.h"
+#include "racescreens/racecontrolscreen.h"
+#include "racescreens/racesetuppanel.h"
+#include "results/raceresults.h"
+#include "results/resultexport.h"
+#include "session/racesession.h"
+#include "shell/controls.h"
+#include "shell/datafolder.h"
+#include "shell/format.h"
+#include "shell/holders.h"
+#include "shell/language.h"
+#include "shell/screenmanager.h"
+#include "shell/settings.h"
+#include "testsupport.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QtTest>
+
+using namespace zvt;
+
+namespace {
+Screen *live(const QString &name)
+{
+    Screen *s = screens().find(name);
+    return (s && !s->isClosing() && s->isVisible()) ? s : nullptr;
+}
+
+void click(QWidget *w)
+{
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    QTest::mouseClick(w, Qt::LeftButton);
+}
+
+quint16 freePort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+// The page as a browser shows it after its script ran.
+QString pageInBrowser(quint16 port)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/chromium"),
+            {QStringLiteral("--headless=new"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+             QStringLiteral("--disable-dev-shm-usage"), QStringLiteral("--virtual-time-budget=4000"),
+             QStringLiteral("--dump-dom"), QStringLiteral("http://127.0.0.1:%1/?view=phone").arg(port)});
+    // The program's event loop answers the browser meanwhile.
+    QElapsedTimer t;
+    t.start();
+    while (p.state() != QProcess::NotRunning && t.elapsed() < 60000)
+        QTest::qWait(50);
+    const QString dom = QString::fromUtf8(p.readAllStandardOutput());
+    if (dom.isEmpty())
+        qWarning("chromium gave no page (exit %d): %s", p.exitCode(), p.readAllStandardError().right(2000).constData());
+    return dom;
+}
+
+// The decisions kept in the archive: "kind ms reason", in the order made.
+QStringList keptDecisions()
+{
+    ArchiveConnection db(dataPath(QStringLiteral("races.db")));
+    QStringList out;
+    QSqlQuery q(db.db());
+    q.exec(QStringLiteral("SELECT kind, ms, reason, undoes FROM decisions ORDER BY race_id, id"));
+    while (q.next())
+        out << QStringLiteral("%1 %2 %3 %4").arg(q.value(0).toString()).arg(q.value(1).toLongLong())
+                   .arg(q.value(2).toString()).arg(q.value(3).toInt());
+    return out;
+}
+
+// The race's files as the results export them.
+QString exported(const QString &which)
+{
+    ArchiveConnection db(dataPath(QStringLiteral("races.db")));
+    const auto races = raceresults::list(db.db());
+    if (races.isEmpty())
+        return QString();
+    const auto race = raceresults::load(db.db(), races.first().id);
+    if (!race)
+        return QString();
+    const auto style = resultexport::CsvStyle::forLanguage(2);
+    return QString::fromUtf8(which == QLatin1String("standings") ? resultexport::standingsCsv(*race, style)
+                                                                 : resultexport::decisionsCsv(*race, style));
+}
+}
+
+class TestDirectorGui : public QObject {
+    Q_OBJECT
+    QWidget *host = nullptr;
+    std::unique_ptr<zvttest::TempAppData> app;
+
+private slots:
+    void init()
+    {
+        app = std::make_unique<zvttest::TempAppData>();
+        app->installShippedLanguage();
+        createDataFolders();
+        configform().setupdata[setting::Language] = "2";
+        configform().setupdata[setting::LiveTimingOff] = "0";
+        configform().setupdata[setting::LiveAddress] = "127.0.0.1";
+        configform().setupdata[setting::LivePort] = QString::number(freePort());
+        configform().setupdata[setting::StartLight].clear(); // the race starts at once
+        configform().setupdata[setting::Knockout].clear();
+        configform().cuports = "0"; // no CU: the race waits for laps that never come
+        tempform().fahrerlist[0] = "Anna\tRed\t1\t";
+        tempform().fahrerlist[1] = "Ben\tBlue\t2\t";
+        loadlanguage();
+        host = new QWidget;
+        host->resize(1024, 768);
+        host->show();
+        screens().setHost(host);
+        screens().setScreenSize(1024, 768);
+        registerAllScreens();
+        setQuestionPresenter([](bool *answer) {
+            *answer = true; // "no CU: race anyway?"
+            return true;
+        });
+        setErrorPresenter({});
+        startRaceSession(true);
+        wireLiveTiming(*raceSession()); // as the program does at its start
+    }
+    void cleanup()
+    {
+        if (racecontrol().running())
+            racecontrol().racecommand(8);
+        screens().reset();
+        endRaceSession();
+        resetRaceControl();
+        setQuestionPresenter({});
+        delete host;
+        app.reset();
+    }
+
+    void penaltyFromTheDirectorScreen_showsEverywhere_andUndoTakesItOff()
+    {
+        // A single race from the setup panel.
+        screens().show(QStringLiteral("RBS"));
+        QTRY_VERIFY(live(QStringLiteral("RBS_STATUS")) && live(QStringLiteral("RBS_STATUS"))->drawnLive());
+        auto *panel = qobject_cast<RaceSetupPanel *>(live(QStringLiteral("RBS_STATUS")));
+        QMetaObject::invokeMethod(panel->menuEntry(3), "clicked");
+        QTRY_VERIFY(live(QStringLiteral("racing")) && racecontrol().running());
+        auto *strip = qobject_cast<RaceControlScreen *>(live(QStringLiteral("racing")));
+        QTRY_VERIFY(strip->director()->isVisible());
+
+        // DIRECTOR, the first car (chosen), JUMP START, +10 S.
+        click(strip->director());
+        QTRY_VERIFY(live(QStringLiteral("racedirector")) && live(QStringLiteral("racedirector"))->drawnLive());
+        auto *director = qobject_cast<RaceDirectorScreen *>(live(QStringLiteral("racedirector")));
+        QCOMPARE(director->pickedRow(), 1);
+        click(director->findChild<GradientButton *>(QStringLiteral("reason1")));
+        click(director->findChild<GradientButton *>(QStringLiteral("action4")));
+        QVERIFY2(director->message().contains(QStringLiteral("+10 s  Anna  JUMP START")), qPrintable(director->message()));
+
+        // The board, beside the driver.
+        auto *board = qobject_cast<RaceBoard *>(live(QStringLiteral("RBS")));
+        QTRY_VERIFY(board->row(1)->penalty()->isVisible());
+        QCOMPARE(board->row(1)->penalty()->text(), QStringLiteral("+10 s"));
+        QVERIFY(!board->row(2)->penalty()->isVisible());
+        // The archive.
+        QTRY_COMPARE(keptDecisions(), QStringList{"time penalty 10000 jump start 0"});
+        // The export.
+        QVERIFY2(exported("standings").contains(QStringLiteral(",Anna,Red,1,0,,,,,+10 s")), qPrintable(exported("standings")));
+        QVERIFY2(exported("decisions").contains(QRegularExpression(QStringLiteral("\\r\\n1,\\d+\\.\\d{3},Anna,\\+10 s,JUMP START,\\r\\n"))),
+                 qPrintable(exported("decisions")));
+        // The live page in a browser.
+        const quint16 port = quint16(configform().setupdata[setting::LivePort].toUInt());
+        const QString page = pageInBrowser(port);
+        QVERIFY2(page.contains(QStringLiteral("<span class=\"mark penalty\">+10 s</span>")), qPrintable(page.right(3000)));
+        QVERIFY(page.contains(QStringLiteral("<li>+10 s  Anna  JUMP START</li>")));
+
+        // UNDO on the decision.
+        click(director->findChild<GradientButton *>(QStringLiteral("decision1")));
+        click(director->findChild<GradientButton *>(QStringLiteral("undo")));
+        QTRY_VERIFY(!board->row(1)->penalty()->isVisible());
+        QTRY_COMPARE(keptDecisions(), (QStringList{"time penalty 10000 jump start 0", "undo 0  1"}));
+        QVERIFY(!exported("standings").contains(QStringLiteral("+10 s")));
+        QVERIFY(exported("decisions").contains(QRegularExpression(QStringLiteral("\\r\\n2,\\d+\\.\\d{3},Anna,UNDO 1,,\\r\\n"))));
+        const QString after = pageInBrowser(port);
+        QVERIFY2(!after.contains(QStringLiteral("mark penalty")), qPrintable(after.right(3000)));
+        QVERIFY(after.contains(QStringLiteral("<li>UNDO 1  Anna</li>")));
+        // BACK: the board again, the race still running.
+        click(director->findChild<GradientButton *>(QStringLiteral("back")));
+        QTRY_VERIFY(!live(QStringLiteral("racedirector")));
+        QVERIFY(racecontrol().running());
+    }
+};
+
+QTEST_MAIN(TestDirectorGui)
+#include "test_directorgui.moc"
