@@ -3,10 +3,12 @@
 // locked, read-only or full: the race goes on, its loss is told once, and
 // what was stored stays.
 #include "archivefixture.h"
+#include "archive/archivereader.h"
 #include "testsupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace zvt;
@@ -30,6 +32,85 @@ private slots:
         QCOMPARE(f.value(QStringLiteral("SELECT status FROM races")).toString(), QStringLiteral("ended"));
         QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM entries")).toInt(), 2);
         QCOMPARE(f.value(QStringLiteral("SELECT SUM(lap_ms) FROM laps WHERE row = 1")).toLongLong(), 12000);
+    }
+
+    // Today's files (schema 2) are brought up to date with their races; the
+    // race director's decisions of a race come back with its resume point,
+    // every field as made.
+    void schema2File_migrated_andDecisionsComeBackForTheResume()
+    {
+        ArchiveFixture f;
+        f.startWriter();
+        f.begin(1);
+        f.laps(1, 1, 2);
+        f.finish(1);
+        f.writer->waitIdle();
+        f.writer.reset();
+        {
+            QSqlDatabase db = f.connection();
+            QSqlQuery q(db);
+            QVERIFY(q.exec("DROP TABLE decisions"));
+            QVERIFY(q.exec("ALTER TABLE standings DROP COLUMN mark"));
+            QVERIFY(q.exec("ALTER TABLE standings DROP COLUMN disqualified"));
+            QVERIFY(q.exec("INSERT INTO standings (race_id, place, row, driver, car_name, laps, total_ms, best_ms,"
+                           " best_lap, out) VALUES (1, 1, 1, 'Anna', 'Red', 2, 8000, 4000, 1, 1)"));
+            QVERIFY(q.exec("PRAGMA user_version = 2"));
+            db.close();
+        }
+        f.startWriter();
+        QCOMPARE(f.writer->state(), archivefile::OpenState::Ready);
+        QCOMPARE(f.value(QStringLiteral("PRAGMA user_version")).toInt(), archivefile::schemaVersion);
+        QCOMPARE(f.value(QStringLiteral("SELECT mark || '|' || disqualified FROM standings")).toString(), QStringLiteral("|0"));
+
+        f.begin(2);
+        f.laps(2, 1, 3);
+        Decision d;
+        d.id = 1;
+        d.kind = Decision::Kind::StopAndGo;
+        d.row = 1;
+        d.car = 1;
+        d.ms = 10000;
+        d.laps = 3;
+        d.medianMs = 4000;
+        d.reason = QStringLiteral("Kontakt in Kurve 3; \"hart\"");
+        d.raceMs = 9000;
+        d.by = Decision::By::Rule;
+        Decision undo;
+        undo.id = 2;
+        undo.kind = Decision::Kind::Undo;
+        undo.row = 1;
+        undo.undoes = 1;
+        undo.raceMs = 11000;
+        for (const Decision &x : {d, undo}) {
+            ArchiveOp op;
+            op.kind = ArchiveOp::Kind::Decide;
+            op.token = 2;
+            op.decision = x;
+            f.writer->post(op);
+        }
+        f.writer->waitIdle();
+        QSqlDatabase db = f.connection(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QString error;
+        const auto point = archivereader::resumePoint(db, 2, &error);
+        QVERIFY2(point, qPrintable(error));
+        QCOMPARE(point->decisions.size(), 2);
+        const Decision &back = point->decisions.at(0);
+        QCOMPARE(QStringList({decisionKindWord(back.kind), QString::number(back.row), QString::number(back.car),
+                              QString::number(back.ms), QString::number(back.laps), QString::number(back.medianMs),
+                              back.reason, QString::number(back.raceMs), decisionByWord(back.by)}),
+                 QStringList({"stop and go", "1", "1", "10000", "3", "4000", d.reason, "9000", "rule"}));
+        QCOMPARE(point->decisions.at(1).undoes, 1);
+        // A row of a kind this program does not know (a newer one's) is left out.
+        db.close();
+        {
+            QSqlDatabase w = f.connection();
+            QSqlQuery q(w);
+            QVERIFY(q.exec("INSERT INTO decisions VALUES (2, 3, 'sprinkler', 1, 1, 0, 0, 0, 0, '', 0, 'director', 0, '')"));
+            w.close();
+        }
+        QSqlDatabase again = f.connection(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QCOMPARE(archivereader::resumePoint(again, 2, &error)->decisions.size(), 2);
+        again.close();
     }
 
     void damagedFile_isSetAsideOnceAndANewOneStarted()

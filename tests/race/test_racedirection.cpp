@@ -85,6 +85,10 @@ private slots:
     void decisionsOnTheEventStream_inOrderWithIds();
     void resume_bringsTheDecisionsBack();
     void knockout_aDisqualifiedCarNoLongerKeepsTheRaceGoing();
+    void suspiciousLaps_flaggedThenAcceptedDismissedOrDecidedByRule_data();
+    void suspiciousLaps_flaggedThenAcceptedDismissedOrDecidedByRule();
+    void jumpStart_penalisedByRuleWithinTheReactionTime_data();
+    void jumpStart_penalisedByRuleWithinTheReactionTime();
 };
 
 void TestRaceDirection::decisions_giveTheHandWorkedStandings_data()
@@ -293,6 +297,95 @@ void TestRaceDirection::knockout_aDisqualifiedCarNoLongerKeepsTheRaceGoing()
     f.cross(1, QStringLiteral("4,000")); // Anna drives on, disqualified
     // Ben has not crossed within the maximum: out, and the race is over.
     QVERIFY(f.pass());
+}
+
+void TestRaceDirection::suspiciousLaps_flaggedThenAcceptedDismissedOrDecidedByRule_data()
+{
+    QTest::addColumn<QString>("odd");     // the lap after six of 4,000
+    QTest::addColumn<QString>("handling"); // accept, dismiss, rule
+    QTest::addColumn<int>("laps");        // Anna's laps after it
+    QTest::addColumn<QString>("decision"); // made, "" for none
+    QTest::newRow("phantom accepted") << "1,200" << "accept" << 6 << "strike lap 7 phantom lap director";
+    QTest::newRow("phantom dismissed") << "1,200" << "dismiss" << 7 << "";
+    QTest::newRow("phantom by rule") << "1,200" << "rule" << 6 << "strike lap 7 phantom lap rule";
+    QTest::newRow("missed accepted") << "8,100" << "accept" << 8 << "add lap 7 missed lap director";
+    QTest::newRow("missed by rule") << "8,100" << "rule" << 8 << "add lap 7 missed lap rule";
+    QTest::newRow("clean lap") << "4,300" << "none" << 7 << "";
+}
+
+void TestRaceDirection::suspiciousLaps_flaggedThenAcceptedDismissedOrDecidedByRule()
+{
+    QFETCH(QString, odd);
+    QFETCH(QString, handling);
+    QFETCH(int, laps);
+    QFETCH(QString, decision);
+    zvttest::EngineFixture f;
+    f.settings.strikePhantoms = f.settings.addMissed = handling == QLatin1String("rule");
+    f.start();
+    QSignalSpy flagged(&f.events, &RaceEvents::lapFlagged);
+    f.cross(1, QStringLiteral("1,000"));
+    for (int i = 0; i < 6; ++i) {
+        f.clock.advance(4000);
+        f.cross(1, QStringLiteral("4,000"));
+    }
+    f.clock.advance(4000);
+    f.cross(1, odd);
+    const bool suspicious = handling != QLatin1String("none") && handling != QLatin1String("rule");
+    QCOMPARE(f.engine.suspicions().size(), suspicious ? 1 : 0);
+    QCOMPARE(flagged.count(), suspicious ? 1 : 0);
+    QCOMPARE(f.row(1).flagged, suspicious);
+    QCOMPARE(f.row(1).laps, handling == QLatin1String("rule") ? laps : 7); // nothing changed silently
+    if (suspicious) {
+        QCOMPARE(f.engine.suspicions().at(0).lap, 7);
+        QVERIFY(f.engine.resolveSuspicion(0, handling == QLatin1String("accept")));
+        QVERIFY(f.engine.suspicions().isEmpty());
+        QVERIFY(!f.row(1).flagged);
+    }
+    QCOMPARE(f.row(1).laps, laps);
+    QString made;
+    if (!f.engine.decisions().isEmpty()) {
+        const Decision &d = f.engine.decisions().last();
+        made = QStringLiteral("%1 %2 %3 %4").arg(decisionKindWord(d.kind)).arg(d.lap).arg(d.reason, decisionByWord(d.by));
+    }
+    QCOMPARE(made, decision);
+}
+
+void TestRaceDirection::jumpStart_penalisedByRuleWithinTheReactionTime_data()
+{
+    QTest::addColumn<bool>("startLight");
+    QTest::addColumn<QString>("penalty");
+    QTest::addColumn<int>("crossesAfterMs");
+    QTest::addColumn<QString>("expected"); // Anna's mark
+    QTest::newRow("too soon: +10 s") << true << "10" << 90 << "+10 s";
+    QTest::newRow("too soon: a lap") << true << "L" << 0 << "-1 L";
+    QTest::newRow("too soon: stop and go") << true << "SG" << 149 << "S&G";
+    QTest::newRow("after the reaction time") << true << "10" << 150 << "";
+    QTest::newRow("rule off") << true << "" << 0 << "";
+    QTest::newRow("no start light") << false << "10" << 0 << "";
+}
+
+void TestRaceDirection::jumpStart_penalisedByRuleWithinTheReactionTime()
+{
+    QFETCH(bool, startLight);
+    QFETCH(QString, penalty);
+    QFETCH(int, crossesAfterMs);
+    QFETCH(QString, expected);
+    zvttest::EngineFixture f;
+    f.settings.startLight = startLight;
+    f.settings.jumpStartPenalty = penalty;
+    f.settings.reactionMs = 150;
+    f.start();
+    f.clock.advance(crossesAfterMs);
+    f.cross(1, QStringLiteral("1,000"));
+    f.clock.advance(300);
+    f.cross(2, QStringLiteral("1,000")); // Ben reacted
+    QCOMPARE(f.row(1).penaltyMark, expected);
+    QCOMPARE(f.row(2).penaltyMark, QString());
+    if (!expected.isEmpty()) {
+        QCOMPARE(f.engine.decisions().size(), 1);
+        QCOMPARE(f.engine.decisions().at(0).by, Decision::By::Rule);
+        QCOMPARE(f.engine.decisions().at(0).reason, QStringLiteral("jump start"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRaceDirection)
