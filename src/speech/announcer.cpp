@@ -269,7 +269,10 @@ void Announcer::onDecided(const Decision &d)
     case Decision::Kind::LapPenalty: text = langtext(SaidLapPenalty).arg(spoken::number(d.laps, lang), who); break;
     case Decision::Kind::StopAndGo: text = langtext(SaidStopAndGo).arg(who); break;
     case Decision::Kind::Warning: text = langtext(SaidWarning).arg(who); break;
-    case Decision::Kind::Disqualify: text = langtext(SaidDisqualified).arg(who); break;
+    case Decision::Kind::Disqualify:
+        // "Ben is disqualified, shortcut": the reason after the sentence.
+        text = langtext(SaidDisqualified).arg(name(d.row)) + (reason.isEmpty() ? QString() : QStringLiteral(", ") + reason);
+        break;
     case Decision::Kind::Reinstate: text = langtext(SaidReinstated).arg(name(d.row)); break;
     case Decision::Kind::StrikeLap: text = langtext(SaidStruck).arg(name(d.row)); break;
     case Decision::Kind::AddLap: text = langtext(SaidAdded).arg(name(d.row)); break;

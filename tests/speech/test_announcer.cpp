@@ -339,6 +339,63 @@ private slots:
         QCOMPARE(got, expected);
     }
 
+    // The race director's decisions, said in the language, the reason
+    // picked or typed; not at all with their group off.
+    void decisions_saidInTheLanguageUnderTheirOwnSwitch_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<bool>("groupOn");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("German") << 1 << true
+                                << QStringList{"Strafe, zehn Sekunden, Anna, frühstart", "Ben ist disqualifiziert, abkürzung",
+                                               "Entscheidung zurückgenommen, Ben"};
+        QTest::newRow("English") << 2 << true
+                                 << QStringList{"Penalty, ten seconds, Anna, jump start", "Ben is disqualified, abkürzung",
+                                                "Decision withdrawn, Ben"};
+        QTest::newRow("Spanish") << 3 << true
+                                 << QStringList{"Sanción, diez segundos, Anna, salida falsa",
+                                                "Ben queda descalificado, abkürzung", "Decisión retirada, Ben"};
+        QTest::newRow("group off") << 2 << false << QStringList{};
+    }
+    void decisions_saidInTheLanguageUnderTheirOwnSwitch()
+    {
+        QFETCH(int, language);
+        QFETCH(bool, groupOn);
+        QFETCH(QStringList, expected);
+        useLanguage(language);
+        ManualClock clk;
+        setClock(&clk);
+        RaceEvents events;
+        FakeSpeechEngine engine;
+        engine.msPerCharacter = 0;
+        Announcer a(events, &engine);
+        SpeechSettings settings = allOn();
+        settings.groups[SpeechSettings::Race] = false; // the start is not said
+        settings.groups[SpeechSettings::Decisions] = groupOn;
+        a.setSettings(settings);
+        emit events.raceStarted(startOf(3, 12, 0));
+        Decision penalty;
+        penalty.kind = Decision::Kind::TimePenalty;
+        penalty.row = 1;
+        penalty.ms = 10000;
+        penalty.reason = QStringLiteral("jump start");
+        Decision dsq;
+        dsq.kind = Decision::Kind::Disqualify;
+        dsq.row = 2;
+        dsq.reason = QString::fromUtf8("Abkürzung");
+        Decision undo;
+        undo.kind = Decision::Kind::Undo;
+        undo.row = 2;
+        undo.undoes = 2;
+        for (const Decision &d : {penalty, dsq, undo}) {
+            emit events.decided(d);
+            clk.advance(AnnouncementQueue::quietGapMs);
+            engine.tick();
+            engine.tick();
+        }
+        QCOMPARE(engine.texts(), expected);
+    }
+
     // The countdown and the cheer take precedence: what is being said is
     // cut, nothing starts until the hold is over, and what waited longer
     // than it may by then is dropped. The result waits for the cheer that
