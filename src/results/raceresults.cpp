@@ -249,7 +249,14 @@ Records records(QSqlDatabase &db, QString *error)
             " SELECT %1 AS name, l.lap_ms, e.driver, e.car_name, l.race_id, l.lap, r.started_at,"
             "  ROW_NUMBER() OVER (PARTITION BY %1 ORDER BY l.lap_ms, l.race_id, l.lap) AS n"
             " FROM laps l JOIN entries e ON e.race_id = l.race_id AND e.row = l.row JOIN races r ON r.id = l.race_id"
-            " WHERE l.personal_best = 1 AND l.after_clock_restart = 0 AND l.after_resume = 0)"
+            " WHERE l.personal_best = 1 AND l.after_clock_restart = 0 AND l.after_resume = 0"
+            // A lap the race director struck (a phantom crossing) and the
+            // lap after it, whose time it cut short, are no records; an
+            // undone strike counts again.
+            "  AND NOT EXISTS (SELECT 1 FROM decisions d WHERE d.race_id = l.race_id AND d.row = l.row"
+            "   AND d.kind = 'strike lap' AND d.lap IN (l.lap, l.lap - 1)"
+            "   AND NOT EXISTS (SELECT 1 FROM decisions u WHERE u.race_id = d.race_id AND u.kind = 'undo'"
+            "    AND u.undoes = d.id)))"
             " WHERE n = 1").arg(nameColumn);
         if (!q.exec(sql))
             return failed(q, error);

@@ -72,7 +72,8 @@ QVector<RaceSummary> list(QSqlDatabase &db, QString *error = nullptr);
 // worked out from its laps by the board's own ranking.
 std::optional<RaceResult> load(QSqlDatabase &db, qint64 raceId, QString *error = nullptr);
 // Best laps ever, over every race's best laps (never a lap across a CU
-// clock restart or a resume's gap, which are never best laps).
+// clock restart or a resume's gap, which are never best laps, nor a lap the
+// race director struck or the one after it, whose time it cut short).
 Records records(QSqlDatabase &db, QString *error = nullptr);
 // The race director decides after a race (a connection that may write):
 // the decision (see completeDecision) is kept with the race, at its end's

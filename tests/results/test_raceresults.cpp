@@ -376,8 +376,16 @@ private slots:
         QCOMPARE(decide(Decision::Kind::Disqualify, 2), 1);
         QCOMPARE(table(), (QStringList{"Ann 3 11900", "Zoë 2 8900", "Ben 3 11550 DSQ", "Ann=10", "Zoë=8", "Ben=0"}));
         QCOMPARE(decide(Decision::Kind::Undo, 0, 0, 1), 2);
-        // Ben's lap 3 struck: 2 laps in 7,850, ahead of Zoë's 8,900.
+        // Ben's best ever: lap 3 of race 1 (race 2 has the same laps, later).
+        auto bensRecord = [&] {
+            const LapRecord r = raceresults::records(db).drivers.first();
+            return QStringLiteral("%1 %2 %3 %4").arg(r.name).arg(r.lapMs).arg(r.raceId).arg(r.lap);
+        };
+        QCOMPARE(bensRecord(), QStringLiteral("Ben 3700 1 3"));
+        // Ben's lap 3 struck: 2 laps in 7,850, ahead of Zoë's 8,900; that lap
+        // is no record any more.
         QCOMPARE(decide(Decision::Kind::StrikeLap, 2, 3), 3);
+        QCOMPARE(bensRecord(), QStringLiteral("Ben 3700 2 3"));
         QCOMPARE(table(), (QStringList{"Ann 3 11900", "Ben 2 7850", "Zoë 2 8900", "Ann=10", "Ben=8", "Zoë=6"}));
         QCOMPARE(decide(Decision::Kind::TimePenalty, 1), 4);
         QCOMPARE(table(), (QStringList{"Ann 3 21900 +10 s", "Ben 2 7850", "Zoë 2 8900", "Ann=10", "Ben=8", "Zoë=6"}));
