@@ -140,7 +140,7 @@ RaceDirectorScreen::RaceDirectorScreen(const QString &name, DeskMaker makeDesk,
     });
 
     for (int i = 0; i < kActionCount; ++i) {
-        const bool typed = kActions[i].textNumber == TimePlus;
+        const bool typed = kActions[i].textNumber == TimePlus || kActions[i].textNumber == AddLap;
         auto *b = makeButton(this, QStringLiteral("action%1").arg(i + 1), 8400, 660 + i * 480, typed ? 1920 : 2880,
                              435, true);
         connect(b, &GradientButton::clicked, this, [this, i] {
@@ -154,6 +154,8 @@ RaceDirectorScreen::RaceDirectorScreen(const QString &name, DeskMaker makeDesk,
             qint64 ms = a.ms;
             if (ms < 0)
                 ms = secondsTextToMs(m_seconds->text()).value_or(0);
+            if (kind == Decision::Kind::AddLap)
+                ms = secondsTextToMs(m_split->text()).value_or(0); // 0: the car's usual lap
             decide(kind, ms, a.laps);
         });
         m_actions.append(b);
@@ -165,6 +167,17 @@ RaceDirectorScreen::RaceDirectorScreen(const QString &name, DeskMaker makeDesk,
     m_seconds->setColors(Qt::black, Qt::white);
     m_seconds->setMaxLength(7);
     m_seconds->setText(QStringLiteral("15"));
+    m_split = new TextField(this);
+    m_split->setObjectName(QStringLiteral("split"));
+    place(m_split, 10380, 660, 900, 435);
+    setDesignFont(m_split, kArial, 11, true);
+    m_split->setColors(Qt::black, Qt::white);
+    m_split->setMaxLength(7);
+    {
+        QPalette pal = m_split->palette();
+        pal.setColor(QPalette::PlaceholderText, QColor(0xB0, 0xB0, 0xB0)); // the usual lap, offered
+        m_split->setPalette(pal);
+    }
 
     m_reasonTitle = makeButton(this, QStringLiteral("reasonTitle"), 11400, 660, 3000, 390, false, 9);
     const QStringList keys = decisionReasons();
@@ -274,6 +287,12 @@ RaceDirectorScreen::RaceDirectorScreen(const QString &name, DeskMaker makeDesk,
     });
     m_back = makeButton(this, QStringLiteral("back"), 11940, rulesTop, 2460, 435, true);
     connect(m_back, &GradientButton::clicked, this, [this] { escape(); });
+
+    m_refresh.setInterval(1000);
+    connect(&m_refresh, &QTimer::timeout, this, [this] {
+        if (isVisible() && !isClosing())
+            refresh();
+    });
 }
 
 RaceDirectorScreen::~RaceDirectorScreen() = default;
@@ -301,6 +320,8 @@ void RaceDirectorScreen::fillCaptions()
         m_row = cars.first().row;
     showRules();
     refresh();
+    if (m_desk->live())
+        m_refresh.start();
 }
 
 QWidget *RaceDirectorScreen::initialKeyboardFocus() const
@@ -374,6 +395,7 @@ bool RaceDirectorScreen::decide(Decision::Kind kind, qint64 ms, int laps)
     }
     say(decisionText(*made, m_desk->cars()));
     m_lap = 0;
+    m_split->clear();
     refresh();
     return true;
 }
@@ -452,6 +474,9 @@ void RaceDirectorScreen::refresh()
         b->tag = QString::number(lap);
         showChosen(b, lap == picked);
     }
+    // The split ADD LAP makes unless another is typed: the car's usual lap.
+    const qint64 usual = medianLapMs(counted);
+    m_split->setPlaceholderText(usual > 0 ? msToSecondsText(usual) : QString());
     m_lapsUp->setVisible(oldest > 1);
     m_lapsDown->setVisible(m_lapScroll > 0);
 

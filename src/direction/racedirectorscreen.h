@@ -4,6 +4,7 @@
 #include "shell/screen.h"
 
 #include <QLabel>
+#include <QTimer>
 #include <QVector>
 #include <memory>
 
@@ -14,7 +15,8 @@ class TextField;
 // The race director screen "racedirector", over the race board during a
 // race (the control strip's DIRECTOR, F7) or from a past race's results:
 // pick a car, then a lap of it as the CU counted it, a reason (picked or
-// typed), and a decision: ADD LAP, STRIKE LAP, +5 S, +10 S, a typed time,
+// typed), and a decision: ADD LAP (at the car's usual lap, shown in its
+// field, or the time typed there), STRIKE LAP, +5 S, +10 S, a typed time,
 // -1 LAP, STOP AND GO, WARNING, DISQUALIFY or REINSTATE. The decisions so
 // far, newest first, with UNDO for the one picked; the laps the rules
 // flagged with ACCEPT and DISMISS; the rules themselves (strike phantom
@@ -74,6 +76,7 @@ private:
     GradientButton *m_lapsDown;
     QVector<GradientButton *> m_actions;
     TextField *m_seconds;
+    TextField *m_split; // where ADD LAP splits the lap, seconds; empty: the car's usual lap
     GradientButton *m_reasonTitle;
     QVector<GradientButton *> m_reasons;
     TextField *m_typedReason;
@@ -88,6 +91,7 @@ private:
     QVector<GradientButton *> m_rules;
     TextField *m_reaction;
     QLabel *m_message;
+    QTimer m_refresh; // the race runs on beneath: its laps and flags as they come
 
     int m_row = 0;
     int m_lap = 0;          // counted lap picked; 0: the newest

@@ -1,4 +1,5 @@
 #include "race/decision.h"
+#include "culink/laptime.h"
 #include "race/carcorrection.h"
 #include "shell/language.h"
 
@@ -75,7 +76,9 @@ QString decisionReasonText(const QString &reason)
 QString decisionSummary(const Decision &d)
 {
     switch (d.kind) {
-    case Decision::Kind::AddLap: return langtext(259, QStringLiteral("ADD LAP")) + QStringLiteral(" %1").arg(d.lap);
+    case Decision::Kind::AddLap:
+        // Where the lap was split, from its start.
+        return langtext(259, QStringLiteral("ADD LAP")) + QStringLiteral(" %1: %2").arg(d.lap).arg(msToSecondsText(d.ms));
     case Decision::Kind::StrikeLap: return langtext(260, QStringLiteral("STRIKE LAP")) + QStringLiteral(" %1").arg(d.lap);
     case Decision::Kind::TimePenalty: return penaltySecondsText(d.ms);
     case Decision::Kind::LapPenalty: return QStringLiteral("-%1 L").arg(d.laps);

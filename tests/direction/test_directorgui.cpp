@@ -53,23 +53,29 @@ quint16 freePort()
     return s.serverPort();
 }
 
-// The page as a browser shows it after its script ran.
-QString pageInBrowser(quint16 port)
+// The live page in a real browser once it shows (or no longer shows) a
+// text; its HTML, empty when it never came to.
+QString pageInBrowser(quint16 port, const QStringList &shows, const QStringList &lacks = {})
 {
+    QStringList args{qEnvironmentVariable("ZVT_SOURCE_DIR") + QStringLiteral("/tests/direction/livepage.py"),
+                     QStringLiteral("http://127.0.0.1:%1/?view=phone").arg(port)};
+    for (const QString &t : shows)
+        args << QStringLiteral("--shows") << t;
+    for (const QString &t : lacks)
+        args << QStringLiteral("--lacks") << t;
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/chromium"),
-            {QStringLiteral("--headless=new"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
-             QStringLiteral("--disable-dev-shm-usage"), QStringLiteral("--virtual-time-budget=4000"),
-             QStringLiteral("--dump-dom"), QStringLiteral("http://127.0.0.1:%1/?view=phone").arg(port)});
-    // The program's event loop answers the browser meanwhile.
+    p.start(QStringLiteral("/usr/bin/python3"), args);
+    // The program's event loop goes on meanwhile (the page's server has a
+    // thread of its own; the race and its screens have this one).
     QElapsedTimer t;
     t.start();
-    while (p.state() != QProcess::NotRunning && t.elapsed() < 60000)
+    while (p.state() != QProcess::NotRunning && t.elapsed() < 90000)
         QTest::qWait(50);
-    const QString dom = QString::fromUtf8(p.readAllStandardOutput());
-    if (dom.isEmpty())
-        qWarning("chromium gave no page (exit %d): %s", p.exitCode(), p.readAllStandardError().right(2000).constData());
-    return dom;
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    if (p.exitCode() != 0)
+        qWarning("the page did not come to it (exit %d): %s\n%s", p.exitCode(),
+                 p.readAllStandardError().right(2000).constData(), qPrintable(html.right(3000)));
+    return p.exitCode() == 0 ? html : QString();
 }
 
 // The decisions kept in the archive: "kind ms reason", in the order made.
@@ -163,7 +169,10 @@ private slots:
         click(strip->director());
         QTRY_VERIFY(live(QStringLiteral("racedirector")) && live(QStringLiteral("racedirector"))->drawnLive());
         auto *director = qobject_cast<RaceDirectorScreen *>(live(QStringLiteral("racedirector")));
-        QCOMPARE(director->pickedRow(), 1);
+        QVERIFY2(director->pickedRow() == 1,
+                 qPrintable(QStringLiteral("cars %1, row 1 \"%2\", drivers \"%3\"")
+                                .arg(director->desk()->cars().size())
+                                .arg(racecontrol().engine().row(1).drivername, tempform().fahrerlist.value(0))));
         click(director->findChild<GradientButton *>(QStringLiteral("reason1")));
         click(director->findChild<GradientButton *>(QStringLiteral("action4")));
         QVERIFY2(director->message().contains(QStringLiteral("+10 s  Anna  JUMP START")), qPrintable(director->message()));
@@ -181,9 +190,9 @@ private slots:
                  qPrintable(exported("decisions")));
         // The live page in a browser.
         const quint16 port = quint16(configform().setupdata[setting::LivePort].toUInt());
-        const QString page = pageInBrowser(port);
-        QVERIFY2(page.contains(QStringLiteral("<span class=\"mark penalty\">+10 s</span>")), qPrintable(page.right(3000)));
-        QVERIFY(page.contains(QStringLiteral("<li>+10 s  Anna  JUMP START</li>")));
+        QVERIFY(!pageInBrowser(port, {QStringLiteral("<span class=\"mark penalty\">+10 s</span>"),
+                                      QStringLiteral("<li>+10 s  Anna  JUMP START</li>")})
+                     .isEmpty());
 
         // UNDO on the decision.
         click(director->findChild<GradientButton *>(QStringLiteral("decision1")));
@@ -192,9 +201,9 @@ private slots:
         QTRY_COMPARE(keptDecisions(), (QStringList{"time penalty 10000 jump start 0", "undo 0  1"}));
         QVERIFY(!exported("standings").contains(QStringLiteral("+10 s")));
         QVERIFY(exported("decisions").contains(QRegularExpression(QStringLiteral("\\r\\n2,\\d+\\.\\d{3},Anna,UNDO 1,,\\r\\n"))));
-        const QString after = pageInBrowser(port);
-        QVERIFY2(!after.contains(QStringLiteral("mark penalty")), qPrintable(after.right(3000)));
-        QVERIFY(after.contains(QStringLiteral("<li>UNDO 1  Anna</li>")));
+        QVERIFY(!pageInBrowser(port, {QStringLiteral("<li>UNDO 1  Anna</li>"), QStringLiteral("<td class=\"name\">Anna")},
+                               {QStringLiteral("mark penalty")})
+                     .isEmpty());
         // BACK: the board again, the race still running.
         click(director->findChild<GradientButton *>(QStringLiteral("back")));
         QTRY_VERIFY(!live(QStringLiteral("racedirector")));
