@@ -4,6 +4,7 @@
 #include "race/racecontrol.h"
 #include "shell/controls.h"
 #include "shell/holders.h"
+#include "shell/keyboardnav.h"
 #include "shell/language.h"
 #include "shell/palette.h"
 #include "shell/settings.h"
@@ -329,6 +330,38 @@ QWidget *RaceDirectorScreen::initialKeyboardFocus() const
     return m_cars.value(0);
 }
 
+QList<QWidget *> RaceDirectorScreen::keyboardOrder() const
+{
+    QList<QWidget *> order;
+    for (GradientButton *b : m_cars)
+        order << b;
+    order << m_lapsUp;
+    for (GradientButton *b : m_laps)
+        order << b;
+    order << m_lapsDown;
+    for (int i = 0; i < m_actions.size(); ++i) {
+        order << m_actions.at(i);
+        if (kActions[i].textNumber == AddLap)
+            order << m_split;
+        else if (kActions[i].textNumber == TimePlus)
+            order << m_seconds;
+    }
+    for (GradientButton *b : m_reasons)
+        order << b;
+    order << m_typedReason;
+    for (GradientButton *b : m_decisionLines)
+        order << b;
+    order << m_undo;
+    for (GradientButton *b : m_flagLines)
+        order << b;
+    order << m_accept << m_dismiss;
+    for (GradientButton *b : m_rules)
+        order << b;
+    order << m_reaction << m_back;
+    order.removeIf([](QWidget *w) { return !isKeyboardControl(w); });
+    return order;
+}
+
 bool RaceDirectorScreen::escape()
 {
     if (isClosing())
@@ -486,6 +519,7 @@ void RaceDirectorScreen::refresh()
         const bool needsLap = kActions[i].kind == Decision::Kind::AddLap || kActions[i].kind == Decision::Kind::StrikeLap;
         m_actions[i]->setVisible(!needsLap || n > 0);
     }
+    m_split->setVisible(n > 0); // with ADD LAP
     const QStringList keys = decisionReasons();
     for (int i = 0; i < m_reasons.size(); ++i)
         showChosen(m_reasons[i], keys.at(i) == m_reason);

@@ -56,6 +56,9 @@ public:
 protected:
     void fillCaptions() override;
     QWidget *initialKeyboardFocus() const override;
+    // Column by column, as the screen is worked: a car, a lap, a decision,
+    // a reason; then the decisions, the flagged laps, the rules, BACK.
+    QList<QWidget *> keyboardOrder() const override;
 
 private:
     void refresh();

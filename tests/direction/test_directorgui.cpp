@@ -24,6 +24,7 @@
 #include "shell/settings.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -131,6 +132,9 @@ private slots:
         host = new QWidget;
         host->resize(1024, 768);
         host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host));
+        host->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(host));
         screens().setHost(host);
         screens().setScreenSize(1024, 768);
         registerAllScreens();
@@ -204,6 +208,18 @@ private slots:
         QVERIFY(!pageInBrowser(port, {QStringLiteral("<li>UNDO 1  Anna</li>"), QStringLiteral("<td class=\"name\">Anna")},
                                {QStringLiteral("mark penalty")})
                      .isEmpty());
+        // By the keys: the arrow down from the first car to the second, Enter
+        // picks it; Tab goes on to the laps' column.
+        auto *first = director->findChild<GradientButton *>(QStringLiteral("car1"));
+        first->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), first);
+        QTest::keyClick(host->windowHandle(), Qt::Key_Down); // to the focus, as a keyboard sends it
+        QCOMPARE(QApplication::focusWidget(), director->findChild<GradientButton *>(QStringLiteral("car2")));
+        QTest::keyClick(host->windowHandle(), Qt::Key_Return);
+        QCOMPARE(director->pickedRow(), 2);
+        const QList<QWidget *> order = director->keyboardControls();
+        QCOMPARE(order.value(order.indexOf(director->findChild<GradientButton *>(QStringLiteral("car2"))) + 1)->objectName(),
+                 QStringLiteral("action3")); // Ben has no laps: none to pick, add or strike; +5 S next
         // BACK: the board again, the race still running.
         click(director->findChild<GradientButton *>(QStringLiteral("back")));
         QTRY_VERIFY(!live(QStringLiteral("racedirector")));
