@@ -265,14 +265,14 @@ RaceDirectorScreen::RaceDirectorScreen(const QString &name, DeskMaker makeDesk,
     m_reaction = new TextField(this);
     m_reaction->setObjectName(QStringLiteral("reaction"));
     place(m_reaction, left, rulesTop, 720, 435);
-    auto *unit = new QLabel(text(ReactionMs), this);
-    unit->setObjectName(QStringLiteral("reactionUnit"));
-    place(unit, left + 750, rulesTop, 450, 435);
-    setDesignFont(unit, kArial, 9, true);
+    m_reactionUnit = new QLabel(text(ReactionMs), this);
+    m_reactionUnit->setObjectName(QStringLiteral("reactionUnit"));
+    place(m_reactionUnit, left + 750, rulesTop, 450, 435);
+    setDesignFont(m_reactionUnit, kArial, 9, true);
     {
-        QPalette pal = unit->palette();
+        QPalette pal = m_reactionUnit->palette();
         pal.setColor(QPalette::WindowText, Qt::white);
-        unit->setPalette(pal);
+        m_reactionUnit->setPalette(pal);
     }
     setDesignFont(m_reaction, kArial, 11, true);
     m_reaction->setColors(Qt::black, Qt::white);
@@ -320,6 +320,12 @@ void RaceDirectorScreen::fillCaptions()
     if (m_row == 0 && !cars.isEmpty())
         m_row = cars.first().row;
     showRules();
+    // The rules are for races to come and the one running; a past race's
+    // screen leaves them out.
+    for (GradientButton *b : m_rules)
+        b->setVisible(m_desk->live());
+    m_reaction->setVisible(m_desk->live());
+    m_reactionUnit->setVisible(m_desk->live());
     refresh();
     if (m_desk->live())
         m_refresh.start();

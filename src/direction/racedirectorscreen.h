@@ -93,6 +93,7 @@ private:
     GradientButton *m_back;
     QVector<GradientButton *> m_rules;
     TextField *m_reaction;
+    QLabel *m_reactionUnit;
     QLabel *m_message;
     QTimer m_refresh; // the race runs on beneath: its laps and flags as they come
 
