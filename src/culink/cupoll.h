@@ -3,7 +3,9 @@
 #include "culink/cuframer.h"
 
 #include <QString>
+#include <QVector>
 #include <array>
+#include <utility>
 #include <functional>
 
 namespace zvt {
@@ -64,6 +66,11 @@ public:
     // the CU's first answer may be a lap it kept, so it waits here for the
     // next cycle instead of being lost.
     void keepRead(int port, const QByteArray &raw);
+    // Cars that crossed the line while the CU's start light counted down
+    // (the start light screen reads the CU then): they jumped the start.
+    // Their crossings are no laps. Taken once by the race when it goes on.
+    void noteEarlyCrossing(int car) { m_earlyCrossings.append(car); }
+    QVector<int> takeEarlyCrossings() { return std::exchange(m_earlyCrossings, {}); }
 
     // Pause still to be taken off a car's next lap, in ms (ports 1..4).
     qint64 pausesum(int port, int car) const;
@@ -83,6 +90,7 @@ public:
     CuFeed &feed() { return m_feed; }
 
 private:
+    QVector<int> m_earlyCrossings;
     struct Port {
         cu::Framer framer;
         int failcount = 0;

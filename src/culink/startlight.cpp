@@ -1,4 +1,5 @@
 #include "culink/startlight.h"
+#include "culink/cuframer.h"
 #include "culink/cumessage.h"
 #include "culink/cupoll.h"
 #include "culink/portservice.h"
@@ -91,6 +92,18 @@ void StartLightSequence::step()
     } else if (poller.cuAway()) {
         return; // still away: only an answer ends this hold
     } else {
+        // A crossing while the lights count down is a car that jumped the
+        // start, not a light state (its characters would read as one).
+        bool crossed = false;
+        for (const QString &piece : cu::trimAcknowledgement(answer).split(QLatin1Char('$'), Qt::SkipEmptyParts)) {
+            const auto lap = cu::decodeLap(piece + QLatin1Char('$'));
+            if (lap || cu::isLapShaped(piece))
+                crossed = true;
+            if (lap)
+                m_poller.noteEarlyCrossing(lap->car);
+        }
+        if (crossed)
+            return;
         s = cu::startLightOf(answer);
     }
 

@@ -66,8 +66,12 @@ void RaceController::attachPoller()
     h.showmenuitems = [this](const QString &c) { showmenuitems(c); };
     h.setRaceActivities = [this](bool on) {
         setActivities(on ? AllActivities : 0);
-        if (on)
+        if (on) {
             emit m_raceEvents.holdEnded(m_engine.raceMs());
+            // The lights are out: who crossed the line before that jumped it.
+            for (int car : m_poller.takeEarlyCrossings())
+                m_engine.crossedBeforeLightsOut(car);
+        }
     };
     h.openStartLight = [this] {
         const auto hold = m_poller.hold();

@@ -566,8 +566,25 @@ void RaceEngine::checkJumpStart(int r)
 {
     // A car that crosses the line too soon after the lights went out to
     // have reacted to them jumped the start.
-    if (!m_settings.startLight || m_settings.jumpStartPenalty.isEmpty() || raceMs() >= m_settings.reactionMs)
+    if (m_settings.startLight && raceMs() < m_settings.reactionMs)
+        penaliseJumpStart(r);
+}
+
+void RaceEngine::crossedBeforeLightsOut(int car)
+{
+    for (int r = 1; r <= rowCount; ++r)
+        if (m_rows[size_t(r)].hasDriver() && m_rows[size_t(r)].car == car)
+            penaliseJumpStart(r);
+}
+
+void RaceEngine::penaliseJumpStart(int r)
+{
+    if (m_settings.jumpStartPenalty.isEmpty())
         return;
+    // Once a car: a car that jumped and crossed again at once is one jump.
+    for (const Decision &d : std::as_const(m_decisions))
+        if (d.row == r && d.by == Decision::By::Rule && d.reason == QLatin1String("jump start"))
+            return;
     const QString &p = m_settings.jumpStartPenalty;
     const Decision::Kind kind = p == QLatin1String("SG") ? Decision::Kind::StopAndGo
         : p == QLatin1String("L")                        ? Decision::Kind::LapPenalty

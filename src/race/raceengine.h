@@ -89,6 +89,10 @@ public:
     // made: a phantom lap struck, a missed lap added; a car off the track
     // is only noted) or dismisses it; it is closed either way.
     bool resolveSuspicion(int index, bool accept, QString *error = nullptr);
+    // The car crossed the line while the CU's start light counted down: a
+    // jump start, penalised as the jump start rule says (nothing where it is
+    // off).
+    void crossedBeforeLightsOut(int car);
     // The director's rules (the other settings stay as the race started).
     void setDirectionRules(const RaceSettings &rules);
 
@@ -132,6 +136,7 @@ private:
     // A decision a rule makes.
     void ruleDecides(Decision::Kind kind, int r, int lap, const QString &reason);
     void checkJumpStart(int r);
+    void penaliseJumpStart(int r);
     bool outOfRace(const BoardRow &row) const { return row.out || row.disqualified; }
 
     std::array<BoardRow, rowCount + 1> m_rows{};

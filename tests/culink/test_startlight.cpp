@@ -154,6 +154,39 @@ private slots:
         QCOMPARE(f.light.redPairsShown(), 0);
     }
 
+    // A car crossing the line while the lights count down: noted as a jump
+    // start for the race; its message is no light state (read as one, some
+    // timer values ended the countdown at once or jumped it).
+    void crossingDuringTheCountdown_notedAndTheCountdownGoesOn_data()
+    {
+        QTest::addColumn<qint32>("timerMs");
+        for (qint32 t : {0, 1000, 123456, 4567890, 0x7FFFFFFF})
+            QTest::newRow(qPrintable(QString::number(t))) << t;
+    }
+    void crossingDuringTheCountdown_notedAndTheCountdownGoesOn()
+    {
+        QFETCH(qint32, timerMs);
+        LightFixture f;
+        f.cuStopsTheRace();
+        f.light.step();
+        f.stepWith(1);
+        f.stepWith(2);
+        f.stepWith(3);
+        const QString label = f.light.label();
+        f.port.reads.append(zvttest::lapMessage(4, timerMs));
+        f.light.step();
+        QCOMPARE(f.light.label(), label);
+        QCOMPARE(f.light.redPairsShown(), 2);
+        QVERIFY(!f.light.finished());
+        QVERIFY(cupoller().holding());
+        for (int s = 4; s <= 6; ++s)
+            f.stepWith(s);
+        f.stepWith(0);
+        QVERIFY(f.light.finished());
+        QCOMPARE(cupoller().takeEarlyCrossings(), QVector<int>{4});
+        QVERIFY(cupoller().takeEarlyCrossings().isEmpty()); // taken once
+    }
+
     void fadeIn_dependsOnTransparencySetting()
     {
         LightFixture f;

@@ -89,6 +89,7 @@ private slots:
     void suspiciousLaps_flaggedThenAcceptedDismissedOrDecidedByRule();
     void jumpStart_penalisedByRuleWithinTheReactionTime_data();
     void jumpStart_penalisedByRuleWithinTheReactionTime();
+    void jumpStart_aCrossingBeforeTheLightsWentOutPenalisedOnce();
 };
 
 void TestRaceDirection::decisions_giveTheHandWorkedStandings_data()
@@ -385,6 +386,21 @@ void TestRaceDirection::jumpStart_penalisedByRuleWithinTheReactionTime()
         QCOMPARE(f.engine.decisions().size(), 1);
         QCOMPARE(f.engine.decisions().at(0).by, Decision::By::Rule);
         QCOMPARE(f.engine.decisions().at(0).reason, QStringLiteral("jump start"));
+    }
+}
+
+void TestRaceDirection::jumpStart_aCrossingBeforeTheLightsWentOutPenalisedOnce()
+{
+    for (const QString &penalty : {QStringLiteral("5"), QString()}) {
+        zvttest::EngineFixture f;
+        f.settings.jumpStartPenalty = penalty;
+        f.start();
+        f.engine.crossedBeforeLightsOut(2);
+        f.engine.crossedBeforeLightsOut(2);
+        f.engine.crossedBeforeLightsOut(7); // no such car on the grid
+        QCOMPARE(f.row(2).penaltyMark, penalty.isEmpty() ? QString() : QStringLiteral("+5 s"));
+        QCOMPARE(f.engine.decisions().size(), penalty.isEmpty() ? 0 : 1);
+        QCOMPARE(f.row(1).penaltyMark, QString());
     }
 }
 
