@@ -92,19 +92,25 @@ void StartLightSequence::step()
     } else if (poller.cuAway()) {
         return; // still away: only an answer ends this hold
     } else {
-        // A crossing while the lights count down is a car that jumped the
-        // start, not a light state (its characters would read as one).
+        // A crossing is no light state (its characters would read as one).
+        // It waits: a status after it that still shows the lights on makes
+        // it a jump start; lights out by then leave the car the benefit of
+        // the doubt (it may have crossed just after).
         bool crossed = false;
         for (const QString &piece : cu::trimAcknowledgement(answer).split(QLatin1Char('$'), Qt::SkipEmptyParts)) {
             const auto lap = cu::decodeLap(piece + QLatin1Char('$'));
             if (lap || cu::isLapShaped(piece))
                 crossed = true;
             if (lap)
-                m_poller.noteEarlyCrossing(lap->car);
+                m_crossedMeanwhile.append(lap->car);
         }
         if (crossed)
             return;
         s = cu::startLightOf(answer);
+        if (s >= 1 && s <= 6)
+            for (int car : m_crossedMeanwhile)
+                m_poller.noteEarlyCrossing(car);
+        m_crossedMeanwhile.clear();
     }
 
     // An unchanged state needs nothing.

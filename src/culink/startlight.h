@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QVector>
 #include <array>
 
 namespace zvt {
@@ -43,6 +44,7 @@ private:
     void end();
 
     CuPoller &m_poller;
+    QVector<int> m_crossedMeanwhile; // cars whose crossing came since the last light state
     QString m_label = QStringLiteral("50");
     bool m_yellow = false;
     std::array<bool, 6> m_red{};

@@ -120,6 +120,7 @@ QJsonObject LiveState::resumed(const RaceStart &start, const QString &modeText, 
             l->finished = c.finished;
             l->mark = c.mark;
             l->disqualified = c.disqualified;
+            l->directed = c.directed;
         }
     rank();
     return event;
@@ -130,12 +131,16 @@ QJsonObject LiveState::lap(const LapCount &lap)
     Line *l = lineOf(lap.row);
     if (!l || m_phase == Phase::Waiting)
         return {};
-    l->laps = lap.lap;
-    l->lastMs = lap.lapMs;
-    l->totalMs = lap.totalMs;
-    if (lap.personalBest) {
-        l->bestMs = lap.lapMs;
-        l->bestLap = lap.lap;
+    // A car with decisions in force is told corrected right after this:
+    // its counted values would show for a moment only.
+    if (!l->directed) {
+        l->laps = lap.lap;
+        l->lastMs = lap.lapMs;
+        l->totalMs = lap.totalMs;
+        if (lap.personalBest) {
+            l->bestMs = lap.lapMs;
+            l->bestLap = lap.lap;
+        }
     }
     if (lap.fuel >= 0)
         l->fuel = lap.fuel;
@@ -230,6 +235,7 @@ QJsonObject LiveState::corrected(const CorrectedCar &car)
     l->bestLap = car.bestLap;
     l->mark = car.mark;
     l->disqualified = car.disqualified;
+    l->directed = true;
     rank();
     return message(QStringLiteral("corrected"), {{QStringLiteral("row"), car.row},
                                                  {QStringLiteral("laps"), car.laps},

@@ -36,6 +36,7 @@ public:
         QString record;    // "", "driver", "allTime"
         QString mark;      // the race director's: "+10 s", "DSQ"; "" for none
         bool disqualified = false;
+        bool directed = false; // decisions in force: its laps come corrected, after each lap
     };
     enum class Phase { Waiting, Running, Paused, Held, Ended };
 

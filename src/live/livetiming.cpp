@@ -61,6 +61,7 @@ QVector<LiveState::Line> linesAtCut(const RaceStart &start, const ResumePoint &p
         it->bestLap = v.hasBest ? v.bestLap : 0;
         it->mark = penaltyMark(v);
         it->disqualified = v.disqualified;
+        it->directed = true;
     }
     return byRow.values().toVector();
 }

@@ -159,6 +159,7 @@ void RaceController::startRace(int entry)
 {
     attachPoller();
     m_poller.flush();
+    m_poller.takeEarlyCrossings(); // of a countdown before this race: not its jump starts
     m_params.arcemode = raceModeWord(entry);
     m_modeTextNumber = raceModeTextNumber(entry);
     m_lfdzeit = 0;

@@ -155,8 +155,9 @@ private slots:
     }
 
     // A car crossing the line while the lights count down: noted as a jump
-    // start for the race; its message is no light state (read as one, some
-    // timer values ended the countdown at once or jumped it).
+    // start for the race once a status after it still shows the lights on;
+    // its message is no light state (read as one, some timer values ended
+    // the countdown at once or jumped it).
     void crossingDuringTheCountdown_notedAndTheCountdownGoesOn_data()
     {
         QTest::addColumn<qint32>("timerMs");
@@ -181,6 +182,10 @@ private slots:
         QVERIFY(cupoller().holding());
         for (int s = 4; s <= 6; ++s)
             f.stepWith(s);
+        // Another car crossing just as the lights go out: the status after it
+        // shows them out, so it may have crossed after: not a jump.
+        f.port.reads.append(zvttest::lapMessage(5, timerMs));
+        f.light.step();
         f.stepWith(0);
         QVERIFY(f.light.finished());
         QCOMPARE(cupoller().takeEarlyCrossings(), QVector<int>{4});

@@ -73,6 +73,56 @@ private slots:
         QCOMPARE(column(snap, "lastMs"), (QStringList{"3800", "3950", "4500"}));
     }
 
+    // The race director's decisions: a corrected car ranks by its corrected
+    // values and shows its mark; its next counted lap does not show for a
+    // moment before the corrected one; a disqualified car goes last; the
+    // decisions' lines, newest first, the last five.
+    void decisions_correctedCarsRankedMarkedAndListed()
+    {
+        LiveState s;
+        s.started(grid(), QString());
+        s.lap(lap(1, 1, 4000, 4000, true));
+        s.lap(lap(2, 1, 4100, 4100, true));
+        CorrectedCar c;
+        c.row = 1;
+        c.laps = 1;
+        c.totalMs = 14000;
+        c.lastMs = 4000;
+        c.bestMs = 4000;
+        c.bestLap = 1;
+        c.mark = QStringLiteral("+10 s");
+        Decision d;
+        d.id = 1;
+        d.kind = Decision::Kind::TimePenalty;
+        d.row = 1;
+        d.ms = 10000;
+        const QJsonObject told = s.decided(d, QStringLiteral("+10 s  Driver 1"));
+        QCOMPARE(told.value("type").toString(), QStringLiteral("decision"));
+        QCOMPARE(told.value("kind").toString(), QStringLiteral("time penalty"));
+        QCOMPARE(s.corrected(c).value("type").toString(), QStringLiteral("corrected"));
+        QCOMPARE(column(s.snapshot(), "row"), (QStringList{"2", "1", "3"}));
+        QCOMPARE(column(s.snapshot(), "mark"), (QStringList{"", "+10 s", ""}));
+        // Its next lap as counted: the corrected values stay until the
+        // corrected car follows.
+        s.lap(lap(1, 2, 4000, 8000));
+        QCOMPARE(column(s.snapshot(), "totalMs"), (QStringList{"4100", "14000", "0"}));
+        c.laps = 2;
+        c.totalMs = 18000;
+        s.corrected(c);
+        QCOMPARE(column(s.snapshot(), "row"), (QStringList{"1", "2", "3"}));
+        c.disqualified = true;
+        c.mark = QStringLiteral("DSQ");
+        s.corrected(c);
+        QCOMPARE(column(s.snapshot(), "row"), (QStringList{"2", "3", "1"}));
+        QCOMPARE(column(s.snapshot(), "disqualified"), (QStringList{"false", "false", "true"}));
+        for (int i = 2; i <= 7; ++i)
+            s.decided(d, QStringLiteral("line %1").arg(i));
+        const QJsonArray lines = s.snapshot().value("decisions").toArray();
+        QCOMPARE(lines.size(), LiveState::decisionsShown);
+        QCOMPARE(lines.first().toString(), QStringLiteral("line 7"));
+        QCOMPARE(lines.last().toString(), QStringLiteral("line 3"));
+    }
+
     void training_rankedByBestLap()
     {
         LiveState s;

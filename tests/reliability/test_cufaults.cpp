@@ -154,6 +154,14 @@ QByteArray pollReadAt(const QVector<zvttest::PortRead> &reads, qint64 atMs)
     return QByteArray();
 }
 
+QByteArray lightReadAt(const QVector<zvttest::PortRead> &reads, qint64 atMs)
+{
+    for (const zvttest::PortRead &r : reads)
+        if (r.reader == Reader::StartLight && r.atMs == atMs)
+            return r.bytes;
+    return QByteArray();
+}
+
 bool isLightOne(const QByteArray &read)
 {
     return read.size() == 17 && read.at(10) == '1';
@@ -456,10 +464,16 @@ private slots:
         QCOMPARE(h->atMs, seenAt);
 
         // The start light sequence polls every step; its first poll the CU
-        // answers again is read, and ends the hold, at the next step.
+        // answers again is read, and ends the hold, at the next step; after
+        // the CU's own stop a car crossing the line then is told first (a
+        // crossing is no light state), the light at the step after.
         const int back = firstAtOrAfter(m_run.lightSteps, cuBackAt);
-        QVERIFY(back >= 0 && back + 1 < m_run.lightSteps.size());
-        QCOMPARE(h->releasedByStepAt, m_run.lightSteps.at(back + 1));
+        int release = back + 1;
+        while (kind == CuPoller::Hold::Chaos && release < m_run.lightSteps.size()
+               && cu::decodeLap(cu::fromBytes(lightReadAt(m_run.reads, m_run.lightSteps.at(release)))))
+            ++release;
+        QVERIFY(back >= 0 && release < m_run.lightSteps.size());
+        QCOMPARE(h->releasedByStepAt, m_run.lightSteps.at(release));
         QVERIFY(h->endMs >= h->releasedByStepAt);
 
         // Meanwhile the race clock stood.
