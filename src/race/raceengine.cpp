@@ -379,8 +379,10 @@ void RaceEngine::countedLap(int r, const CuLap &lap)
         row.flap = row.laps;
     }
     m_posgrid.writeLap(row.drivername, row.carname, row.laps, row.totalMs, row.bestMs);
-    if (m_directed[size_t(r)])
-        applyDecisions(r);
+    if (m_directed[size_t(r)]) {
+        row.legende.removeLast(); // the counted lap's entry: the corrected one takes its place
+        applyDecisions(r, true);
+    }
     rankcars();
 }
 
@@ -652,7 +654,7 @@ CorrectedCar RaceEngine::correctedCar(int r) const
     return c;
 }
 
-void RaceEngine::applyDecisions(int r)
+void RaceEngine::applyDecisions(int r, bool newLap)
 {
     BoardRow &row = m_rows[size_t(r)];
     QVector<Decision> mine;
@@ -662,11 +664,19 @@ void RaceEngine::applyDecisions(int r)
     const CarVerdict v = correctCar(m_counted[size_t(r)], mine, m_eliminatedLap[size_t(r)], m_decisionsClosed);
     row.laps = v.rankedLaps;
     row.totalMs = v.rankedMs;
-    row.legende.clear();
-    ++row.legendeRevision;
-    for (const LapCount &l : v.laps)
-        row.legende.append(msToSecondsText(l.lapMs, 4)
-                           + (l.afterClockRestart || l.afterResume || l.estimated ? QStringLiteral("*") : QString()));
+    auto entry = [](const LapCount &l) {
+        return msToSecondsText(l.lapMs, 4) + (l.afterClockRestart || l.afterResume || l.estimated ? QStringLiteral("*") : QString());
+    };
+    // A counted lap adds one corrected lap at the end (a lap after a struck
+    // one takes its time in): a 24-hour car's list is not written anew.
+    if (newLap && v.laps.size() == row.legende.size() + 1) {
+        row.legende.append(entry(v.laps.last()));
+    } else {
+        row.legende.clear();
+        ++row.legendeRevision;
+        for (const LapCount &l : v.laps)
+            row.legende.append(entry(l));
+    }
     const LapCount last = v.laps.isEmpty() ? LapCount{} : v.laps.last();
     row.lastMs = last.lapMs;
     row.lastAfterClockRestart = last.afterClockRestart;

@@ -127,7 +127,9 @@ private:
     qint64 now() const;
     void tellLeaderAndFastest();
     // Row r's values from its counted laps and the decisions in force.
-    void applyDecisions(int r);
+    // newLap: only a lap was counted since (no decision): the lap list
+    // grows by the newest corrected lap instead of being written anew.
+    void applyDecisions(int r, bool newLap = false);
     CorrectedCar correctedCar(int r) const;
     // A flag of a rule: made into a decision where its rule is on, else
     // kept open for the director.

@@ -162,12 +162,14 @@ void TestRaceDirection::lapsAfterADecision_areCorrectedToo()
     QCOMPARE(f.row(1).laps, 5);
     QCOMPARE(f.row(1).totalMs, 20300);
     QCOMPARE(f.row(1).lastMs, 8100);
+    QCOMPARE(f.row(1).legende, (QStringList{"0004,000", "0004,100", "0000,300", "0003,800", "0008,100"}));
     QCOMPARE(f.engine.countedLaps(1).size(), 6); // what the CU counted stays
     // A lap added on top of it and counted on: six laps.
     QVERIFY(f.engine.decide(parse(QStringLiteral("add 1 6 4000")))); // lap 6 as shown: 8,100 from lap 4
     QCOMPARE(f.row(1).laps, 6);
     QCOMPARE(f.row(1).lastMs, 4100);
     QCOMPARE(f.row(1).totalMs, 20300);
+    QCOMPARE(f.row(1).legende.mid(4), (QStringList{"0004,000*", "0004,100*"})); // the split lap's parts are guesses
 }
 
 void TestRaceDirection::stopAndGo_servedByAStopOrTimeAddedAtTheEnd()
