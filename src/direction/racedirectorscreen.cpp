@@ -10,6 +10,7 @@
 #include "shell/settings.h"
 
 #include <QFont>
+#include <algorithm>
 
 namespace zvt {
 namespace {
@@ -316,9 +317,6 @@ void RaceDirectorScreen::fillCaptions()
     m_accept->setCaption(text(Accept));
     m_dismiss->setCaption(text(Dismiss));
     m_back->setCaption(text(Back));
-    const QVector<DeskCar> cars = m_desk->cars();
-    if (m_row == 0 && !cars.isEmpty())
-        m_row = cars.first().row;
     showRules();
     // The rules are for races to come and the one running; a past race's
     // screen leaves them out.
@@ -472,6 +470,10 @@ void RaceDirectorScreen::refresh()
     if (!m_desk)
         return;
     const QVector<DeskCar> cars = m_desk->cars();
+    // The first car is picked until the director picks one (or one is on
+    // the grid at all).
+    if (std::none_of(cars.cbegin(), cars.cend(), [this](const DeskCar &c) { return c.row == m_row; }))
+        m_row = cars.isEmpty() ? 0 : cars.first().row;
     for (int i = 0; i < m_cars.size(); ++i) {
         GradientButton *b = m_cars.at(i);
         b->setVisible(i < cars.size());

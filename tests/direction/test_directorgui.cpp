@@ -173,7 +173,7 @@ private slots:
         click(strip->director());
         QTRY_VERIFY(live(QStringLiteral("racedirector")) && live(QStringLiteral("racedirector"))->drawnLive());
         auto *director = qobject_cast<RaceDirectorScreen *>(live(QStringLiteral("racedirector")));
-        QVERIFY2(director->pickedRow() == 1,
+        QTRY_VERIFY2(director->pickedRow() == 1,
                  qPrintable(QStringLiteral("cars %1, row 1 \"%2\", drivers \"%3\"")
                                 .arg(director->desk()->cars().size())
                                 .arg(racecontrol().engine().row(1).drivername, tempform().fahrerlist.value(0))));
