@@ -52,8 +52,18 @@ RaceEntry entryOf(const QSqlQuery &q)
             q.value(4).toString(), q.value(5).toString()};
 }
 
+bool hasTable(QSqlDatabase &db, const QString &table)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
+    q.addBindValue(table);
+    return q.exec() && q.next();
+}
+
 bool decisionsOf(QSqlDatabase &db, qint64 raceId, QVector<Decision> *out, QString *error)
 {
+    if (!hasTable(db, QStringLiteral("decisions")))
+        return true;
     QSqlQuery q(db);
     if (!selectForRace(q,
                        QStringLiteral("SELECT id, kind, row, car, lap, ms, laps, median_ms, reason, race_ms, decided_by,"

@@ -19,8 +19,12 @@ LapCount lapOf(const QSqlQuery &q, qint64 *clockMs = nullptr);
 // controller, flag".
 QString entryColumns();
 RaceEntry entryOf(const QSqlQuery &q);
+// Whether the file has this table (a file of an older schema read as it
+// is, on a read-only medium or by zvt-results, may lack newer ones).
+bool hasTable(QSqlDatabase &db, const QString &table);
 // A race's decisions, undos included, in the order made; false with
-// SQLite's words. A row of an unknown kind (a newer program's) is skipped.
+// SQLite's words. A row of an unknown kind (a newer program's) is skipped;
+// a file from before decisions has none.
 bool decisionsOf(QSqlDatabase &db, qint64 raceId, QVector<Decision> *out, QString *error);
 // Writes a race's standings (none there before).
 bool insertStandings(QSqlDatabase &db, qint64 raceId, const QVector<StandingLine> &standings, QString *error);

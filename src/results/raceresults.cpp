@@ -239,6 +239,16 @@ std::optional<RaceResult> load(QSqlDatabase &db, qint64 raceId, QString *error)
 Records records(QSqlDatabase &db, QString *error)
 {
     Records out;
+    // A lap the race director struck (a phantom crossing) and the lap after
+    // it, whose time it cut short, are no records; an undone strike counts
+    // again. A file from before decisions has none.
+    const QString struckLaps = archiverows::hasTable(db, QStringLiteral("decisions"))
+        ? QStringLiteral(
+              "AND NOT EXISTS (SELECT 1 FROM decisions d WHERE d.race_id = l.race_id AND d.row = l.row"
+              " AND d.kind = 'strike lap' AND d.lap IN (l.lap, l.lap - 1)"
+              " AND NOT EXISTS (SELECT 1 FROM decisions u WHERE u.race_id = d.race_id AND u.kind = 'undo'"
+              " AND u.undoes = d.id))")
+        : QString();
     auto best = [&](const QString &nameColumn, QVector<LapRecord> *into) {
         QSqlQuery q(db);
         q.setForwardOnly(true);
@@ -249,15 +259,8 @@ Records records(QSqlDatabase &db, QString *error)
             " SELECT %1 AS name, l.lap_ms, e.driver, e.car_name, l.race_id, l.lap, r.started_at,"
             "  ROW_NUMBER() OVER (PARTITION BY %1 ORDER BY l.lap_ms, l.race_id, l.lap) AS n"
             " FROM laps l JOIN entries e ON e.race_id = l.race_id AND e.row = l.row JOIN races r ON r.id = l.race_id"
-            " WHERE l.personal_best = 1 AND l.after_clock_restart = 0 AND l.after_resume = 0"
-            // A lap the race director struck (a phantom crossing) and the
-            // lap after it, whose time it cut short, are no records; an
-            // undone strike counts again.
-            "  AND NOT EXISTS (SELECT 1 FROM decisions d WHERE d.race_id = l.race_id AND d.row = l.row"
-            "   AND d.kind = 'strike lap' AND d.lap IN (l.lap, l.lap - 1)"
-            "   AND NOT EXISTS (SELECT 1 FROM decisions u WHERE u.race_id = d.race_id AND u.kind = 'undo'"
-            "    AND u.undoes = d.id)))"
-            " WHERE n = 1").arg(nameColumn);
+            " WHERE l.personal_best = 1 AND l.after_clock_restart = 0 AND l.after_resume = 0 %2)"
+            " WHERE n = 1").arg(nameColumn, struckLaps);
         if (!q.exec(sql))
             return failed(q, error);
         while (q.next())
@@ -368,6 +371,8 @@ bool remove(QSqlDatabase &db, qint64 raceId, QString *error)
         return false;
     }
     for (const char *table : {"series_races", "standings", "decisions", "events", "laps", "entries"}) {
+        if (!archiverows::hasTable(db, QLatin1String(table)))
+            continue; // a file from before this table
         q.prepare(QStringLiteral("DELETE FROM %1 WHERE race_id = ?").arg(QLatin1String(table)));
         q.addBindValue(raceId);
         if (!q.exec()) {

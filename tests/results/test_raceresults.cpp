@@ -431,6 +431,20 @@ private slots:
             QVERIFY(q.exec("PRAGMA user_version = 1"));
             db.close();
         }
+        {
+            // Read as it is (a read-only medium, zvt-results): its races,
+            // standings and records, with no decisions.
+            QSqlDatabase ro = f.connection(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            QString error;
+            const auto race = raceresults::load(ro, 1, &error);
+            QVERIFY2(race, qPrintable(error));
+            QVERIFY(race->decisions.isEmpty());
+            QCOMPARE(race->drivers.first().standing.driver, QStringLiteral("Ben"));
+            QCOMPARE(raceresults::list(ro, &error).size(), 1);
+            QCOMPARE(raceresults::records(ro, &error).allTime.lapMs, qint64(3700));
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            ro.close();
+        }
         f.startWriter();
         QCOMPARE(f.writer->state(), archivefile::OpenState::Ready);
         QCOMPARE(f.value("PRAGMA user_version").toInt(), archivefile::schemaVersion);
