@@ -25,6 +25,7 @@
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -56,7 +57,7 @@ quint16 freePort()
 
 // The live page in a real browser once it shows (or no longer shows) a
 // text; its HTML, empty when it never came to.
-QString pageInBrowser(quint16 port, const QStringList &shows, const QStringList &lacks = {})
+QString pageInBrowser(quint16 port, const QStringList &shows, const QStringList &lacks = {}, const QString &shot = {})
 {
     QStringList args{qEnvironmentVariable("ZVT_SOURCE_DIR") + QStringLiteral("/tests/direction/livepage.py"),
                      QStringLiteral("http://127.0.0.1:%1/?view=phone").arg(port)};
@@ -64,6 +65,8 @@ QString pageInBrowser(quint16 port, const QStringList &shows, const QStringList 
         args << QStringLiteral("--shows") << t;
     for (const QString &t : lacks)
         args << QStringLiteral("--lacks") << t;
+    if (!shot.isEmpty())
+        args << QStringLiteral("--shot") << shot;
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), args);
     // The program's event loop goes on meanwhile (the page's server has a
@@ -194,8 +197,12 @@ private slots:
                  qPrintable(exported("decisions")));
         // The live page in a browser.
         const quint16 port = quint16(configform().setupdata[setting::LivePort].toUInt());
+        // A picture of it for the people who look: live-pictures/live-phone-penalty.png.
+        const QString pictures = qEnvironmentVariable("ZVT_BIN_DIR") + QStringLiteral("/../live-pictures");
+        QDir().mkpath(pictures);
         QVERIFY(!pageInBrowser(port, {QStringLiteral("<span class=\"mark penalty\">+10 s</span>"),
-                                      QStringLiteral("<li>+10 s  Anna  JUMP START</li>")})
+                                      QStringLiteral("<li>+10 s  Anna  JUMP START</li>")},
+                               {}, pictures + QStringLiteral("/live-phone-penalty.png"))
                      .isEmpty());
 
         // UNDO on the decision.
