@@ -4,6 +4,7 @@
 #include "race/racecontrol.h"
 #include "shell/controls.h"
 #include "shell/holders.h"
+#include "shell/keyboard.h"
 #include "shell/keyboardnav.h"
 #include "shell/language.h"
 #include "shell/palette.h"
@@ -15,6 +16,8 @@
 namespace zvt {
 namespace {
 const QString kArial = QStringLiteral("Arial");
+// The fields stand out from the black panel.
+const QColor kFieldGround{0x38, 0x38, 0x38};
 
 // Text numbers of the language files.
 enum Text : int {
@@ -57,7 +60,8 @@ const Action kActions[] = {
     {Decision::Kind::AddLap, AddLap, 0, 0},           {Decision::Kind::StrikeLap, StrikeLap, 0, 0},
     {Decision::Kind::TimePenalty, Plus5, 5000, 0},    {Decision::Kind::TimePenalty, Plus10, 10000, 0},
     {Decision::Kind::TimePenalty, TimePlus, -1, 0},   {Decision::Kind::LapPenalty, MinusLap, 0, 1},
-    {Decision::Kind::StopAndGo, StopAndGo, 10000, 3}, // stop for 10 s within 3 laps    {Decision::Kind::Warning, Warning, 0, 0},
+    {Decision::Kind::StopAndGo, StopAndGo, 10000, 3}, // stop for 10 s within 3 laps
+    {Decision::Kind::Warning, Warning, 0, 0},
     {Decision::Kind::Disqualify, Disqualify, 0, 0},
 };
 constexpr int kActionCount = int(sizeof(kActions) / sizeof(kActions[0]));
@@ -166,14 +170,14 @@ RaceDirectorScreen::RaceDirectorScreen(const QString &name, DeskMaker makeDesk,
     m_seconds->setObjectName(QStringLiteral("seconds"));
     place(m_seconds, 10380, 660 + 4 * 480, 900, 435);
     setDesignFont(m_seconds, kArial, 11, true);
-    m_seconds->setColors(Qt::black, Qt::white);
+    m_seconds->setColors(kFieldGround, Qt::white);
     m_seconds->setMaxLength(7);
     m_seconds->setText(QStringLiteral("15"));
     m_split = new TextField(this);
     m_split->setObjectName(QStringLiteral("split"));
     place(m_split, 10380, 660, 900, 435);
     setDesignFont(m_split, kArial, 11, true);
-    m_split->setColors(Qt::black, Qt::white);
+    m_split->setColors(kFieldGround, Qt::white);
     m_split->setMaxLength(7);
     {
         QPalette pal = m_split->palette();
@@ -193,7 +197,7 @@ RaceDirectorScreen::RaceDirectorScreen(const QString &name, DeskMaker makeDesk,
     m_typedReason->setObjectName(QStringLiteral("typedReason"));
     place(m_typedReason, 11400, 1110 + int(keys.size()) * 480, 3000, 435);
     setDesignFont(m_typedReason, kArial, 11, true);
-    m_typedReason->setColors(Qt::black, Qt::white);
+    m_typedReason->setColors(kFieldGround, Qt::white);
     m_typedReason->setMaxLength(40);
     connect(m_typedReason, &TextField::entered, this, [this] { pickReason(m_typedReason->text().trimmed()); });
     connect(m_typedReason, &TextField::focusLost, this, [this] {
@@ -276,7 +280,7 @@ RaceDirectorScreen::RaceDirectorScreen(const QString &name, DeskMaker makeDesk,
         m_reactionUnit->setPalette(pal);
     }
     setDesignFont(m_reaction, kArial, 11, true);
-    m_reaction->setColors(Qt::black, Qt::white);
+    m_reaction->setColors(kFieldGround, Qt::white);
     m_reaction->setMaxLength(4);
     connect(m_reaction, &TextField::entered, this, [this] {
         RaceSettings rules = RaceSettings::fromSettings(configform().setupdata);
@@ -289,6 +293,30 @@ RaceDirectorScreen::RaceDirectorScreen(const QString &name, DeskMaker makeDesk,
     });
     m_back = makeButton(this, QStringLiteral("back"), 11940, rulesTop, 2460, 435, true);
     connect(m_back, &GradientButton::clicked, this, [this] { escape(); });
+
+    // Typing on a touch screen: the keyboard over the lists below, for the
+    // field typed in last and its neighbour (ENT goes between them).
+    m_keys = makeButton(this, QStringLiteral("keyboardButton"), 11400, 1110 + int(keys.size()) * 480 + 480, 3000, 435,
+                        true);
+    connect(m_keys, &GradientButton::clicked, this, &RaceDirectorScreen::toggleKeyboard);
+    m_keyboardTyped = new OnScreenKeyboard(m_typedReason, m_seconds, this);
+    m_keyboardTimes = new OnScreenKeyboard(m_split, m_reaction, this);
+    for (OnScreenKeyboard *k : {m_keyboardTyped, m_keyboardTimes}) {
+        place(k, 960 + (13440 - 7800) / 2, 5160, 7800, 1335);
+        k->hide();
+        k->onCancel = [this] { toggleKeyboard(); };
+    }
+    const std::pair<TextField *, OnScreenKeyboard *> fields[] = {
+        {m_typedReason, m_keyboardTyped}, {m_seconds, m_keyboardTyped}, {m_split, m_keyboardTimes}, {m_reaction, m_keyboardTimes}};
+    for (const auto &f : fields) {
+        TextField *field = f.first;
+        OnScreenKeyboard *k = f.second;
+        const QString tag = (field == m_seconds || field == m_reaction) ? QStringLiteral("1") : QStringLiteral("0");
+        connect(field, &TextField::focusGained, this, [this, field, k, tag] {
+            m_lastField = field;
+            k->tag = tag;
+        });
+    }
 
     m_refresh.setInterval(1000);
     connect(&m_refresh, &QTimer::timeout, this, [this] {
@@ -317,6 +345,7 @@ void RaceDirectorScreen::fillCaptions()
     m_accept->setCaption(text(Accept));
     m_dismiss->setCaption(text(Dismiss));
     m_back->setCaption(text(Back));
+    m_keys->setCaption(langtext(140, QStringLiteral("KEYBOARD")));
     showRules();
     // The rules are for races to come and the one running; a past race's
     // screen leaves them out.
@@ -352,7 +381,7 @@ QList<QWidget *> RaceDirectorScreen::keyboardOrder() const
     }
     for (GradientButton *b : m_reasons)
         order << b;
-    order << m_typedReason;
+    order << m_typedReason << m_keys;
     for (GradientButton *b : m_decisionLines)
         order << b;
     order << m_undo;
@@ -366,10 +395,52 @@ QList<QWidget *> RaceDirectorScreen::keyboardOrder() const
     return order;
 }
 
+void RaceDirectorScreen::toggleKeyboard()
+{
+    if (m_keyboardShown) {
+        m_keyboardShown->hide();
+        const bool typedReason = m_keyboardShown == m_keyboardTyped;
+        m_keyboardShown = nullptr;
+        // What was typed counts as when typed on keys and Enter.
+        if (typedReason && !m_typedReason->text().trimmed().isEmpty())
+            pickReason(m_typedReason->text().trimmed());
+        else if (!typedReason)
+            emit m_reaction->entered();
+        refresh();
+        return;
+    }
+    const bool times = m_lastField == m_split || m_lastField == m_reaction;
+    m_keyboardShown = times ? m_keyboardTimes : m_keyboardTyped;
+    for (QWidget *w : lowerLists())
+        w->hide();
+    m_keyboardShown->show();
+    m_keyboardShown->raise();
+    m_keyboardShown->activeField()->setFocus(Qt::OtherFocusReason);
+}
+
+QList<QWidget *> RaceDirectorScreen::lowerLists() const
+{
+    QList<QWidget *> out{m_decisionsTitle, m_flagsTitle, m_undo, m_accept, m_dismiss};
+    for (GradientButton *b : m_decisionLines)
+        out << b;
+    for (GradientButton *b : m_flagLines)
+        out << b;
+    return out;
+}
+
+OnScreenKeyboard *RaceDirectorScreen::keyboard() const
+{
+    return m_keyboardShown;
+}
+
 bool RaceDirectorScreen::escape()
 {
     if (isClosing())
         return true;
+    if (m_keyboardShown) {
+        toggleKeyboard();
+        return true;
+    }
     closeScreen();
     return true;
 }
@@ -573,6 +644,13 @@ void RaceDirectorScreen::refresh()
     m_flagsTitle->setVisible(m_desk->live());
     m_accept->setVisible(m_flagIndex.contains(m_flagPicked));
     m_dismiss->setVisible(m_flagIndex.contains(m_flagPicked));
+    // The keyboard takes the lists' place while it is up.
+    if (m_keyboardShown) {
+        for (QWidget *w : lowerLists())
+            w->hide();
+    } else {
+        m_decisionsTitle->show();
+    }
 }
 
 void RaceDirectorScreen::showRules()

@@ -10,6 +10,7 @@
 
 namespace zvt {
 class GradientButton;
+class OnScreenKeyboard;
 class TextField;
 
 // The race director screen "racedirector", over the race board during a
@@ -22,7 +23,8 @@ class TextField;
 // flagged with ACCEPT and DISMISS; the rules themselves (strike phantom
 // laps, add missed laps, the jump start penalty and reaction time). The
 // race runs on meanwhile. Every control is a button or a field for touch
-// and keys alike (Tab, the arrows, Enter); Esc and BACK close it.
+// and keys alike (Tab, the arrows, Enter); KEYBOARD shows the on-screen
+// keyboard for the fields; Esc and BACK close it (Esc the keyboard first).
 class RaceDirectorScreen : public Screen {
     Q_OBJECT
 public:
@@ -46,6 +48,10 @@ public:
     bool decide(Decision::Kind kind, qint64 ms = 0, int laps = 0);
     bool undoPicked();
     bool resolveFlag(int line, bool accept);
+    // KEYBOARD: the on-screen keyboard for the typed reason and seconds, or
+    // (when one of them had the focus last) the split and reaction time.
+    void toggleKeyboard();
+    OnScreenKeyboard *keyboard() const;
     int pickedRow() const { return m_row; }
     QString message() const { return m_message->text(); }
     DirectionDesk *desk() const { return m_desk.get(); }
@@ -66,6 +72,7 @@ private:
     void saveRules();
     void say(const QString &text);
     std::optional<DeskCar> car() const;
+    QList<QWidget *> lowerLists() const; // the decisions and flags, under the keyboard
 
     DeskMaker m_makeDesk;
     std::function<void(const RaceSettings &)> m_applyRules;
@@ -95,6 +102,11 @@ private:
     TextField *m_reaction;
     QLabel *m_reactionUnit;
     QLabel *m_message;
+    GradientButton *m_keys;
+    OnScreenKeyboard *m_keyboardTyped;  // reason, seconds
+    OnScreenKeyboard *m_keyboardTimes;  // split, reaction time
+    OnScreenKeyboard *m_keyboardShown = nullptr;
+    TextField *m_lastField = nullptr;
     QTimer m_refresh; // the race runs on beneath: its laps and flags as they come
 
     int m_row = 0;

@@ -19,6 +19,7 @@
 #include "shell/datafolder.h"
 #include "shell/format.h"
 #include "shell/holders.h"
+#include "shell/keyboard.h"
 #include "shell/language.h"
 #include "shell/screenmanager.h"
 #include "shell/settings.h"
@@ -227,6 +228,23 @@ private slots:
         const QList<QWidget *> order = director->keyboardControls();
         QCOMPARE(order.value(order.indexOf(director->findChild<GradientButton *>(QStringLiteral("car2"))) + 1)->objectName(),
                  QStringLiteral("action3")); // Ben has no laps: none to pick, add or strike; +5 S next
+        // A reason typed on the on-screen keyboard (a touch screen): the
+        // field, KEYBOARD, the keys, KEYBOARD again; then a warning for Ben.
+        click(director->findChild<TextField *>(QStringLiteral("typedReason")));
+        click(director->findChild<GradientButton *>(QStringLiteral("keyboardButton")));
+        QVERIFY(director->keyboard() && director->keyboard()->isVisible());
+        for (const QChar c : QStringLiteral("OIL")) {
+            int key = 0;
+            while (key < OnScreenKeyboard::keySP && director->keyboard()->keyb(key)->caption() != QString(c))
+                ++key;
+            QVERIFY(key < OnScreenKeyboard::keySP);
+            director->keyboard()->press(key);
+        }
+        click(director->findChild<GradientButton *>(QStringLiteral("keyboardButton")));
+        QVERIFY(!director->keyboard());
+        click(director->findChild<GradientButton *>(QStringLiteral("action8"))); // WARNING
+        QVERIFY2(director->message().endsWith(QStringLiteral("WARNING  Ben  OIL")), qPrintable(director->message()));
+        QTRY_COMPARE(keptDecisions().value(2), QStringLiteral("warning 0 OIL 0"));
         // BACK: the board again, the race still running.
         click(director->findChild<GradientButton *>(QStringLiteral("back")));
         QTRY_VERIFY(!live(QStringLiteral("racedirector")));

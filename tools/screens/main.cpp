@@ -18,6 +18,7 @@
 
 #include "archive/racearchive.h"
 #include "culink/cupoll.h"
+#include "direction/racedirectorscreen.h"
 #include "culink/simulatedport.h"
 #include "culink/startlightcu.h"
 #include "drivers/driverlist.h"
@@ -314,6 +315,19 @@ QVector<Stop> stopsFor()
                       return shown(QStringLiteral("racedirector"));
                   },
                   600});
+    // Typing a reason on a touch screen: the keyboard over the lists.
+    stops.append({QStringLiteral("race-director-keyboard"),
+                  [] {
+                      if (Screen *d = live(QStringLiteral("racedirector"))) {
+                          click(d->findChild<TextField *>(QStringLiteral("typedReason")));
+                          click(d->findChild<GradientButton *>(QStringLiteral("keyboardButton")));
+                      }
+                  },
+                  [] {
+                      auto *d = qobject_cast<RaceDirectorScreen *>(live(QStringLiteral("racedirector")));
+                      return d && shown(QStringLiteral("racedirector")) && d->keyboard() && d->keyboard()->isVisible();
+                  },
+                  300});
     stops.append({QStringLiteral("race-board-penalties"),
                   [] {
                       if (Screen *d = live(QStringLiteral("racedirector")))
