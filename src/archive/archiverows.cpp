@@ -5,12 +5,26 @@
 #include <QVariant>
 
 namespace zvt::archiverows {
-namespace {
-// A NOT NULL column takes an empty text for a null one.
+
 QVariant text(const QString &s)
 {
     return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
 }
+
+bool execWith(QSqlQuery &q, std::initializer_list<QVariant> values, QString *error)
+{
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (q.exec())
+        return true;
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
+QString nowText()
+{
+    return QDateTime::currentDateTime().toString(Qt::ISODate);
 }
 
 QString lapColumns()
@@ -97,19 +111,12 @@ bool insertStandings(QSqlDatabase &db, qint64 raceId, const QVector<StandingLine
     QSqlQuery q(db);
     q.prepare(QStringLiteral("INSERT INTO standings (race_id, place, row, driver, car_name, laps, total_ms,"
                              " best_ms, best_lap, out, mark, disqualified) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const StandingLine &l : standings) {
-        for (const QVariant &v : {QVariant(raceId), QVariant(l.place), QVariant(l.row), text(l.driver),
-                                  text(l.carName), QVariant(l.laps), QVariant(l.totalMs), QVariant(l.bestMs),
-                                  QVariant(l.bestLap), QVariant(l.out ? 1 : 0),
-                                  text(l.mark),
-                                  QVariant(l.disqualified ? 1 : 0)})
-            q.addBindValue(v);
-        if (!q.exec()) {
-            if (error)
-                *error = q.lastError().text();
+    for (const StandingLine &l : standings)
+        if (!execWith(q,
+                      {raceId, l.place, l.row, text(l.driver), text(l.carName), l.laps, l.totalMs, l.bestMs,
+                       l.bestLap, l.out ? 1 : 0, text(l.mark), l.disqualified ? 1 : 0},
+                      error))
             return false;
-        }
-    }
     return true;
 }
 
@@ -118,17 +125,10 @@ bool insertDecision(QSqlDatabase &db, qint64 raceId, const Decision &d, QString 
     QSqlQuery q(db);
     q.prepare(QStringLiteral("INSERT INTO decisions (race_id, id, kind, row, car, lap, ms, laps, median_ms, reason,"
                              " race_ms, decided_by, undoes, decided_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const QVariant &v : {QVariant(raceId), QVariant(d.id), QVariant(decisionKindWord(d.kind)), QVariant(d.row),
-                              QVariant(d.car), QVariant(d.lap), QVariant(d.ms), QVariant(d.laps), QVariant(d.medianMs),
-                              text(d.reason), QVariant(d.raceMs),
-                              QVariant(decisionByWord(d.by)), QVariant(d.undoes),
-                              QVariant(QDateTime::currentDateTime().toString(Qt::ISODate))})
-        q.addBindValue(v);
-    if (q.exec())
-        return true;
-    if (error)
-        *error = q.lastError().text();
-    return false;
+    return execWith(q,
+                    {raceId, d.id, decisionKindWord(d.kind), d.row, d.car, d.lap, d.ms, d.laps, d.medianMs,
+                     text(d.reason), d.raceMs, decisionByWord(d.by), d.undoes, nowText()},
+                    error);
 }
 
 bool selectForRace(QSqlQuery &q, const QString &sql, qint64 raceId, QString *error)

@@ -4,6 +4,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QVariant>
+#include <initializer_list>
 
 namespace zvt {
 
@@ -19,6 +21,13 @@ LapCount lapOf(const QSqlQuery &q, qint64 *clockMs = nullptr);
 // controller, flag".
 QString entryColumns();
 RaceEntry entryOf(const QSqlQuery &q);
+// A text column is never NULL: an empty field binds as "".
+QVariant text(const QString &s);
+// Runs the prepared statement with these values; false with SQLite's words.
+bool execWith(QSqlQuery &q, std::initializer_list<QVariant> values, QString *error);
+// The local time now, as the archive keeps times of day.
+QString nowText();
+
 // Whether the file has this table (a file of an older schema read as it
 // is, on a read-only medium or by zvt-results, may lack newer ones).
 bool hasTable(QSqlDatabase &db, const QString &table);

@@ -37,28 +37,9 @@ QString nextConnectionName()
     return QStringLiteral("zvt-archive-writer-%1").arg(++n);
 }
 
-// A text column is never NULL: an empty field binds as "".
-QVariant text(const QString &s)
-{
-    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
-}
-
-// Runs the prepared statement with these values; false with SQLite's words.
-bool execWith(QSqlQuery &q, std::initializer_list<QVariant> values, QString *error)
-{
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (q.exec())
-        return true;
-    *error = q.lastError().text();
-    return false;
-}
-
-QString nowText()
-{
-    return QDateTime::currentDateTime().toString(Qt::ISODate);
-}
-
+using archiverows::execWith;
+using archiverows::nowText;
+using archiverows::text;
 }
 
 ArchiveWriter::ArchiveWriter(const QString &path, const archivefile::OpenOptions &options, ProblemSink problems)

@@ -61,13 +61,7 @@ public:
     }
     QVector<Decision> decisions() const override { return m_race.engine().decisions(); }
     std::optional<Decision> decide(const Decision &d, QString *error) override { return m_race.decide(d, error); }
-    QVector<DeskFlag> flags() const override
-    {
-        QVector<DeskFlag> out;
-        for (const LapSuspicion &s : m_race.engine().suspicions())
-            out.append({DeskFlag::Kind(int(s.kind)), s.row, s.lap, s.lapMs});
-        return out;
-    }
+    QVector<LapSuspicion> flags() const override { return m_race.engine().suspicions(); }
     bool resolveFlag(int index, bool accept, QString *error) override
     {
         return m_race.engine().resolveSuspicion(index, accept, error);

@@ -27,15 +27,6 @@ struct DeskCar {
     QSet<int> split;       // counted laps a lap was added in
 };
 
-// A lap a rule found suspicious, open for the director.
-struct DeskFlag {
-    enum class Kind { Phantom, Missed, OffTrack };
-    Kind kind = Kind::Phantom;
-    int row = 0;
-    int lap = 0;       // the counted lap (the lap it is on, off the track)
-    qint64 lapMs = 0;
-};
-
 // What the race director works on: the race running (its decisions go on
 // the race event stream) or a past race in the archive (its decisions are
 // kept with it and its standings written anew).
@@ -47,7 +38,8 @@ public:
     virtual QVector<DeskCar> cars() const = 0;
     virtual QVector<Decision> decisions() const = 0;
     virtual std::optional<Decision> decide(const Decision &d, QString *error) = 0;
-    virtual QVector<DeskFlag> flags() const { return {}; }
+    // The laps the rules flagged, open for the director.
+    virtual QVector<LapSuspicion> flags() const { return {}; }
     // The director accepts the flag (the correction it suggests is made,
     // as the director's) or dismisses it; either way it is closed.
     virtual bool resolveFlag(int index, bool accept, QString *error);

@@ -66,23 +66,6 @@ const Action kActions[] = {
 };
 constexpr int kActionCount = int(sizeof(kActions) / sizeof(kActions[0]));
 
-GradientButton *makeButton(QWidget *parent, const QString &name, int l, int t, int w, int h, bool button,
-                           double points = 10)
-{
-    auto *b = new GradientButton(parent);
-    b->setObjectName(name);
-    place(b, l, t, w, h);
-    setDesignFont(b, kArial, points, true);
-    b->setGradient(Qt::black, button ? Qt::black : palette::darkRed);
-    b->setTextColor(Qt::white);
-    if (button) {
-        b->setHoverTextColor(palette::yellow);
-        b->setBorderColor(palette::midGrey);
-        b->setCursor(Qt::PointingHandCursor);
-    }
-    return b;
-}
-
 // A chosen button is filled yellow with black text, as the option rows.
 void showChosen(GradientButton *b, bool chosen)
 {
@@ -114,10 +97,10 @@ RaceDirectorScreen::RaceDirectorScreen(const QString &name, DeskMaker makeDesk,
     panel->setFill(Qt::black);
     place(panel, 0, 0, 15375, 9840);
 
-    m_title = makeButton(this, QStringLiteral("title"), 960, 120, 13440, 435, false, 12);
+    m_title = makeBarButton(this, QStringLiteral("title"), 960, 120, 13440, 435, false, 12);
 
     for (int i = 0; i < 6; ++i) {
-        auto *b = makeButton(this, QStringLiteral("car%1").arg(i + 1), 960, 660 + i * 540, 4320, 480, true);
+        auto *b = makeBarButton(this, QStringLiteral("car%1").arg(i + 1), 960, 660 + i * 540, 4320, 480, true, 10);
         connect(b, &GradientButton::clicked, this, [this, i] {
             const QVector<DeskCar> cars = m_desk ? m_desk->cars() : QVector<DeskCar>{};
             if (i < cars.size())
@@ -126,14 +109,14 @@ RaceDirectorScreen::RaceDirectorScreen(const QString &name, DeskMaker makeDesk,
         m_cars.append(b);
     }
 
-    m_lapsTitle = makeButton(this, QStringLiteral("lapsTitle"), 5400, 660, 2880, 390, false, 9);
+    m_lapsTitle = makeBarButton(this, QStringLiteral("lapsTitle"), 5400, 660, 2880, 390, false, 9);
     for (int i = 0; i < lapLines; ++i) {
-        auto *b = makeButton(this, QStringLiteral("lap%1").arg(i + 1), 5400, 1110 + i * 420, 2880, 375, true, 9);
+        auto *b = makeBarButton(this, QStringLiteral("lap%1").arg(i + 1), 5400, 1110 + i * 420, 2880, 375, true, 9);
         connect(b, &GradientButton::clicked, this, [this, b] { pickLap(b->tag.toInt()); });
         m_laps.append(b);
     }
-    m_lapsUp = makeButton(this, QStringLiteral("lapsOlder"), 5400, 1110 + lapLines * 420, 1395, 375, true, 9);
-    m_lapsDown = makeButton(this, QStringLiteral("lapsNewer"), 6885, 1110 + lapLines * 420, 1395, 375, true, 9);
+    m_lapsUp = makeBarButton(this, QStringLiteral("lapsOlder"), 5400, 1110 + lapLines * 420, 1395, 375, true, 9);
+    m_lapsDown = makeBarButton(this, QStringLiteral("lapsNewer"), 6885, 1110 + lapLines * 420, 1395, 375, true, 9);
     m_lapsUp->setCaption(QStringLiteral("\u25B2"));
     m_lapsDown->setCaption(QStringLiteral("\u25BC"));
     connect(m_lapsUp, &GradientButton::clicked, this, [this] {
@@ -147,8 +130,8 @@ RaceDirectorScreen::RaceDirectorScreen(const QString &name, DeskMaker makeDesk,
 
     for (int i = 0; i < kActionCount; ++i) {
         const bool typed = kActions[i].textNumber == TimePlus || kActions[i].textNumber == AddLap;
-        auto *b = makeButton(this, QStringLiteral("action%1").arg(i + 1), 8400, 660 + i * 480, typed ? 1920 : 2880,
-                             435, true);
+        auto *b = makeBarButton(this, QStringLiteral("action%1").arg(i + 1), 8400, 660 + i * 480, typed ? 1920 : 2880,
+                             435, true, 10);
         connect(b, &GradientButton::clicked, this, [this, i] {
             const Action &a = kActions[i];
             Decision::Kind kind = a.kind;
@@ -185,10 +168,10 @@ RaceDirectorScreen::RaceDirectorScreen(const QString &name, DeskMaker makeDesk,
         m_split->setPalette(pal);
     }
 
-    m_reasonTitle = makeButton(this, QStringLiteral("reasonTitle"), 11400, 660, 3000, 390, false, 9);
+    m_reasonTitle = makeBarButton(this, QStringLiteral("reasonTitle"), 11400, 660, 3000, 390, false, 9);
     const QStringList keys = decisionReasons();
     for (int i = 0; i < keys.size(); ++i) {
-        auto *b = makeButton(this, QStringLiteral("reason%1").arg(i + 1), 11400, 1110 + i * 480, 3000, 435, true);
+        auto *b = makeBarButton(this, QStringLiteral("reason%1").arg(i + 1), 11400, 1110 + i * 480, 3000, 435, true, 10);
         const QString key = keys.at(i);
         connect(b, &GradientButton::clicked, this, [this, key] { pickReason(m_reason == key ? QString() : key); });
         m_reasons.append(b);
@@ -205,9 +188,9 @@ RaceDirectorScreen::RaceDirectorScreen(const QString &name, DeskMaker makeDesk,
             pickReason(m_typedReason->text().trimmed());
     });
 
-    m_decisionsTitle = makeButton(this, QStringLiteral("decisionsTitle"), 960, 5160, 7320, 390, false, 9);
+    m_decisionsTitle = makeBarButton(this, QStringLiteral("decisionsTitle"), 960, 5160, 7320, 390, false, 9);
     for (int i = 0; i < decisionLines; ++i) {
-        auto *b = makeButton(this, QStringLiteral("decision%1").arg(i + 1), 960, 5610 + i * 420, 7320, 375, true, 9);
+        auto *b = makeBarButton(this, QStringLiteral("decision%1").arg(i + 1), 960, 5610 + i * 420, 7320, 375, true, 9);
         connect(b, &GradientButton::clicked, this, [this, i] {
             if (i < m_decisionIds.size())
                 m_decisionPicked = m_decisionIds.at(i);
@@ -215,9 +198,9 @@ RaceDirectorScreen::RaceDirectorScreen(const QString &name, DeskMaker makeDesk,
         });
         m_decisionLines.append(b);
     }
-    m_flagsTitle = makeButton(this, QStringLiteral("flagsTitle"), 8400, 5160, 6000, 390, false, 9);
+    m_flagsTitle = makeBarButton(this, QStringLiteral("flagsTitle"), 8400, 5160, 6000, 390, false, 9);
     for (int i = 0; i < flagLines; ++i) {
-        auto *b = makeButton(this, QStringLiteral("flag%1").arg(i + 1), 8400, 5610 + i * 420, 6000, 375, true, 9);
+        auto *b = makeBarButton(this, QStringLiteral("flag%1").arg(i + 1), 8400, 5610 + i * 420, 6000, 375, true, 9);
         connect(b, &GradientButton::clicked, this, [this, i] {
             m_flagPicked = i < m_flagIndex.size() ? m_flagIndex.at(i) : -1;
             refresh();
@@ -226,10 +209,10 @@ RaceDirectorScreen::RaceDirectorScreen(const QString &name, DeskMaker makeDesk,
     }
 
     const int bottom = 5610 + decisionLines * 420 + 60;
-    m_undo = makeButton(this, QStringLiteral("undo"), 960, bottom, 2400, 435, true);
+    m_undo = makeBarButton(this, QStringLiteral("undo"), 960, bottom, 2400, 435, true, 10);
     connect(m_undo, &GradientButton::clicked, this, [this] { undoPicked(); });
-    m_accept = makeButton(this, QStringLiteral("accept"), 8400, bottom, 2940, 435, true);
-    m_dismiss = makeButton(this, QStringLiteral("dismiss"), 11460, bottom, 2940, 435, true);
+    m_accept = makeBarButton(this, QStringLiteral("accept"), 8400, bottom, 2940, 435, true, 10);
+    m_dismiss = makeBarButton(this, QStringLiteral("dismiss"), 11460, bottom, 2940, 435, true, 10);
     connect(m_accept, &GradientButton::clicked, this, [this] { resolveFlag(m_flagIndex.indexOf(m_flagPicked), true); });
     connect(m_dismiss, &GradientButton::clicked, this, [this] { resolveFlag(m_flagIndex.indexOf(m_flagPicked), false); });
 
@@ -250,7 +233,7 @@ RaceDirectorScreen::RaceDirectorScreen(const QString &name, DeskMaker makeDesk,
     const int ruleWidths[] = {3360, 3360, 2640};
     int left = 960;
     for (int i = 0; i < 3; ++i) {
-        auto *b = makeButton(this, QStringLiteral("rule%1").arg(i + 1), left, rulesTop, ruleWidths[i], 435, true, 8);
+        auto *b = makeBarButton(this, QStringLiteral("rule%1").arg(i + 1), left, rulesTop, ruleWidths[i], 435, true, 8);
         connect(b, &GradientButton::clicked, this, [this, i] {
             RaceSettings rules = RaceSettings::fromSettings(configform().setupdata);
             if (i == 0) {
@@ -291,13 +274,13 @@ RaceDirectorScreen::RaceDirectorScreen(const QString &name, DeskMaker makeDesk,
         rules.writeRules(configform().setupdata);
         saveRules();
     });
-    m_back = makeButton(this, QStringLiteral("back"), 11940, rulesTop, 2460, 435, true);
+    m_back = makeBarButton(this, QStringLiteral("back"), 11940, rulesTop, 2460, 435, true, 10);
     connect(m_back, &GradientButton::clicked, this, [this] { escape(); });
 
     // Typing on a touch screen: the keyboard over the lists below, for the
     // field typed in last and its neighbour (ENT goes between them).
-    m_keys = makeButton(this, QStringLiteral("keyboardButton"), 11400, 1110 + int(keys.size()) * 480 + 480, 3000, 435,
-                        true);
+    m_keys = makeBarButton(this, QStringLiteral("keyboardButton"), 11400, 1110 + int(keys.size()) * 480 + 480, 3000, 435,
+                           true, 10);
     connect(m_keys, &GradientButton::clicked, this, &RaceDirectorScreen::toggleKeyboard);
     m_keyboardTyped = new OnScreenKeyboard(m_typedReason, m_seconds, this);
     m_keyboardTimes = new OnScreenKeyboard(m_split, m_reaction, this);
@@ -566,7 +549,7 @@ void RaceDirectorScreen::refresh()
     const int newest = n - m_lapScroll;
     const int oldest = qMax(1, newest - lapLines + 1);
     const int picked = m_lap > 0 ? m_lap : n;
-    QVector<DeskFlag> flags = m_desk->flags();
+    const QVector<LapSuspicion> flags = m_desk->flags();
     for (int i = 0; i < lapLines; ++i) {
         GradientButton *b = m_laps.at(i);
         const int lap = oldest + i;
@@ -579,7 +562,7 @@ void RaceDirectorScreen::refresh()
             caption += QStringLiteral("  \u2715");
         if (chosen->split.contains(lap))
             caption += QStringLiteral("  +1");
-        for (const DeskFlag &f : flags)
+        for (const LapSuspicion &f : flags)
             if (f.row == m_row && f.lap == lap)
                 caption += QStringLiteral("  ?");
         b->setCaption(caption);
@@ -629,13 +612,13 @@ void RaceDirectorScreen::refresh()
         b->setVisible(k >= 0);
         if (k < 0)
             continue;
-        const DeskFlag &f = flags.at(k);
+        const LapSuspicion &f = flags.at(k);
         QString driver;
         for (const DeskCar &c : cars)
             if (c.row == f.row)
                 driver = c.driver;
-        const int what = f.kind == DeskFlag::Kind::Phantom ? FlagPhantom
-            : f.kind == DeskFlag::Kind::Missed             ? FlagMissed
+        const int what = f.kind == LapSuspicion::Kind::Phantom ? FlagPhantom
+            : f.kind == LapSuspicion::Kind::Missed             ? FlagMissed
                                                            : FlagOffTrack;
         b->setCaption(QStringLiteral("%1  %2  %3  %4").arg(text(what), driver).arg(f.lap).arg(msToSecondsText(f.lapMs)));
         m_flagIndex.append(k);

@@ -42,10 +42,7 @@ QVector<LiveState::Line> linesAtCut(const RaceStart &start, const ResumePoint &p
     // The race director's decisions as they stood at the cut.
     const QVector<Decision> inForce = decisionsInForce(point.decisions);
     for (auto it = byRow.begin(); it != byRow.end(); ++it) {
-        QVector<Decision> mine;
-        for (const Decision &d : inForce)
-            if (d.row == it.key())
-                mine.append(d);
+        const QVector<Decision> mine = decisionsOfRow(inForce, it.key());
         if (mine.isEmpty())
             continue;
         QVector<LapCount> laps;
@@ -53,14 +50,14 @@ QVector<LiveState::Line> linesAtCut(const RaceStart &start, const ResumePoint &p
             if (lap.row == it.key())
                 laps.append(lap);
         const int eliminated = it->out && !laps.isEmpty() && laps.last().out ? laps.last().lap : 0;
-        const CarVerdict v = correctCar(laps, mine, eliminated, false);
-        it->laps = v.rankedLaps;
-        it->totalMs = v.rankedMs;
-        it->lastMs = v.laps.isEmpty() ? 0 : v.laps.last().lapMs;
-        it->bestMs = v.hasBest ? v.bestMs : 0;
-        it->bestLap = v.hasBest ? v.bestLap : 0;
-        it->mark = penaltyMark(v);
-        it->disqualified = v.disqualified;
+        const CorrectedCar c = correctedCar(it.key(), correctCar(laps, mine, eliminated, false));
+        it->laps = c.laps;
+        it->totalMs = c.totalMs;
+        it->lastMs = c.lastMs;
+        it->bestMs = c.bestMs;
+        it->bestLap = c.bestLap;
+        it->mark = c.mark;
+        it->disqualified = c.disqualified;
         it->directed = true;
     }
     return byRow.values().toVector();

@@ -161,6 +161,29 @@ CarVerdict correctCar(const QVector<LapCount> &counted, const QVector<Decision> 
     return v;
 }
 
+QVector<Decision> decisionsOfRow(const QVector<Decision> &decisions, int row)
+{
+    QVector<Decision> out;
+    for (const Decision &d : decisions)
+        if (d.row == row)
+            out.append(d);
+    return out;
+}
+
+CorrectedCar correctedCar(int row, const CarVerdict &v)
+{
+    CorrectedCar c;
+    c.row = row;
+    c.laps = v.rankedLaps;
+    c.totalMs = v.rankedMs;
+    c.lastMs = v.laps.isEmpty() ? 0 : v.laps.last().lapMs;
+    c.bestMs = v.hasBest ? v.bestMs : 0;
+    c.bestLap = v.hasBest ? v.bestLap : 0;
+    c.mark = penaltyMark(v);
+    c.disqualified = v.disqualified;
+    return c;
+}
+
 qint64 medianLapMs(const QVector<LapCount> &counted)
 {
     QVector<qint64> ms;

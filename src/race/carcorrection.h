@@ -32,6 +32,12 @@ struct CarVerdict {
 CarVerdict correctCar(const QVector<LapCount> &counted, const QVector<Decision> &decisions, int eliminatedLap,
                       bool raceOver);
 
+// The decisions among these that are row's, in their order.
+QVector<Decision> decisionsOfRow(const QVector<Decision> &decisions, int row);
+// The car as the verdict leaves it: laps and total as ranked, last and
+// best lap, mark.
+CorrectedCar correctedCar(int row, const CarVerdict &v);
+
 // The car's usual lap: the median of its laps that were timed whole (none
 // across a pause, a hold, a resume or a restart of the CU's clock); 0 for none.
 qint64 medianLapMs(const QVector<LapCount> &counted);

@@ -111,6 +111,7 @@ void RaceEngine::resetRaceState(const QString &modeWord, const QString &sollrund
     m_countedBestMs.fill(-1);
     m_eliminatedLap.fill(0);
     m_directed.fill(false);
+    m_corrected.fill(CorrectedCar{});
     m_decisions.clear();
     m_decisionsClosed = false;
     m_watch.reset();
@@ -362,7 +363,9 @@ void RaceEngine::countedLap(int r, const CuLap &lap)
     row.lastAfterClockRestart = lap.afterClockRestart;
     row.lastAfterResume = lap.afterResume;
     row.totalMs += lapMs;
-    row.legende.append(msToSecondsText(lapMs, 4) + (lap.afterClockRestart || lap.afterResume ? QStringLiteral("*") : QString()));
+    // A car with decisions gets its corrected lap in the list (applyDecisions).
+    if (!m_directed[size_t(r)])
+        row.legende.append(msToSecondsText(lapMs, 4) + (lap.afterClockRestart || lap.afterResume ? QStringLiteral("*") : QString()));
     ++row.laps;
     if (row.laps > m_state.leaderLaps)
         m_state.leaderLaps = row.laps;
@@ -379,10 +382,8 @@ void RaceEngine::countedLap(int r, const CuLap &lap)
         row.flap = row.laps;
     }
     m_posgrid.writeLap(row.drivername, row.carname, row.laps, row.totalMs, row.bestMs);
-    if (m_directed[size_t(r)]) {
-        row.legende.removeLast(); // the counted lap's entry: the corrected one takes its place
+    if (m_directed[size_t(r)])
         applyDecisions(r, true);
-    }
     rankcars();
 }
 
@@ -456,7 +457,7 @@ void RaceEngine::tellLap(int r, const CuLap &lap, const CuFeed &feed)
     e.out = row.out;
     emit m_events->lapCounted(e);
     if (m_directed[size_t(r)])
-        emit m_events->carCorrected(correctedCar(r));
+        emit m_events->carCorrected(m_corrected[size_t(r)]);
     tellLeaderAndFastest();
 }
 
@@ -523,11 +524,11 @@ void RaceEngine::flag(const LapSuspicion &s)
     if (s.row < 1 || s.row > rowCount || !m_rows[size_t(s.row)].hasDriver())
         return;
     if (s.kind == LapSuspicion::Kind::Phantom && m_settings.strikePhantoms) {
-        ruleDecides(Decision::Kind::StrikeLap, s.row, s.lap, QStringLiteral("phantom lap"));
+        decideFor(Decision::Kind::StrikeLap, s.row, s.lap, QStringLiteral("phantom lap"), Decision::By::Rule);
         return;
     }
     if (s.kind == LapSuspicion::Kind::Missed && m_settings.addMissed) {
-        ruleDecides(Decision::Kind::AddLap, s.row, s.lap, QStringLiteral("missed lap"));
+        decideFor(Decision::Kind::AddLap, s.row, s.lap, QStringLiteral("missed lap"), Decision::By::Rule);
         return;
     }
     m_suspicions.append(s);
@@ -549,19 +550,17 @@ void RaceEngine::markFlagged(int r)
     }
 }
 
-void RaceEngine::ruleDecides(Decision::Kind kind, int r, int lap, const QString &reason)
+bool RaceEngine::decideFor(Decision::Kind kind, int r, int lap, const QString &reason, Decision::By by, qint64 ms,
+                           QString *error)
 {
     Decision d;
     d.kind = kind;
     d.row = r;
     d.lap = lap;
-    d.by = Decision::By::Rule;
+    d.ms = ms;
+    d.by = by;
     d.reason = reason;
-    if (kind == Decision::Kind::TimePenalty)
-        d.ms = m_settings.jumpStartPenalty == QLatin1String("5") ? 5000 : 10000;
-    else if (kind == Decision::Kind::StopAndGo)
-        d.ms = 10000;
-    decide(d);
+    return decide(d, error).has_value();
 }
 
 void RaceEngine::checkJumpStart(int r)
@@ -591,7 +590,8 @@ void RaceEngine::penaliseJumpStart(int r)
     const Decision::Kind kind = p == QLatin1String("SG") ? Decision::Kind::StopAndGo
         : p == QLatin1String("L")                        ? Decision::Kind::LapPenalty
                                                          : Decision::Kind::TimePenalty;
-    ruleDecides(kind, r, 0, QStringLiteral("jump start"));
+    const qint64 ms = kind == Decision::Kind::LapPenalty ? 0 : p == QLatin1String("5") ? 5000 : 10000;
+    decideFor(kind, r, 0, QStringLiteral("jump start"), Decision::By::Rule, ms);
 }
 
 bool RaceEngine::resolveSuspicion(int index, bool accept, QString *error)
@@ -605,11 +605,11 @@ bool RaceEngine::resolveSuspicion(int index, bool accept, QString *error)
     markFlagged(s.row);
     bool ok = true;
     if (accept && s.kind == LapSuspicion::Kind::Phantom)
-        ok = decide({0, Decision::Kind::StrikeLap, s.row, 0, s.lap, 0, 0, 0, QStringLiteral("phantom lap")}, error)
-                 .has_value();
+        ok = decideFor(Decision::Kind::StrikeLap, s.row, s.lap, QStringLiteral("phantom lap"), Decision::By::Director, 0,
+                       error);
     else if (accept && s.kind == LapSuspicion::Kind::Missed)
-        ok = decide({0, Decision::Kind::AddLap, s.row, 0, s.lap, 0, 0, 0, QStringLiteral("missed lap")}, error)
-                 .has_value();
+        ok = decideFor(Decision::Kind::AddLap, s.row, s.lap, QStringLiteral("missed lap"), Decision::By::Director, 0,
+                       error);
     if (m_events)
         emit m_events->flagsChanged();
     return ok;
@@ -639,31 +639,14 @@ void RaceEngine::tellLeaderAndFastest()
     }
 }
 
-CorrectedCar RaceEngine::correctedCar(int r) const
-{
-    const BoardRow &row = m_rows[size_t(r)];
-    CorrectedCar c;
-    c.row = r;
-    c.laps = row.laps;
-    c.totalMs = row.totalMs;
-    c.lastMs = row.lastMs;
-    c.bestMs = row.best == BoardRow::Best::Set ? row.bestMs : 0;
-    c.bestLap = row.best == BoardRow::Best::Set ? row.flap : 0;
-    c.mark = row.penaltyMark;
-    c.disqualified = row.disqualified;
-    return c;
-}
-
 void RaceEngine::applyDecisions(int r, bool newLap)
 {
     BoardRow &row = m_rows[size_t(r)];
-    QVector<Decision> mine;
-    for (const Decision &d : decisionsInForce(m_decisions))
-        if (d.row == r)
-            mine.append(d);
-    const CarVerdict v = correctCar(m_counted[size_t(r)], mine, m_eliminatedLap[size_t(r)], m_decisionsClosed);
-    row.laps = v.rankedLaps;
-    row.totalMs = v.rankedMs;
+    const CarVerdict v = correctCar(m_counted[size_t(r)], decisionsOfRow(decisionsInForce(m_decisions), r),
+                                    m_eliminatedLap[size_t(r)], m_decisionsClosed);
+    const CorrectedCar &c = m_corrected[size_t(r)] = correctedCar(r, v);
+    row.laps = c.laps;
+    row.totalMs = c.totalMs;
     auto entry = [](const LapCount &l) {
         return msToSecondsText(l.lapMs, 4) + (l.afterClockRestart || l.afterResume || l.estimated ? QStringLiteral("*") : QString());
     };
@@ -690,8 +673,8 @@ void RaceEngine::applyDecisions(int r, bool newLap)
         row.bestMs = noLapSentinelMs;
         row.flap = 0;
     }
-    row.penaltyMark = penaltyMark(v);
-    row.disqualified = v.disqualified;
+    row.penaltyMark = c.mark;
+    row.disqualified = c.disqualified;
     m_posgrid.writeLap(row.drivername, row.carname, row.laps, row.totalMs, row.bestMs, row.disqualified);
     int leader = 0;
     for (int k = 1; k <= rowCount; ++k)
@@ -743,7 +726,7 @@ std::optional<Decision> RaceEngine::decide(Decision d, QString *error)
     rankcars();
     changed(d.row);
     if (m_events) {
-        emit m_events->carCorrected(correctedCar(d.row));
+        emit m_events->carCorrected(m_corrected[size_t(d.row)]);
         emit m_events->lapCounterChanged();
         tellLeaderAndFastest();
     }
@@ -761,7 +744,7 @@ void RaceEngine::closeDecisions()
         applyDecisions(r);
         changed(r);
         if (m_events)
-            emit m_events->carCorrected(correctedCar(r));
+            emit m_events->carCorrected(m_corrected[size_t(r)]);
     }
     rankcars();
 }

@@ -130,13 +130,13 @@ private:
     // newLap: only a lap was counted since (no decision): the lap list
     // grows by the newest corrected lap instead of being written anew.
     void applyDecisions(int r, bool newLap = false);
-    CorrectedCar correctedCar(int r) const;
     // A flag of a rule: made into a decision where its rule is on, else
     // kept open for the director.
     void flag(const LapSuspicion &s);
     void markFlagged(int r);
-    // A decision a rule makes.
-    void ruleDecides(Decision::Kind kind, int r, int lap, const QString &reason);
+    // A decision of row r's (a rule's, or the director's on a flag).
+    bool decideFor(Decision::Kind kind, int r, int lap, const QString &reason, Decision::By by, qint64 ms = 0,
+                   QString *error = nullptr);
     void checkJumpStart(int r);
     void penaliseJumpStart(int r);
     bool outOfRace(const BoardRow &row) const { return row.out || row.disqualified; }
@@ -160,6 +160,7 @@ private:
     std::array<qint64, rowCount + 1> m_countedBestMs{};
     std::array<int, rowCount + 1> m_eliminatedLap{};
     std::array<bool, rowCount + 1> m_directed{}; // a decision was ever made for the row
+    std::array<CorrectedCar, rowCount + 1> m_corrected{}; // a directed row as its decisions leave it
     QVector<Decision> m_decisions;
     LapSuspicionWatch m_watch;
     QVector<LapSuspicion> m_suspicions;

@@ -171,10 +171,7 @@ std::optional<RaceResult> load(QSqlDatabase &db, qint64 raceId, QString *error)
     const QVector<Decision> inForce = decisionsInForce(r.decisions);
     const bool over = r.summary.status != QLatin1String("running");
     for (DriverResult &d : r.drivers) {
-        QVector<Decision> mine;
-        for (const Decision &x : inForce)
-            if (x.row == d.standing.row)
-                mine.append(x);
+        const QVector<Decision> mine = decisionsOfRow(inForce, d.standing.row);
         d.countedLaps = d.laps;
         if (mine.isEmpty())
             continue;
@@ -182,13 +179,14 @@ std::optional<RaceResult> load(QSqlDatabase &db, qint64 raceId, QString *error)
         const int eliminatedLap = eliminated && !d.laps.isEmpty() && d.laps.last().out ? d.laps.last().lap : 0;
         const CarVerdict v = correctCar(d.laps, mine, eliminatedLap, over);
         d.laps = v.laps;
+        const CorrectedCar c = correctedCar(d.standing.row, v);
         StandingLine &s = d.standing;
-        s.laps = v.rankedLaps;
-        s.totalMs = v.rankedMs;
-        s.bestMs = v.hasBest ? v.bestMs : 0;
-        s.bestLap = v.hasBest ? v.bestLap : 0;
-        s.mark = penaltyMark(v);
-        s.disqualified = v.disqualified;
+        s.laps = c.laps;
+        s.totalMs = c.totalMs;
+        s.bestMs = c.bestMs;
+        s.bestLap = c.bestLap;
+        s.mark = c.mark;
+        s.disqualified = c.disqualified;
     }
 
     // An ended race keeps the order the board ended with (and a decision

@@ -23,22 +23,6 @@ namespace {
 constexpr int kLeft = 1560, kWidth = 12240;
 const QString kArial = QStringLiteral("Arial");
 
-GradientButton *makeBar(QWidget *parent, const QString &name, int l, int t, int w, int h, bool button)
-{
-    auto *b = new GradientButton(parent);
-    b->setObjectName(name);
-    place(b, l, t, w, h);
-    setDesignFont(b, kArial, 12, true);
-    b->setGradient(Qt::black, button ? Qt::black : palette::darkRed);
-    b->setTextColor(Qt::white);
-    if (button) {
-        b->setHoverTextColor(palette::yellow);
-        b->setBorderColor(palette::midGrey);
-        b->setCursor(Qt::PointingHandCursor);
-    }
-    return b;
-}
-
 // The series table, painted like the results' standings: a line a driver.
 class SeriesTableView : public QWidget {
 public:
@@ -80,9 +64,9 @@ private:
 
 SeriesScreen::SeriesScreen(QWidget *host) : Screen(QStringLiteral("series"), host)
 {
-    m_title = makeBar(this, QStringLiteral("title"), kLeft, 960, kWidth, 495, false);
-    m_prev = makeBar(this, QStringLiteral("prev"), kLeft, 1560, 600, 495, true);
-    m_next = makeBar(this, QStringLiteral("next"), kLeft + kWidth - 600, 1560, 600, 495, true);
+    m_title = makeBarButton(this, QStringLiteral("title"), kLeft, 960, kWidth, 495, false);
+    m_prev = makeBarButton(this, QStringLiteral("prev"), kLeft, 1560, 600, 495, true);
+    m_next = makeBarButton(this, QStringLiteral("next"), kLeft + kWidth - 600, 1560, 600, 495, true);
     m_prev->setCaption(QStringLiteral("\u25C0"));
     m_next->setCaption(QStringLiteral("\u25B6"));
     connect(m_prev, &GradientButton::clicked, this, [this] { showSeries(m_index - 1); });
@@ -100,11 +84,11 @@ SeriesScreen::SeriesScreen(QWidget *host) : Screen(QStringLiteral("series"), hos
     };
     m_name = field(QStringLiteral("name"), kLeft + 720, 1560, kWidth - 1440);
     m_name->setMaxLength(60);
-    m_pointsLabel = makeBar(this, QStringLiteral("pointsLabel"), kLeft, 2160, 1800, 495, false);
+    m_pointsLabel = makeBarButton(this, QStringLiteral("pointsLabel"), kLeft, 2160, 1800, 495, false);
     m_points = field(QStringLiteral("points"), kLeft + 1920, 2160, 3480);
     m_points->setMaxLength(200);
-    m_join = makeBar(this, QStringLiteral("join"), kLeft + 5520, 2160, 4200, 495, true);
-    m_keys = makeBar(this, QStringLiteral("keyboardButton"), kLeft + 9840, 2160, 2400, 495, true);
+    m_join = makeBarButton(this, QStringLiteral("join"), kLeft + 5520, 2160, 4200, 495, true);
+    m_keys = makeBarButton(this, QStringLiteral("keyboardButton"), kLeft + 9840, 2160, 2400, 495, true);
     connect(m_join, &GradientButton::clicked, this, &SeriesScreen::toggleJoin);
     connect(m_keys, &GradientButton::clicked, this, &SeriesScreen::toggleKeyboard);
 
@@ -121,7 +105,7 @@ SeriesScreen::SeriesScreen(QWidget *host) : Screen(QStringLiteral("series"), hos
     const QStringList names{QStringLiteral("newButton"), QStringLiteral("racesButton"), QStringLiteral("exportButton"),
                             QStringLiteral("deleteButton"), QStringLiteral("backButton")};
     for (int n = 0; n < names.size(); ++n)
-        m_buttons.append(makeBar(this, names.at(n), kLeft + n * 2479, 8760, 2325, 495, true));
+        m_buttons.append(makeBarButton(this, names.at(n), kLeft + n * 2479, 8760, 2325, 495, true));
     connect(m_buttons[0], &GradientButton::clicked, this, &SeriesScreen::newSeries);
     connect(m_buttons[1], &GradientButton::clicked, this, &SeriesScreen::pickRaces);
     connect(m_buttons[2], &GradientButton::clicked, this, [this] { exportSeries(); });

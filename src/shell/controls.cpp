@@ -1,4 +1,5 @@
 #include "shell/controls.h"
+#include "shell/palette.h"
 
 #include <QEnterEvent>
 #include <QImageReader>
@@ -466,5 +467,21 @@ void ShapeControl::paintEvent(QPaintEvent *)
         p.fillRect(rect(), m_fill);
     if (m_outlineWidth > 0)
         drawInnerFrame(p, rect(), m_outline, m_outlineWidth);
+}
+GradientButton *makeBarButton(QWidget *parent, const QString &name, int left, int top, int width, int height,
+                              bool button, double points)
+{
+    auto *b = new GradientButton(parent);
+    b->setObjectName(name);
+    place(b, left, top, width, height);
+    setDesignFont(b, QStringLiteral("Arial"), points, true);
+    b->setGradient(Qt::black, button ? QColor(Qt::black) : palette::darkRed);
+    b->setTextColor(Qt::white);
+    if (button) {
+        b->setHoverTextColor(palette::yellow);
+        b->setBorderColor(palette::midGrey);
+        b->setCursor(Qt::PointingHandCursor);
+    }
+    return b;
 }
 }

@@ -209,4 +209,9 @@ private:
     int m_outlineWidth = 0;
     bool m_filled = false;
 };
+// A bar of the results and race director screens in Arial bold: a
+// caption on black to dark red, or (button) a black button with a grey
+// frame whose text turns yellow under the pointer.
+GradientButton *makeBarButton(QWidget *parent, const QString &name, int left, int top, int width, int height,
+                              bool button, double points = 12);
 }

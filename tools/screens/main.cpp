@@ -318,10 +318,8 @@ QVector<Stop> stopsFor()
     // Typing a reason on a touch screen: the keyboard over the lists.
     stops.append({QStringLiteral("race-director-keyboard"),
                   [] {
-                      if (Screen *d = live(QStringLiteral("racedirector"))) {
-                          click(d->findChild<TextField *>(QStringLiteral("typedReason")));
+                      if (Screen *d = live(QStringLiteral("racedirector")))
                           click(d->findChild<GradientButton *>(QStringLiteral("keyboardButton")));
-                      }
                   },
                   [] {
                       auto *d = qobject_cast<RaceDirectorScreen *>(live(QStringLiteral("racedirector")));
