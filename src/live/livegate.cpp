@@ -58,12 +58,14 @@ void LiveGate::incomingConnection(qintptr handle)
         delete socket;
         return;
     }
-    if (openConnections() >= m_limits.maxConnections) {
+    const QString address = addressKey(socket->peerAddress());
+    if (openConnections() >= m_limits.maxConnections || connectionsFrom(address) >= m_limits.maxPerAddress) {
         ++m_refused;
         refuse(socket, "503 Service Unavailable");
         return;
     }
     Watch w;
+    w.address = address;
     w.header = new QTimer(socket);
     w.header->setSingleShot(true);
     w.header->setInterval(m_limits.headerTimeoutMs);
@@ -73,6 +75,7 @@ void LiveGate::incomingConnection(qintptr handle)
     w.idle->setInterval(m_limits.idleTimeoutMs);
     connect(w.idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
     m_open.insert(socket, w);
+    ++m_openFrom[address];
     // Connected before the HTTP server's own handler: the gate sees each
     // piece first and may close the socket before it is read.
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readable(socket); });
@@ -106,9 +109,17 @@ void LiveGate::readable(QTcpSocket *socket)
         refuse(socket, "413 Content Too Large");
         return;
     case Verdict::WebSocket: {
+        // A small door keeps at most a fifth for pages, so streams still get in.
+        const int reserved = qMin(m_limits.reservedForPages, m_limits.maxConnections / 5);
+        const int streams = otherConnections ? otherConnections() : 0;
+        if (streams >= m_limits.maxConnections - reserved) {
+            ++m_refused;
+            refuse(socket, "503 Service Unavailable");
+            return;
+        }
         // The WebSocket side takes the socket over; the gate lets go of it.
         const Watch w = it.value();
-        m_open.erase(it);
+        forget(socket);
         disconnect(socket, nullptr, this, nullptr);
         delete w.header;
         delete w.idle;
@@ -146,6 +157,24 @@ void LiveGate::refuse(QTcpSocket *socket, const QByteArray &status)
 
 void LiveGate::forget(QTcpSocket *socket)
 {
-    m_open.remove(socket);
+    const auto it = m_open.constFind(socket);
+    if (it == m_open.cend())
+        return;
+    const auto from = m_openFrom.find(it->address);
+    if (from != m_openFrom.end() && --from.value() <= 0)
+        m_openFrom.erase(from);
+    m_open.erase(it);
+}
+
+int LiveGate::connectionsFrom(const QString &address) const
+{
+    return m_openFrom.value(address) + (otherConnectionsFrom ? otherConnectionsFrom(address) : 0);
+}
+
+QString LiveGate::addressKey(const QHostAddress &address)
+{
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4).toString() : address.toString();
 }
 }

@@ -11,7 +11,10 @@ namespace zvt {
 
 // The door of the live timing server: it takes every connection first and
 // lets through only what the server should see. At most `maxConnections`
-// at once (more get "503" and are closed); a request's header block must
+// at once, and at most `maxPerAddress` of them from one address, so that one
+// host cannot take them all (more get "503" and are closed); event streams
+// never take the last `reservedForPages`, which stay for page loads; a
+// request's header block must
 // arrive whole within `headerTimeoutMs` and be at most `maxHeaderBytes`
 // ("431" and closed otherwise); a request with a body is refused ("413":
 // the server only answers GET); a connection quiet for `idleTimeoutMs` is
@@ -24,6 +27,8 @@ class LiveGate : public QTcpServer {
 public:
     struct Limits {
         int maxConnections = 200;
+        int maxPerAddress = 12; // a phone: a few page loads at once and its stream
+        int reservedForPages = 40;
         int headerTimeoutMs = 10000;
         int maxHeaderBytes = 8192;
         int idleTimeoutMs = 60000;
@@ -33,9 +38,15 @@ public:
 
     int openConnections() const { return int(m_open.size()) + (otherConnections ? otherConnections() : 0); }
     int refused() const { return m_refused; }
-    // Connections the gate handed on that count against the limit too (the
-    // event stream's WebSocket clients), as their owner counts them.
+    // Connections the gate handed on that count against the limits too (the
+    // event stream's WebSocket clients), as their owner counts them: all of
+    // them, and those from one address.
     std::function<int()> otherConnections;
+    std::function<int(const QString &address)> otherConnectionsFrom;
+
+    // An address as the limits count it (an IPv4 address mapped into IPv6 is
+    // the IPv4 one).
+    static QString addressKey(const QHostAddress &address);
 
     // What the gate makes of a header block: the verdict for the request.
     enum class Verdict { Incomplete, Http, WebSocket, TooLarge, HasBody };
@@ -54,13 +65,17 @@ private:
         QTimer *header = nullptr;
         QTimer *idle = nullptr;
         bool handedOver = false;
+        QString address;
     };
     void readable(QTcpSocket *socket);
     void refuse(QTcpSocket *socket, const QByteArray &status);
     void forget(QTcpSocket *socket);
 
+    int connectionsFrom(const QString &address) const;
+
     Limits m_limits;
     QHash<QTcpSocket *, Watch> m_open;
+    QHash<QString, int> m_openFrom; // m_open by address
     int m_refused = 0;
 };
 }

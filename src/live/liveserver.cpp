@@ -21,21 +21,24 @@ QByteArray resource(const QString &name)
 
 // Every answer says what it is and that it is not to be guessed at or kept.
 QHttpServerResponse reply(const QByteArray &mime, const QByteArray &body,
-                          QHttpServerResponse::StatusCode status = QHttpServerResponse::StatusCode::Ok)
+                          QHttpServerResponse::StatusCode status = QHttpServerResponse::StatusCode::Ok,
+                          const QList<QPair<QByteArray, QByteArray>> &more = {})
 {
     QHttpServerResponse r(mime, body, status);
+    QList<QPair<QByteArray, QByteArray>> headers{
+        {QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff")},
+        {QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store")},
+        {QByteArrayLiteral("Content-Security-Policy"),
+         QByteArrayLiteral("default-src 'self'; connect-src 'self' ws: wss:; img-src 'self'")}};
+    headers += more;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    QHttpHeaders headers = r.headers();
-    headers.append(QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff"));
-    headers.append(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
-    headers.append(QByteArrayLiteral("Content-Security-Policy"),
-                   QByteArrayLiteral("default-src 'self'; connect-src 'self' ws: wss:; img-src 'self'"));
-    r.setHeaders(std::move(headers));
+    QHttpHeaders all = r.headers();
+    for (const auto &h : headers)
+        all.append(h.first, h.second);
+    r.setHeaders(std::move(all));
 #else
-    r.addHeader(QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff"));
-    r.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
-    r.addHeader(QByteArrayLiteral("Content-Security-Policy"),
-                QByteArrayLiteral("default-src 'self'; connect-src 'self' ws: wss:; img-src 'self'"));
+    for (const auto &h : headers)
+        r.addHeader(h.first, h.second);
 #endif
     return r;
 }
@@ -67,8 +70,10 @@ QByteArray imageType(const QByteArray &bytes)
 LiveServer::LiveServer(QString archivePath, const Options &options, QObject *parent)
     : QObject(parent), m_archivePath(std::move(archivePath)), m_options(options), m_http(this),
       m_webSockets(QStringLiteral("zvt"), QWebSocketServer::NonSecureMode, this), m_snapshotSoon(this),
-      m_keepAlive(this)
+      m_keepAlive(this), m_ping(this), m_pageLimit(options.pagesPerSecond, options.pagesBurst),
+      m_racesLimit(options.racesPerSecond, options.racesBurst)
 {
+    m_clock.start();
     // The members are children, so the whole server moves to its thread.
     m_snapshotSoon.setSingleShot(true);
     m_snapshotSoon.setInterval(options.snapshotDelayMs);
@@ -80,6 +85,8 @@ LiveServer::LiveServer(QString archivePath, const Options &options, QObject *par
         if (!m_clients.isEmpty())
             sendToAll(json(currentSnapshot()));
     });
+    m_ping.setInterval(qMax(1, options.pingIntervalMs));
+    connect(&m_ping, &QTimer::timeout, this, &LiveServer::pingClients);
     connect(&m_webSockets, &QWebSocketServer::newConnection, this, &LiveServer::webSocketArrived);
     m_sinceEvent.start();
     setUpRoutes();
@@ -105,6 +112,8 @@ quint16 LiveServer::listen(const QHostAddress &address, quint16 port, QString *e
     close();
     LiveGate::Limits limits;
     limits.maxConnections = m_options.maxConnections;
+    limits.maxPerAddress = m_options.maxPerAddress;
+    limits.reservedForPages = m_options.reservedForPages;
     limits.headerTimeoutMs = m_options.headerTimeoutMs;
     limits.maxHeaderBytes = m_options.maxHeaderBytes;
     m_gate = new LiveGate(limits, this);
@@ -117,6 +126,7 @@ quint16 LiveServer::listen(const QHostAddress &address, quint16 port, QString *e
     }
     // Only upgrades that became clients count: a failed handshake leaves no trace.
     m_gate->otherConnections = [this] { return int(m_clients.size()); };
+    m_gate->otherConnectionsFrom = [this](const QString &address) { return clientsFrom(address); };
     connect(m_gate, &LiveGate::webSocketRequest, this,
             [this](QTcpSocket *socket) { m_webSockets.handleConnection(socket); });
     m_http.bind(m_gate);
@@ -126,6 +136,8 @@ quint16 LiveServer::listen(const QHostAddress &address, quint16 port, QString *e
 void LiveServer::close()
 {
     m_keepAlive.stop();
+    m_ping.stop();
+    m_heardAt.clear();
     for (QWebSocket *c : std::exchange(m_clients, {})) {
         c->disconnect(this);
         c->abort();
@@ -141,29 +153,74 @@ void LiveServer::close()
 void LiveServer::setUpRoutes()
 {
     using Method = QHttpServerRequest::Method;
-    m_http.route(QStringLiteral("/"), Method::Get,
-                 [] { return reply("text/html; charset=utf-8", resource(QStringLiteral("index.html"))); });
+    // A resource of the page, within the address's share of requests.
+    auto page = [this](const QByteArray &mime, const QString &name) {
+        return [this, mime, name](const QHttpServerRequest &request) {
+            if (auto no = refused(request, m_pageLimit))
+                return std::move(*no);
+            return reply(mime, resource(name));
+        };
+    };
+    m_http.route(QStringLiteral("/"), Method::Get, page("text/html; charset=utf-8", QStringLiteral("index.html")));
     m_http.route(QStringLiteral("/app.js"), Method::Get,
-                 [] { return reply("text/javascript; charset=utf-8", resource(QStringLiteral("app.js"))); });
-    m_http.route(QStringLiteral("/style.css"), Method::Get,
-                 [] { return reply("text/css; charset=utf-8", resource(QStringLiteral("style.css"))); });
-    m_http.route(QStringLiteral("/sw.js"), Method::Get,
-                 [] { return reply("text/javascript; charset=utf-8", resource(QStringLiteral("sw.js"))); });
-    m_http.route(QStringLiteral("/api/snapshot"), Method::Get,
-                 [this] { return reply("application/json", json(currentSnapshot())); });
-    m_http.route(QStringLiteral("/api/races"), Method::Get, [this] {
-        bool found = false;
-        return reply("application/json", racesJson(0, &found));
+                 page("text/javascript; charset=utf-8", QStringLiteral("app.js")));
+    m_http.route(QStringLiteral("/style.css"), Method::Get, page("text/css; charset=utf-8", QStringLiteral("style.css")));
+    m_http.route(QStringLiteral("/sw.js"), Method::Get, page("text/javascript; charset=utf-8", QStringLiteral("sw.js")));
+    m_http.route(QStringLiteral("/api/snapshot"), Method::Get, [this](const QHttpServerRequest &request) {
+        if (auto no = refused(request, m_pageLimit))
+            return std::move(*no);
+        return reply("application/json", json(currentSnapshot()));
     });
-    m_http.route(QStringLiteral("/api/races/<arg>"), Method::Get, [this](qint64 id) {
+    m_http.route(QStringLiteral("/api/races"), Method::Get, [this](const QHttpServerRequest &request) {
+        if (auto no = refused(request, m_racesLimit))
+            return std::move(*no);
         bool found = false;
-        const QByteArray body = racesJson(id, &found);
+        return reply("application/json", cachedRacesJson(0, &found));
+    });
+    m_http.route(QStringLiteral("/api/races/<arg>"), Method::Get, [this](qint64 id, const QHttpServerRequest &request) {
+        if (auto no = refused(request, m_racesLimit))
+            return std::move(*no);
+        bool found = false;
+        const QByteArray body = cachedRacesJson(id, &found);
         return found ? reply("application/json", body) : notFound();
     });
-    m_http.route(QStringLiteral("/flag/<arg>"), Method::Get, [this](int row) {
+    m_http.route(QStringLiteral("/flag/<arg>"), Method::Get, [this](int row, const QHttpServerRequest &request) {
+        if (auto no = refused(request, m_pageLimit))
+            return std::move(*no);
         const QByteArray bytes = row >= 1 && row <= 6 ? m_flags.at(size_t(row)) : QByteArray();
         return imageType(bytes).isEmpty() ? notFound() : reply(imageType(bytes), bytes);
     });
+}
+
+std::optional<QHttpServerResponse> LiveServer::refused(const QHttpServerRequest &request, RateLimit &limit)
+{
+    const QString address = LiveGate::addressKey(request.remoteAddress());
+    const qint64 now = m_clock.elapsed();
+    if (limit.take(address, now))
+        return std::nullopt;
+    ++m_limited;
+    return reply("text/plain; charset=utf-8", "too many requests\n", QHttpServerResponse::StatusCode::TooManyRequests,
+                 {{QByteArrayLiteral("Retry-After"), QByteArray::number(limit.retryAfterSeconds(address, now))}});
+}
+
+QByteArray LiveServer::cachedRacesJson(qint64 raceId, bool *found)
+{
+    const qint64 now = m_clock.elapsed();
+    const auto it = m_racesCache.constFind(raceId);
+    if (it != m_racesCache.cend() && now - it->atMs < m_options.racesCacheMs) {
+        *found = it->found;
+        return it->body;
+    }
+    const QByteArray body = racesJson(raceId, found);
+    if (m_racesCache.size() >= 16)
+        m_racesCache.clear(); // a handful of races looked at now and then; no more is worth keeping
+    m_racesCache.insert(raceId, Cached{body, *found, now});
+    return body;
+}
+
+void LiveServer::racesChanged()
+{
+    m_racesCache.clear();
 }
 
 QByteArray LiveServer::racesJson(qint64 raceId, bool *found) const
@@ -206,15 +263,51 @@ void LiveServer::webSocketArrived()
         QWebSocket *c = m_webSockets.nextPendingConnection();
         c->setParent(this);
         m_clients.append(c);
+        m_heardAt.insert(c, m_clock.elapsed());
         connect(c, &QWebSocket::disconnected, this, [this, c] {
-            m_clients.removeAll(c);
+            forgetClient(c);
             c->deleteLater();
         });
+        connect(c, &QWebSocket::pong, this, [this, c] { m_heardAt.insert(c, m_clock.elapsed()); });
         // The page and tools send nothing that matters: a client talking is ignored.
         c->sendTextMessage(QString::fromUtf8(json(currentSnapshot())));
     }
     if (m_options.keepAliveMs > 0 && !m_keepAlive.isActive())
         m_keepAlive.start();
+    if (m_options.pingIntervalMs > 0 && !m_ping.isActive())
+        m_ping.start();
+}
+
+void LiveServer::forgetClient(QWebSocket *c)
+{
+    m_clients.removeAll(c);
+    m_heardAt.remove(c);
+    if (m_clients.isEmpty())
+        m_ping.stop();
+}
+
+int LiveServer::clientsFrom(const QString &address) const
+{
+    int n = 0;
+    for (const QWebSocket *c : m_clients)
+        n += LiveGate::addressKey(c->peerAddress()) == address ? 1 : 0;
+    return n;
+}
+
+void LiveServer::pingClients()
+{
+    // A browser answers a ping by itself; a client that does not read never
+    // does, and holds a connection someone else could use.
+    const qint64 now = m_clock.elapsed();
+    const QVector<QWebSocket *> clients = m_clients;
+    for (QWebSocket *c : clients) {
+        if (now - m_heardAt.value(c, now) > m_options.pongTimeoutMs) {
+            ++m_dropped;
+            c->abort();
+            continue;
+        }
+        c->ping();
+    }
 }
 
 void LiveServer::sendToAll(const QByteArray &text)
@@ -259,6 +352,7 @@ void LiveServer::loadFlags(const RaceStart &start)
 
 void LiveServer::raceStarted(const RaceStart &start, const QString &modeText)
 {
+    racesChanged();
     loadFlags(start);
     publish(m_state.started(start, modeText));
 }
@@ -266,6 +360,7 @@ void LiveServer::raceStarted(const RaceStart &start, const QString &modeText)
 void LiveServer::raceResumed(const RaceStart &start, const QString &modeText, qint64 raceMs,
                              const QVector<LiveState::Line> &atCut)
 {
+    racesChanged();
     loadFlags(start);
     publish(m_state.resumed(start, modeText, raceMs, atCut));
 }
@@ -290,6 +385,7 @@ void LiveServer::phaseChanged(LiveState::Phase phase, qint64 raceMs, const QStri
 
 void LiveServer::raceEnded(const QVector<StandingLine> &standings, qint64 raceMs)
 {
+    racesChanged();
     publish(m_state.ended(standings, raceMs));
 }
 
@@ -305,11 +401,13 @@ void LiveServer::carCorrected(const CorrectedCar &car)
 
 void LiveServer::decided(const Decision &d, const QString &line)
 {
+    racesChanged();
     publish(m_state.decided(d, line));
 }
 
 void LiveServer::raceLeft(qint64 raceMs)
 {
+    racesChanged();
     publish(m_state.leftRace(raceMs));
 }
 }

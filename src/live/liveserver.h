@@ -1,5 +1,6 @@
 #pragma once
 #include "live/livestate.h"
+#include "live/ratelimit.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -10,8 +11,11 @@
 #include <QWebSocketServer>
 
 #include <array>
+#include <optional>
 
 class QWebSocket;
+class QHttpServerRequest;
+class QHttpServerResponse;
 
 namespace zvt {
 class LiveGate;
@@ -22,13 +26,19 @@ class LiveGate;
 // /api/races/ID), the flags of the cars on the grid (GET /flag/ROW, from
 // memory), and the event stream (WebSocket /api/events: the snapshot on
 // connecting, then each event and a new snapshot after every change, and
-// the snapshot again when nothing went out for a while). It answers only GET; nothing a request says reaches the file system. A
-// client whose unsent messages pass `maxQueuedBytes` is dropped.
+// the snapshot again when nothing went out for a while). It answers only
+// GET; nothing a request says reaches the file system. A client whose
+// unsent messages pass `maxQueuedBytes`, or that has not answered a ping for
+// `pongTimeoutMs`, is dropped. Requests are limited per address ("429" with
+// Retry-After beyond), the past races more tightly; their list is kept and
+// read anew when a race starts or ends, or after `racesCacheMs`.
 class LiveServer : public QObject {
     Q_OBJECT
 public:
     struct Options {
         int maxConnections = 200;
+        int maxPerAddress = 12;
+        int reservedForPages = 40; // of maxConnections, never taken by event streams
         int headerTimeoutMs = 10000;
         int maxHeaderBytes = 8192;
         qint64 maxQueuedBytes = 1 << 20;
@@ -37,6 +47,16 @@ public:
         // else went out): the page tells a silent connection from a quiet
         // race. 0: never.
         int keepAliveMs = 1500;
+        // Every client is pinged this often (0: never); one that has not
+        // answered for pongTimeoutMs (it does not read) is dropped.
+        int pingIntervalMs = 2000;
+        int pongTimeoutMs = 6000;
+        // Requests a second per address, and at once.
+        double pagesPerSecond = 20;
+        int pagesBurst = 60;
+        double racesPerSecond = 2;
+        int racesBurst = 10;
+        int racesCacheMs = 5000;
     };
     LiveServer(QString archivePath, const Options &options, QObject *parent = nullptr);
     ~LiveServer() override;
@@ -46,6 +66,7 @@ public:
     void close();
     int clients() const { return int(m_clients.size()); }
     int dropped() const { return m_dropped; }
+    int limited() const { return m_limited; } // requests answered "429"
     int refused() const;
     int openConnections() const; // through the door, clients included
     LiveState &state() { return m_state; }
@@ -73,10 +94,17 @@ public:
 private:
     void setUpRoutes();
     void webSocketArrived();
+    void pingClients();
+    void forgetClient(QWebSocket *c);
+    int clientsFrom(const QString &address) const;
+    // The answer when the request's address may not ask now ("429"), none when it may.
+    std::optional<QHttpServerResponse> refused(const QHttpServerRequest &request, RateLimit &limit);
+    void racesChanged();
     void publish(const QJsonObject &event);
     void sendToAll(const QByteArray &text);
     void loadFlags(const RaceStart &start);
     QByteArray racesJson(qint64 raceId, bool *found) const;
+    QByteArray cachedRacesJson(qint64 raceId, bool *found);
 
     QString m_archivePath;
     Options m_options;
@@ -88,7 +116,19 @@ private:
     QElapsedTimer m_sinceEvent;
     QTimer m_snapshotSoon;
     QTimer m_keepAlive;
+    QHash<QWebSocket *, qint64> m_heardAt; // m_clock's ms of each client's last pong
+    QTimer m_ping;
+    QElapsedTimer m_clock;
+    RateLimit m_pageLimit;
+    RateLimit m_racesLimit;
+    struct Cached {
+        QByteArray body;
+        bool found = false;
+        qint64 atMs = 0;
+    };
+    QHash<qint64, Cached> m_racesCache; // 0: the list
     std::array<QByteArray, 7> m_flags; // by board row
     int m_dropped = 0;
+    int m_limited = 0;
 };
 }

@@ -1,8 +1,9 @@
 // The live timing server on real sockets: the page and the JSON with their
 // types and safety headers; nothing outside its own routes; a garbled, an
 // oversized or a body-carrying request, headers sent too slowly, a flood of
-// connections, a client that never reads, a port in use; the event stream
-// in order; the snapshot again while nothing happens.
+// connections, one host taking more than its share, a client that never
+// reads, too many requests, a port in use; the event stream in order; the
+// snapshot again while nothing happens.
 #include "live/liveserver.h"
 
 #include <QElapsedTimer>
@@ -36,10 +37,13 @@ struct Answer {
 };
 
 // Sends the bytes, then reads until the server closes or waitMs passed. The
-// server runs on this thread: the test's waits let its events run.
-Answer ask(quint16 port, const QByteArray &request, int waitMs = 3000)
+// server runs on this thread: the test's waits let its events run. From:
+// another host as the loopback's other addresses (127.0.0.2, ...) stand in.
+Answer ask(quint16 port, const QByteArray &request, int waitMs = 3000, const char *from = nullptr)
 {
     QTcpSocket s;
+    if (from)
+        s.bind(QHostAddress(QString::fromLatin1(from)));
     s.connectToHost(QHostAddress::LocalHost, port);
     if (!s.waitForConnected(3000))
         return {};
@@ -66,6 +70,28 @@ Answer ask(quint16 port, const QByteArray &request, int waitMs = 3000)
 QByteArray get(const QByteArray &path)
 {
     return "GET " + path + " HTTP/1.1\r\nHost: localhost\r\n\r\n";
+}
+
+const QByteArray kUpgrade = "GET /api/events HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+
+// A connection from the address, opened (not yet connected).
+std::unique_ptr<QTcpSocket> connectFrom(const QString &address, quint16 port)
+{
+    auto s = std::make_unique<QTcpSocket>();
+    s->bind(QHostAddress(address));
+    s->connectToHost(QHostAddress::LocalHost, port);
+    return s;
+}
+
+// An event stream client that upgrades and then never reads a byte.
+std::unique_ptr<QTcpSocket> stalledStream(const QString &from, quint16 port)
+{
+    auto s = connectFrom(from, port);
+    s->setReadBufferSize(1);
+    s->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+    QObject::connect(s.get(), &QTcpSocket::connected, s.get(), [raw = s.get()] { raw->write(kUpgrade); });
+    return s;
 }
 
 RaceStart grid()
@@ -194,16 +220,14 @@ private slots:
         QCOMPARE(ask(port, get("/")).status(), 200);
     }
 
-    // 500 connections at once: 200 are kept, the rest refused cleanly; once
-    // they go, the server takes new ones.
+    // 500 connections at once from 50 hosts: 200 are kept, the rest refused
+    // cleanly; once they go, the server takes new ones.
     void flood_twoHundredKept_restRefused()
     {
         startServer();
         std::vector<std::unique_ptr<QTcpSocket>> flood;
-        for (int i = 0; i < 500; ++i) {
-            flood.push_back(std::make_unique<QTcpSocket>());
-            flood.back()->connectToHost(QHostAddress::LocalHost, port);
-        }
+        for (int i = 0; i < 500; ++i)
+            flood.push_back(connectFrom(QStringLiteral("127.0.1.%1").arg(1 + i % 50), port));
         QTRY_COMPARE_WITH_TIMEOUT(server->refused(), 300, 10000);
         int refusedSeen = 0;
         QTRY_VERIFY_WITH_TIMEOUT(([&] {
@@ -217,6 +241,107 @@ private slots:
                                  10000);
         flood.clear();
         QTRY_COMPARE_WITH_TIMEOUT(ask(port, get("/api/snapshot")).status(), 200, 10000);
+    }
+
+    // One host opens a hundred connections, page loads and event streams
+    // alike: it keeps twelve, and a phone elsewhere is served.
+    void oneHost_keepsItsShareOnly_data()
+    {
+        QTest::addColumn<bool>("streams");
+        QTest::newRow("connections") << false;
+        QTest::newRow("event streams") << true;
+    }
+    void oneHost_keepsItsShareOnly()
+    {
+        QFETCH(bool, streams);
+        LiveServer::Options options;
+        options.pingIntervalMs = 0; // kept, however badly they read
+        startServer(options);
+        std::vector<std::unique_ptr<QTcpSocket>> greedy;
+        for (int i = 0; i < 100; ++i)
+            greedy.push_back(streams ? stalledStream(QStringLiteral("127.0.0.2"), port)
+                                     : connectFrom(QStringLiteral("127.0.0.2"), port));
+        QTRY_COMPARE_WITH_TIMEOUT(server->refused(), 88, 10000);
+        if (streams)
+            QTRY_COMPARE(server->clients(), 12);
+        QCOMPARE(ask(port, get("/api/snapshot"), 3000, "127.0.0.3").status(), 200);
+        QWebSocket phone;
+        phone.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/api/events").arg(port)));
+        QTRY_COMPARE(phone.state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(server->refused(), 88);
+    }
+
+    // Event streams from many hosts never take the last connections: a page
+    // still loads when the streams are full.
+    void streamsFull_pagesStillLoad()
+    {
+        LiveServer::Options options;
+        options.maxConnections = 20; // a fifth (4) stays for pages
+        options.pingIntervalMs = 0;
+        startServer(options);
+        std::vector<std::unique_ptr<QTcpSocket>> streams;
+        for (int i = 0; i < 16; ++i)
+            streams.push_back(stalledStream(QStringLiteral("127.0.2.%1").arg(1 + i), port));
+        QTRY_COMPARE_WITH_TIMEOUT(server->clients(), 16, 10000);
+        auto late = connectFrom(QStringLiteral("127.0.2.100"), port);
+        QTRY_COMPARE(late->state(), QAbstractSocket::ConnectedState);
+        late->write(kUpgrade);
+        QTRY_COMPARE(server->refused(), 1);
+        QTRY_VERIFY(late->peek(32).startsWith("HTTP/1.1 503"));
+        QCOMPARE(server->clients(), 16);
+        QCOMPARE(ask(port, get("/"), 3000, "127.0.2.101").status(), 200);
+    }
+
+    // A stream that does not answer the pings (it does not read) is dropped;
+    // a client that reads answers them by itself and stays.
+    void streamNotAnsweringPings_dropped()
+    {
+        LiveServer::Options options;
+        options.pingIntervalMs = 100;
+        options.pongTimeoutMs = 1500;
+        startServer(options);
+        QWebSocket reader;
+        int heard = 0;
+        connect(&reader, &QWebSocket::textMessageReceived, this, [&heard](const QString &) { ++heard; });
+        reader.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/api/events").arg(port)));
+        QTRY_COMPARE(heard, 1);
+        auto stalled = stalledStream(QStringLiteral("127.0.0.2"), port);
+        QTRY_COMPARE(server->clients(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(server->clients(), 1, 10000);
+        QCOMPARE(server->dropped(), 1);
+        QTest::qWait(2000); // beyond the timeout: the reader is still there
+        QCOMPARE(reader.state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(server->clients(), 1);
+    }
+
+    // Beyond its share of requests an address gets "429" with when to come
+    // back; another address is served meanwhile.
+    void tooManyRequests_refusedForThatAddressOnly_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("past races") << QByteArray("/api/races");
+        QTest::newRow("one race") << QByteArray("/api/races/7");
+        QTest::newRow("snapshot") << QByteArray("/api/snapshot");
+        QTest::newRow("page") << QByteArray("/");
+    }
+    void tooManyRequests_refusedForThatAddressOnly()
+    {
+        QFETCH(QByteArray, path);
+        LiveServer::Options options;
+        options.racesBurst = 3;
+        options.racesPerSecond = 0.01;
+        options.pagesBurst = 3;
+        options.pagesPerSecond = 0.01;
+        startServer(options);
+        QList<int> statuses;
+        for (int i = 0; i < 5; ++i)
+            statuses << ask(port, get(path), 3000, "127.0.0.2").status();
+        const int ok = path == "/api/races/7" ? 404 : 200; // no such race: not found, but asked
+        QCOMPARE(statuses, (QList<int>{ok, ok, ok, 429, 429}));
+        const Answer refused = ask(port, get(path), 3000, "127.0.0.2");
+        QCOMPARE(refused.status(), 429);
+        QVERIFY(refused.header("retry-after").toInt() >= 1);
+        QCOMPARE(ask(port, get(path), 3000, "127.0.0.3").status(), ok);
     }
 
     // The event stream: the snapshot first, then each event in order, and a
@@ -330,6 +455,7 @@ private slots:
     {
         LiveServer::Options options;
         options.maxConnections = 5;
+        options.pagesBurst = 100;
         startServer(options);
         for (int i = 0; i < 12; ++i) {
             const Answer a = ask(port, "GET /api/events HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\n"
