@@ -58,6 +58,7 @@ void LiveGate::incomingConnection(qintptr handle)
         delete socket;
         return;
     }
+    ++m_seen;
     const QString address = addressKey(socket->peerAddress());
     if (openConnections() >= m_limits.maxConnections || connectionsFrom(address) >= m_limits.maxPerAddress) {
         ++m_refused;

@@ -38,6 +38,7 @@ public:
 
     int openConnections() const { return int(m_open.size()) + (otherConnections ? otherConnections() : 0); }
     int refused() const { return m_refused; }
+    qint64 seen() const { return m_seen; } // connections taken or refused
     // Connections the gate handed on that count against the limits too (the
     // event stream's WebSocket clients), as their owner counts them: all of
     // them, and those from one address.
@@ -77,5 +78,6 @@ private:
     QHash<QTcpSocket *, Watch> m_open;
     QHash<QString, int> m_openFrom; // m_open by address
     int m_refused = 0;
+    qint64 m_seen = 0;
 };
 }

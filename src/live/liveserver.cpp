@@ -1,4 +1,5 @@
 #include "live/liveserver.h"
+#include "live/freedmemory.h"
 #include "live/livegate.h"
 #include "archive/archiveconnection.h"
 #include "results/raceresults.h"
@@ -70,7 +71,7 @@ QByteArray imageType(const QByteArray &bytes)
 LiveServer::LiveServer(QString archivePath, const Options &options, QObject *parent)
     : QObject(parent), m_archivePath(std::move(archivePath)), m_options(options), m_http(this),
       m_webSockets(QStringLiteral("zvt"), QWebSocketServer::NonSecureMode, this), m_snapshotSoon(this),
-      m_keepAlive(this), m_ping(this), m_pageLimit(options.pagesPerSecond, options.pagesBurst),
+      m_keepAlive(this), m_ping(this), m_tidy(this), m_pageLimit(options.pagesPerSecond, options.pagesBurst),
       m_racesLimit(options.racesPerSecond, options.racesBurst)
 {
     m_clock.start();
@@ -85,6 +86,9 @@ LiveServer::LiveServer(QString archivePath, const Options &options, QObject *par
         if (!m_clients.isEmpty())
             sendToAll(json(currentSnapshot()));
     });
+    m_tidy.setInterval(4000);
+    connect(&m_tidy, &QTimer::timeout, this, &LiveServer::tidyAfterFlood);
+    m_tidy.start();
     m_ping.setInterval(qMax(1, options.pingIntervalMs));
     connect(&m_ping, &QTimer::timeout, this, &LiveServer::pingClients);
     connect(&m_webSockets, &QWebSocketServer::newConnection, this, &LiveServer::webSocketArrived);
@@ -144,6 +148,7 @@ void LiveServer::close()
         c->deleteLater();
     }
     if (m_gate) {
+        m_requests += m_gate->seen(); // its connections stay counted in the work done
         m_gate->close();
         m_gate->deleteLater();
         m_gate = nullptr;
@@ -194,6 +199,7 @@ void LiveServer::setUpRoutes()
 
 std::optional<QHttpServerResponse> LiveServer::refused(const QHttpServerRequest &request, RateLimit &limit)
 {
+    ++m_requests;
     const QString address = LiveGate::addressKey(request.remoteAddress());
     const qint64 now = m_clock.elapsed();
     if (limit.take(address, now))
@@ -276,6 +282,19 @@ void LiveServer::webSocketArrived()
         m_keepAlive.start();
     if (m_options.pingIntervalMs > 0 && !m_ping.isActive())
         m_ping.start();
+}
+
+void LiveServer::tidyAfterFlood()
+{
+    // Thousands of connections or requests leave the C library holding the
+    // memory they used; once they have passed, it goes back to the system.
+    const qint64 work = m_requests + (m_gate ? m_gate->seen() : 0);
+    const bool quietNow = work - m_workAtTick < 200;
+    m_workAtTick = work;
+    if (quietNow && work - m_workAtGiveBack > 2000) {
+        m_workAtGiveBack = work;
+        giveBackFreedMemory();
+    }
 }
 
 void LiveServer::forgetClient(QWebSocket *c)

@@ -95,6 +95,7 @@ private:
     void setUpRoutes();
     void webSocketArrived();
     void pingClients();
+    void tidyAfterFlood();
     void forgetClient(QWebSocket *c);
     int clientsFrom(const QString &address) const;
     // The answer when the request's address may not ask now ("429"), none when it may.
@@ -118,6 +119,10 @@ private:
     QTimer m_keepAlive;
     QHash<QWebSocket *, qint64> m_heardAt; // m_clock's ms of each client's last pong
     QTimer m_ping;
+    QTimer m_tidy;
+    qint64 m_requests = 0; // answered, and the connections of closed doors
+    qint64 m_workAtTick = 0; // connections and requests at the last tidy tick
+    qint64 m_workAtGiveBack = 0; // ... when freed memory was last given back
     QElapsedTimer m_clock;
     RateLimit m_pageLimit;
     RateLimit m_racesLimit;

@@ -26,7 +26,7 @@ bool RateLimit::take(const QString &address, qint64 nowMs)
         it = m_buckets.insert(address, Bucket{double(m_burst), nowMs});
     }
     const double tokens = tokensAt(*it, nowMs);
-    it->atMs = nowMs;
+    it->atMs = qMax(it->atMs, nowMs); // time never runs back for a bucket
     if (tokens < 1.0) {
         it->tokens = tokens;
         return false;

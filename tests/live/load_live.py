@@ -16,9 +16,12 @@ host on the network would:
 
 The race counts every lap meanwhile (its LAP lines equal those of the same
 trace replayed with no one watching), and the program's memory after the
-attacks is within 10 % of before.
+attacks is within 10 % of before. A sanitizer build (--sanitized) keeps
+shadow memory and red zones for what the floods allocated, which it never
+gives back: there the bound is 20 % (a plain build: 4 %, a sanitizer build:
+12 % after all six attacks).
 
-Usage: load_live.py ZVT_BIN_DIR [SECONDS_PER_ATTACK] [ATTACK ...]
+Usage: load_live.py [--sanitized] ZVT_BIN_DIR [SECONDS_PER_ATTACK] [ATTACK ...]
 Prints one line of figures per attack; exits non-zero on a failed check."""
 
 import asyncio
@@ -327,9 +330,13 @@ def percent(a, b):
 
 
 def main():
-    bin_dir = sys.argv[1]
-    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10
-    names = sys.argv[3:] or ["ws200", "ws500", "burst2000", "random4", "random8", "races"]
+    args = sys.argv[1:]
+    sanitized = "--sanitized" in args
+    args = [a for a in args if a != "--sanitized"]
+    memory_bound = 1.20 if sanitized else 1.10
+    bin_dir = args[0]
+    seconds = float(args[1]) if len(args) > 1 else 10
+    names = args[2:] or ["ws200", "ws500", "burst2000", "random4", "random8", "races"]
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (min(hard, 65536), hard))
 
@@ -370,10 +377,10 @@ def main():
                 failed.append("%s: p99 %.1f ms" % (name, p99 * 1000))
             if phone.stream_drops:
                 failed.append("%s: the phone's stream was dropped %d times" % (name, phone.stream_drops))
-        time.sleep(3)
+        time.sleep(float(os.environ.get("SETTLE", "10")))  # the program tidies up within 8 s of a flood's end
         rss_after = replay.rss_kb()
         print("memory after: %d kB (%+.1f %%)" % (rss_after, percent(rss_after, rss_before)), flush=True)
-        if rss_after > rss_before * 1.10:
+        if rss_after > rss_before * memory_bound:
             failed.append("memory %d kB after, %d kB before" % (rss_after, rss_before))
         replay.proc.wait(timeout=race_seconds + 60)
         if replay.proc.returncode != 0:
