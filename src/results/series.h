@@ -1,4 +1,6 @@
 #pragma once
+#include "results/pointslist.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QVector>
@@ -30,11 +32,10 @@ struct SeriesLine {
 // Series in the race archive: made, filled and read on a connection of the
 // caller's (writable for the changes).
 namespace series {
-const QVector<int> &defaultPoints(); // 10, 8, 6, 5, 4, 3
-// "10,8,6,5,4,3" <-> points; a text that is not a list of whole numbers of 0
-// or more (at most 50) gives empty.
-QVector<int> parsePoints(const QString &text);
-QString pointsText(const QVector<int> &points);
+// The points list and its text (`pointslist.h`, shared with the events).
+using pointslist::defaultPoints;
+using pointslist::parsePoints;
+using pointslist::pointsText;
 
 // A new series; 0 with *error (a name in use, an empty name, no points).
 qint64 create(QSqlDatabase &db, const QString &name, const QVector<int> &points, bool addNewRaces, QString *error);
