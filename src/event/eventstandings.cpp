@@ -108,14 +108,19 @@ QVector<EventStanding> eventStandings(const QVector<EventDriver> &drivers, const
         s.driverId = d.id;
         lines.append(s);
     }
+    // Only the field's results hold places.
+    QVector<HeatResult> ours;
     QVector<int> heats;
-    for (const HeatResult &r : results)
+    for (const HeatResult &r : results) {
+        if (!lineOf.contains(r.driverId))
+            continue;
+        ours.append(r);
         if (!heats.contains(r.heat))
             heats.append(r.heat);
+    }
     for (int heat : heats)
-        for (const heatorder::Finisher &f : heatorder::finishers(results, heat))
-            if (lineOf.contains(f.result.driverId))
-                add(lines[lineOf.value(f.result.driverId)], f, scoring);
+        for (const heatorder::Finisher &f : heatorder::finishers(ours, heat))
+            add(lines[lineOf.value(f.result.driverId)], f, scoring);
 
     std::stable_sort(lines.begin(), lines.end(), [&](const EventStanding &a, const EventStanding &b) {
         return compare(a, b, scoring.kind) < 0;

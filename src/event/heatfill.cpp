@@ -2,7 +2,6 @@
 #include "event/heatsizes.h"
 
 #include <algorithm>
-#include <array>
 #include <limits>
 #include <vector>
 
@@ -23,53 +22,72 @@ constexpr int kMaxLanes = 6;
 class HeatMatching {
 public:
     HeatMatching(const std::vector<int> &counts, int drivers, int lanes)
-        : m_counts(counts), m_lanes(lanes), m_laneOf(size_t(drivers), -1), m_driverOn(size_t(lanes), -1)
+        : m_lanes(lanes), m_wanted(size_t(drivers), 0), m_laneOf(size_t(drivers), -1), m_driverOn(size_t(lanes), -1)
     {
+        for (int d = 0; d < drivers; ++d)
+            for (int l = 0; l < lanes; ++l)
+                if (counts[size_t(d) * lanes + l] > 0)
+                    m_wanted[size_t(d)] |= 1u << l;
     }
 
-    bool wants(int driver, int lane) const { return m_counts[size_t(driver) * m_lanes + lane] > 0; }
+    bool wants(int driver, int lane) const { return (m_wanted[size_t(driver)] >> lane) & 1u; }
 
-    // Adds one seat along the best path; false when none is left.
-    bool grow(const std::vector<qint64> &driverWeight, const std::vector<qint64> &laneWeight)
+    // Adds one seat along the best path; false when none is left. (Plain
+    // arrays: this runs for every seat planned, in unoptimised test builds too.)
+    bool grow(const std::vector<qint64> &driverWeights, const std::vector<qint64> &laneWeights)
     {
+        const qint64 *driverWeight = driverWeights.data();
+        const qint64 *laneWeight = laneWeights.data();
         // From each lane, the best free lane reached by moving the drivers
         // on the way along to lanes they also need.
-        std::array<int, kMaxLanes> bestEnd;
-        bestEnd.fill(-1);
+        int bestEnd[kMaxLanes];
         for (int start = 0; start < m_lanes; ++start) {
             const Reach r = reach(start);
+            int end = -1;
             for (int k = 0; k < r.count; ++k) {
-                const int lane = r.lanes[size_t(k)];
-                int &end = bestEnd[size_t(start)];
-                if (m_driverOn[size_t(lane)] < 0 && (end < 0 || laneWeight[size_t(lane)] > laneWeight[size_t(end)]))
+                const int lane = r.lanes[k];
+                if (m_driverOn[size_t(lane)] < 0 && (end < 0 || laneWeight[lane] > laneWeight[end]))
                     end = lane;
             }
+            bestEnd[start] = end;
         }
+        // The lane to start from for the lanes a driver wants, worked out
+        // once for each set of lanes (-2: not yet).
+        int startOf[1 << kMaxLanes];
+        for (int set = 0; set < (1 << m_lanes); ++set)
+            startOf[set] = -2;
+        const unsigned *wanted = m_wanted.data();
+        const int *laneOf = m_laneOf.data();
         qint64 best = std::numeric_limits<qint64>::min();
         int newDriver = -1;
         int startLane = -1;
         for (int d = 0; d < int(m_laneOf.size()); ++d) {
-            if (m_laneOf[size_t(d)] >= 0 || driverWeight[size_t(d)] < 0)
+            if (laneOf[d] >= 0 || driverWeight[d] < 0)
                 continue;
-            for (int lane = 0; lane < m_lanes; ++lane) {
-                const int end = bestEnd[size_t(lane)];
-                if (end < 0 || !wants(d, lane))
-                    continue;
-                const qint64 gain = driverWeight[size_t(d)] + laneWeight[size_t(end)];
-                if (gain > best) {
-                    best = gain;
-                    newDriver = d;
-                    startLane = lane;
-                }
+            int &lane = startOf[wanted[d]];
+            if (lane == -2) {
+                lane = -1;
+                for (int l = 0; l < m_lanes; ++l)
+                    if (((wanted[d] >> l) & 1u) && bestEnd[l] >= 0
+                        && (lane < 0 || laneWeight[bestEnd[l]] > laneWeight[bestEnd[lane]]))
+                        lane = l;
+            }
+            if (lane < 0)
+                continue;
+            const qint64 gain = driverWeight[d] + laneWeight[bestEnd[lane]];
+            if (gain > best) {
+                best = gain;
+                newDriver = d;
+                startLane = lane;
             }
         }
         if (newDriver < 0)
             return false;
         const Reach r = reach(startLane);
-        int lane = bestEnd[size_t(startLane)];
+        int lane = bestEnd[startLane];
         // Walk back from the free lane: each driver on the way moves on one lane.
         while (lane != startLane) {
-            const int prev = r.from[size_t(lane)];
+            const int prev = r.from[lane];
             const int mover = m_driverOn[size_t(prev)];
             m_driverOn[size_t(lane)] = mover;
             m_laneOf[size_t(mover)] = lane;
@@ -86,33 +104,34 @@ private:
     // Lanes reached from `start` (itself included, `count` of them);
     // from[l]: the lane before, -1 for a lane not reached.
     struct Reach {
-        std::array<int, kMaxLanes> lanes;
-        std::array<int, kMaxLanes> from;
+        int lanes[kMaxLanes];
+        int from[kMaxLanes];
         int count = 0;
     };
     Reach reach(int start) const
     {
         Reach r;
-        r.from.fill(-1);
+        for (int l = 0; l < kMaxLanes; ++l)
+            r.from[l] = -1;
         r.lanes[0] = start;
-        r.from[size_t(start)] = start;
+        r.from[start] = start;
         r.count = 1;
         for (int i = 0; i < r.count; ++i) {
-            const int d = m_driverOn[size_t(r.lanes[size_t(i)])];
+            const int d = m_driverOn[size_t(r.lanes[i])];
             if (d < 0)
                 continue;
             for (int next = 0; next < m_lanes; ++next) {
-                if (r.from[size_t(next)] >= 0 || !wants(d, next))
+                if (r.from[next] >= 0 || !wants(d, next))
                     continue;
-                r.from[size_t(next)] = r.lanes[size_t(i)];
-                r.lanes[size_t(r.count++)] = next;
+                r.from[next] = r.lanes[i];
+                r.lanes[r.count++] = next;
             }
         }
         return r;
     }
 
-    const std::vector<int> &m_counts;
     int m_lanes;
+    std::vector<unsigned> m_wanted; // per driver, a bit per lane he still needs
     std::vector<int> m_laneOf;
     std::vector<int> m_driverOn;
 };

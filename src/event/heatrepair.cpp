@@ -9,7 +9,11 @@ using Heats = QVector<QVector<HeatSeat>>;
 
 bool holds(const QVector<HeatSeat> &heat, int driverId)
 {
-    return std::any_of(heat.cbegin(), heat.cend(), [&](const HeatSeat &s) { return s.driverId == driverId; });
+    const HeatSeat *seats = heat.constData();
+    for (qsizetype i = 0; i < heat.size(); ++i)
+        if (seats[i].driverId == driverId)
+            return true;
+    return false;
 }
 
 // Drivers shared by heat a and a + 1 (a == -1: the heat before and the first).

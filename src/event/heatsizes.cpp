@@ -32,10 +32,13 @@ int leastShared(const QVector<int> &sizes, int drivers)
 
 int shared(const QVector<HeatSeat> &before, const QVector<HeatSeat> &next)
 {
+    // Plain pointers: the search calls this often, in unoptimised builds too.
+    const HeatSeat *a = before.constData();
+    const HeatSeat *b = next.constData();
     int n = 0;
-    for (const HeatSeat &a : before)
-        for (const HeatSeat &b : next)
-            n += (a.driverId == b.driverId && a.driverId != 0) ? 1 : 0;
+    for (qsizetype i = 0; i < before.size(); ++i)
+        for (qsizetype j = 0; j < next.size(); ++j)
+            n += (a[i].driverId == b[j].driverId && a[i].driverId != 0) ? 1 : 0;
     return n;
 }
 

@@ -12,9 +12,9 @@
 namespace zvt::rotation {
 namespace {
 // Tries of the mixing fill before the cyclic order is taken instead.
-constexpr int kMixedTries = 4;
+constexpr int kMixedTries = 2;
 // Exchanges tried per heat to take out back to back seats the fill left.
-constexpr int kRepairMoves = 10;
+constexpr int kRepairMoves = 5;
 
 QVector<int> sizesOf(const QVector<QVector<HeatSeat>> &heats)
 {

@@ -79,6 +79,9 @@ void TestHeatPlan::plan_keepsEveryPromise_data()
         QTest::addRow("rotation %d drivers, 3 of 6 lanes", n) << rot << n << 6 << 3 << 3;
     for (int n : {12, 64})
         QTest::addRow("rotation %d drivers, 2 of 4 lanes", n) << rot << n << 4 << 2 << 2;
+    // Heats of 5 and 6: where the larger ones go decides what must be shared.
+    QTest::addRow("rotation 8 drivers, 5 of 6 lanes") << rot << 8 << 6 << 5 << 5;
+    QTest::addRow("rotation 11 drivers, 5 of 6 lanes") << rot << 11 << 6 << 5 << 5;
     QTest::addRow("rotation 4 drivers, 6 lanes") << rot << 4 << 6 << 0 << 6;
     QTest::addRow("rotation 2 drivers, 6 lanes") << rot << 2 << 6 << 0 << 6;
     QTest::addRow("rotation 9 drivers, 1 lane") << rot << 9 << 1 << 0 << 1;
