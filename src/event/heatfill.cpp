@@ -140,6 +140,8 @@ private:
 QVector<QVector<HeatSeat>> fill(const QVector<ToDrive> &toDrive, int lanes, const QVector<int> &before,
                                 QRandomGenerator &rng)
 {
+    if (lanes < 1 || lanes > kMaxLanes)
+        return {};
     const int n = int(toDrive.size());
     std::vector<int> counts(size_t(n) * lanes, 0);
     std::vector<int> need(size_t(n), 0);

@@ -18,7 +18,7 @@ struct ToDrive {
 // a heat takes first whoever must race in every heat left and each lane
 // that must be used in every heat left (so the rest always fits), then
 // drivers not in the heat before (the first heat: `before`), then those
-// with the most heats still to drive, ties by the generator.
+// with the most heats still to drive, ties by the generator. Lanes 1..6.
 QVector<QVector<HeatSeat>> fill(const QVector<ToDrive> &toDrive, int lanes, const QVector<int> &before,
                                 QRandomGenerator &rng);
 }

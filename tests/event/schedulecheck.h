@@ -22,7 +22,8 @@ inline QVector<zvt::EventDriver> field(int n, int firstId = 1)
 
 // The fewest drivers that H heats of S seats between them (sizes q or q+1,
 // in the best order) must share with the heat after them, for n drivers:
-// two heats of a and b share at least a + b - n.
+// two heats of a and b share at least a + b - n. Back to back heats are
+// avoidable when this is 0 (heats all of one size s: n >= 2s).
 inline int leastBackToBack(int n, int seats, int heats)
 {
     if (heats < 2)

@@ -69,29 +69,34 @@ void TestHeatPlan::plan_keepsEveryPromise_data()
     QTest::addColumn<int>("lanes");
     QTest::addColumn<int>("rounds"); // as planned; 0: the format's default
     QTest::addColumn<int>("heatsEach");
+    QTest::addColumn<bool>("avoidable"); // back to back: the field allows none
     const HeatFormat rot = HeatFormat::Rotation;
     const HeatFormat grp = HeatFormat::Groups;
+    // Heats of 6: avoidable from 12 drivers on.
     for (int n : {7, 12, 13, 24, 40, 64})
-        QTest::addRow("rotation %d drivers, 6 lanes", n) << rot << n << 6 << 0 << 6;
+        QTest::addRow("rotation %d drivers, 6 lanes", n) << rot << n << 6 << 0 << 6 << (n >= 12);
     for (int n : {7, 13, 24})
-        QTest::addRow("rotation %d drivers, 4 lanes", n) << rot << n << 4 << 0 << 4;
+        QTest::addRow("rotation %d drivers, 4 lanes", n) << rot << n << 4 << 0 << 4 << (n >= 8);
+    // 7 drivers, 3 heats each: 4 heats, one of 6 and three of 5.
     for (int n : {7, 13, 40})
-        QTest::addRow("rotation %d drivers, 3 of 6 lanes", n) << rot << n << 6 << 3 << 3;
+        QTest::addRow("rotation %d drivers, 3 of 6 lanes", n) << rot << n << 6 << 3 << 3 << (n >= 12);
     for (int n : {12, 64})
-        QTest::addRow("rotation %d drivers, 2 of 4 lanes", n) << rot << n << 4 << 2 << 2;
-    // Heats of 5 and 6: where the larger ones go decides what must be shared.
-    QTest::addRow("rotation 8 drivers, 5 of 6 lanes") << rot << 8 << 6 << 5 << 5;
-    QTest::addRow("rotation 11 drivers, 5 of 6 lanes") << rot << 11 << 6 << 5 << 5;
-    QTest::addRow("rotation 4 drivers, 6 lanes") << rot << 4 << 6 << 0 << 6;
-    QTest::addRow("rotation 2 drivers, 6 lanes") << rot << 2 << 6 << 0 << 6;
-    QTest::addRow("rotation 9 drivers, 1 lane") << rot << 9 << 1 << 0 << 1;
+        QTest::addRow("rotation %d drivers, 2 of 4 lanes", n) << rot << n << 4 << 2 << 2 << true;
+    // Heats of 5 and 6: where the larger ones go decides what must be
+    // shared. 11 drivers: 10 heats, five of 6 kept apart.
+    QTest::addRow("rotation 8 drivers, 5 of 6 lanes") << rot << 8 << 6 << 5 << 5 << false;
+    QTest::addRow("rotation 11 drivers, 5 of 6 lanes") << rot << 11 << 6 << 5 << 5 << true;
+    QTest::addRow("rotation 4 drivers, 6 lanes") << rot << 4 << 6 << 0 << 6 << false;
+    QTest::addRow("rotation 2 drivers, 6 lanes") << rot << 2 << 6 << 0 << 6 << false;
+    QTest::addRow("rotation 9 drivers, 1 lane") << rot << 9 << 1 << 0 << 1 << true;
+    // Groups: two groups or more never race back to back.
     for (int n : {7, 12, 13, 24, 40, 64})
-        QTest::addRow("groups %d drivers, 6 lanes, 3 rounds", n) << grp << n << 6 << 3 << 3;
+        QTest::addRow("groups %d drivers, 6 lanes, 3 rounds", n) << grp << n << 6 << 3 << 3 << true;
     for (int n : {13, 24})
-        QTest::addRow("groups %d drivers, 4 lanes, 2 rounds", n) << grp << n << 4 << 2 << 2;
-    QTest::addRow("groups 13 drivers, 4 lanes, 9 rounds") << grp << 13 << 4 << 9 << 9;
-    QTest::addRow("groups 5 drivers, 6 lanes, 4 rounds") << grp << 5 << 6 << 4 << 4;
-    QTest::addRow("groups 24 drivers, one round") << grp << 24 << 6 << 0 << 1;
+        QTest::addRow("groups %d drivers, 4 lanes, 2 rounds", n) << grp << n << 4 << 2 << 2 << true;
+    QTest::addRow("groups 13 drivers, 4 lanes, 9 rounds") << grp << 13 << 4 << 9 << 9 << true;
+    QTest::addRow("groups 5 drivers, 6 lanes, 4 rounds") << grp << 5 << 6 << 4 << 4 << false;
+    QTest::addRow("groups 24 drivers, one round") << grp << 24 << 6 << 0 << 1 << true;
 }
 
 void TestHeatPlan::plan_keepsEveryPromise()
@@ -101,6 +106,7 @@ void TestHeatPlan::plan_keepsEveryPromise()
     QFETCH(int, lanes);
     QFETCH(int, rounds);
     QFETCH(int, heatsEach);
+    QFETCH(bool, avoidable);
     const QVector<EventDriver> field = eventtest::field(drivers);
     const QSet<int> ids = idsOf(field);
     const int seats = drivers * heatsEach;
@@ -110,6 +116,7 @@ void TestHeatPlan::plan_keepsEveryPromise()
     const int fewest = format == HeatFormat::Rotation ? (seats + perHeat - 1) / perHeat
                                                       : (drivers + lanes - 1) / lanes * heatsEach;
     const int least = leastBackToBack(drivers, seats, fewest);
+    QCOMPARE(least == 0, avoidable);
     for (quint32 seed = 1; seed <= kSeeds; ++seed) {
         QString error;
         const QVector<Heat> heats = planHeats(field, makePlan(format, lanes, rounds, seed), &error);
