@@ -1,4 +1,5 @@
 #include "archive/archivefile.h"
+#include "archive/archiveschema.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -7,14 +8,15 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include <functional>
-#include <vector>
-
 namespace zvt::archivefile {
 namespace {
 
+constexpr int kReadOnly = 8;
 constexpr int kCorrupt = 11;
+constexpr int kCannotOpen = 14;
 constexpr int kNotADatabase = 26;
+
+const QString kReadOnlyMessage = QStringLiteral("the file is read-only");
 
 bool exec(QSqlDatabase &db, const QString &sql, QString *error)
 {
@@ -26,114 +28,20 @@ bool exec(QSqlDatabase &db, const QString &sql, QString *error)
     return false;
 }
 
-// Version n to n + 1, one per step; a new version adds one and never edits
-// an old step: a file of any older version is brought up step by step.
-const std::vector<std::vector<const char *>> &migrations()
+// "<path><what><date>", or with "-2", "-3" ... when that is taken.
+QString freeName(const QString &path, const QString &what)
 {
-    static const std::vector<std::vector<const char *>> steps{
-        // 0 -> 1: the first schema.
-        {
-            "CREATE TABLE races ("
-            " id INTEGER PRIMARY KEY,"
-            " started_at TEXT NOT NULL,"      // local time, ISO 8601
-            " mode_entry INTEGER NOT NULL,"   // 1 training, 3 single, 4 serial
-            " mode_word TEXT NOT NULL,"
-            " target_laps INTEGER NOT NULL,"  // 0: no lap limit
-            " laps_text TEXT NOT NULL,"
-            " race_time_ms INTEGER NOT NULL,"
-            " knockout INTEGER NOT NULL,"
-            " knockout_min_ms INTEGER NOT NULL,"
-            " knockout_max_ms INTEGER NOT NULL,"
-            " end_mode INTEGER NOT NULL,"
-            " status TEXT NOT NULL,"          // running, ended, abandoned, interrupted, not kept
-            " ended_at TEXT,"
-            " end_race_ms INTEGER)",
-            "CREATE TABLE entries ("
-            " race_id INTEGER NOT NULL REFERENCES races(id),"
-            " row INTEGER NOT NULL, car INTEGER NOT NULL, driver TEXT NOT NULL,"
-            " car_name TEXT NOT NULL, controller TEXT NOT NULL, flag TEXT NOT NULL,"
-            " PRIMARY KEY (race_id, row)) WITHOUT ROWID",
-            "CREATE TABLE laps ("
-            " race_id INTEGER NOT NULL REFERENCES races(id),"
-            " row INTEGER NOT NULL, lap INTEGER NOT NULL, car INTEGER NOT NULL,"
-            " lap_ms INTEGER NOT NULL, cu_timer_ms INTEGER NOT NULL, race_ms INTEGER NOT NULL,"
-            " clock_ms INTEGER NOT NULL, total_ms INTEGER NOT NULL, fuel INTEGER NOT NULL,"
-            " place INTEGER NOT NULL, after_pause INTEGER NOT NULL, after_clock_restart INTEGER NOT NULL,"
-            " after_resume INTEGER NOT NULL, personal_best INTEGER NOT NULL, out INTEGER NOT NULL,"
-            " PRIMARY KEY (race_id, row, lap)) WITHOUT ROWID",
-            // started, out, pause, continue, hold, hold end, cut off, resumed
-            "CREATE TABLE events ("
-            " id INTEGER PRIMARY KEY, race_id INTEGER NOT NULL REFERENCES races(id),"
-            " kind TEXT NOT NULL, row INTEGER, car INTEGER, reason TEXT, cu_timer_ms INTEGER,"
-            " race_ms INTEGER NOT NULL, clock_ms INTEGER NOT NULL)",
-            "CREATE INDEX events_by_race ON events(race_id)",
-            "CREATE TABLE standings ("
-            " race_id INTEGER NOT NULL REFERENCES races(id), place INTEGER NOT NULL,"
-            " row INTEGER NOT NULL, driver TEXT NOT NULL, car_name TEXT NOT NULL,"
-            " laps INTEGER NOT NULL, total_ms INTEGER NOT NULL, best_ms INTEGER NOT NULL,"
-            " best_lap INTEGER NOT NULL, out INTEGER NOT NULL,"
-            " PRIMARY KEY (race_id, place)) WITHOUT ROWID",
-            "CREATE INDEX races_by_status ON races(status)",
-        },
-        // 1 -> 2: series of races with their points tables.
-        {
-            "CREATE TABLE series ("
-            " id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE,"
-            " points TEXT NOT NULL,"               // points by place, "10,8,6,5,4,3"
-            " add_new_races INTEGER NOT NULL,"     // every race ended from now on joins it
-            " created_at TEXT NOT NULL)",
-            "CREATE TABLE series_races ("
-            " series_id INTEGER NOT NULL REFERENCES series(id), race_id INTEGER NOT NULL REFERENCES races(id),"
-            " PRIMARY KEY (series_id, race_id)) WITHOUT ROWID",
-        },
-        // 2 -> 3: the race director's decisions; the standings with their marks.
-        {
-            "CREATE TABLE decisions ("
-            " race_id INTEGER NOT NULL REFERENCES races(id), id INTEGER NOT NULL,"
-            " kind TEXT NOT NULL,"                 // add lap, strike lap, time penalty, ... undo
-            " row INTEGER NOT NULL, car INTEGER NOT NULL, lap INTEGER NOT NULL,"
-            " ms INTEGER NOT NULL, laps INTEGER NOT NULL, median_ms INTEGER NOT NULL,"
-            " reason TEXT NOT NULL, race_ms INTEGER NOT NULL,"
-            " decided_by TEXT NOT NULL,"           // director, rule
-            " undoes INTEGER NOT NULL, decided_at TEXT NOT NULL,"
-            " PRIMARY KEY (race_id, id)) WITHOUT ROWID",
-            "ALTER TABLE standings ADD COLUMN mark TEXT NOT NULL DEFAULT ''",
-            "ALTER TABLE standings ADD COLUMN disqualified INTEGER NOT NULL DEFAULT 0",
-        },
-    };
-    return steps;
-}
-
-bool migrate(QSqlDatabase &db, int from, QString *error)
-{
-    for (int v = from; v < schemaVersion; ++v) {
-        if (!db.transaction()) {
-            *error = db.lastError().text();
-            return false;
-        }
-        for (const char *sql : migrations().at(size_t(v))) {
-            if (!exec(db, QString::fromLatin1(sql), error)) {
-                db.rollback();
-                return false;
-            }
-        }
-        if (!exec(db, QStringLiteral("PRAGMA user_version = %1").arg(v + 1), error) || !db.commit()) {
-            if (error->isEmpty())
-                *error = db.lastError().text();
-            db.rollback();
-            return false;
-        }
-    }
-    return true;
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = path + what + stamp;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = path + what + QStringLiteral("%1-%2").arg(stamp).arg(n);
+    return target;
 }
 
 // A damaged file goes aside with its journal; nothing is deleted.
 QString setAside(const QString &path)
 {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString target = path + QStringLiteral(".broken-") + stamp;
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target = path + QStringLiteral(".broken-%1-%2").arg(stamp).arg(n);
+    const QString target = freeName(path, QStringLiteral(".broken-"));
     if (!QFile::rename(path, target))
         return QString();
     for (const char *suffix : {"-wal", "-shm"}) {
@@ -142,6 +50,89 @@ QString setAside(const QString &path)
             QFile::rename(side, target + QLatin1String(suffix));
     }
     return target;
+}
+
+// The file as it is now, before a repair changes it: SQLite writes the copy
+// itself, so what still waits in the -wal is in it and the copy is one
+// file that opens on its own.
+QString keepCopy(QSqlDatabase &db, const QString &path, QString *error)
+{
+    const QString target = freeName(path, QStringLiteral(".before-repair-"));
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("VACUUM INTO ?"));
+    q.addBindValue(target);
+    if (q.exec())
+        return target;
+    *error = q.lastError().text();
+    QFile::remove(target); // what a failed copy left (the name was free)
+    return QString();
+}
+
+// SQLite opens a file it may not write for reading without a word (an
+// immutable file, a read-only medium, no write permission). A write of the
+// header's version as it is, in a transaction rolled back, finds out and
+// changes nothing. Another program's lock is not a refusal.
+bool refusesWrites(QSqlDatabase &db, int version)
+{
+    QSqlQuery q(db);
+    int code = 0;
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        code = sqliteCode(q.lastError());
+    } else {
+        if (!q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)))
+            code = sqliteCode(q.lastError());
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    }
+    return code == kReadOnly || code == kCannotOpen;
+}
+
+// A file in WAL mode on a read-only medium cannot even be read when its
+// -shm is not there to be used: tell that it is read-only, not SQLite's
+// "unable to open".
+bool existsReadOnly(const QString &path)
+{
+    QFile f(path);
+    return QFileInfo::exists(path) && !f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
+}
+
+// A file of a known version that lacks tables or columns (dropped by hand or
+// by another program) would lose every record written to them: they are
+// made again, after a copy of the file as it was is kept. False (*damaged)
+// when that cannot be done.
+bool completeSchema(QSqlDatabase &db, const QString &path, OpenResult &r, bool *damaged)
+{
+    archiveschema::Missing missing;
+    QString error;
+    if (!archiveschema::findMissing(db, r.foundVersion, &missing, &error)) {
+        *damaged = true;
+        r.message = error;
+        return false;
+    }
+    if (missing.isEmpty())
+        return true;
+    if (!missing.anyRecords()) {
+        // Only an index: no record is lost without it, the races only read slower.
+        archiveschema::repair(db, r.foundVersion, missing, &error);
+        return true;
+    }
+    r.missing = missing.names();
+    const QString copy = keepCopy(db, path, &error);
+    if (copy.isEmpty()) {
+        *damaged = true;
+        r.message = QStringLiteral("the archive lacks %1; no copy of it could be kept to repair it: %2")
+                        .arg(r.missing, error);
+        return false;
+    }
+    if (!archiveschema::repair(db, r.foundVersion, missing, &error)) {
+        QFile::remove(copy); // the file itself is set aside unchanged
+        *damaged = true;
+        r.message = QStringLiteral("the archive lacks %1 and cannot be repaired: %2").arg(r.missing, error);
+        return false;
+    }
+    r.repairCopy = copy;
+    r.message = QStringLiteral("the archive lacked %1; made again, the file as it was is kept as %2")
+                    .arg(r.missing, copy);
+    return true;
 }
 
 OpenResult openOnce(const QString &path, const QString &connection, const OpenOptions &options, bool *damaged)
@@ -163,7 +154,7 @@ OpenResult openOnce(const QString &path, const QString &connection, const OpenOp
     if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
         const int code = sqliteCode(q.lastError());
         *damaged = code == kNotADatabase || code == kCorrupt;
-        r.message = q.lastError().text();
+        r.message = code == kCannotOpen && existsReadOnly(path) ? kReadOnlyMessage : q.lastError().text();
         return r;
     }
     r.foundVersion = q.value(0).toInt();
@@ -179,9 +170,9 @@ OpenResult openOnce(const QString &path, const QString &connection, const OpenOp
                         .arg(schemaVersion);
         return r;
     }
-    if (options.readOnlyMedium) {
+    if (refusesWrites(db, r.foundVersion)) {
         r.state = r.foundVersion == schemaVersion ? OpenState::ReadOnly : OpenState::Unavailable;
-        r.message = QStringLiteral("the file is read-only");
+        r.message = kReadOnlyMessage;
         return r;
     }
     QString error;
@@ -190,15 +181,12 @@ OpenResult openOnce(const QString &path, const QString &connection, const OpenOp
     if (!exec(db, QStringLiteral("PRAGMA journal_mode = WAL"), &error)
         || !exec(db, QStringLiteral("PRAGMA synchronous = FULL"), &error)
         || (options.maxPageCount > 0
-            && !exec(db, QStringLiteral("PRAGMA max_page_count = %1").arg(options.maxPageCount), &error))
-        || !migrate(db, r.foundVersion, &error)) {
+            && !exec(db, QStringLiteral("PRAGMA max_page_count = %1").arg(options.maxPageCount), &error))) {
         r.message = error;
-        // A file that passes the first read may still be damaged deeper down.
-        *damaged = error.contains(QLatin1String("malformed")) || error.contains(QLatin1String("not a database"));
         return r;
     }
-    // A quick look at the pages: a damaged file would fail the race later.
     if (r.foundVersion > 0) {
+        // A quick look at the pages: a damaged file would fail the race later.
         QSqlQuery check(db);
         if (!check.exec(QStringLiteral("PRAGMA quick_check(1)")) || !check.next()
             || check.value(0).toString() != QLatin1String("ok")) {
@@ -206,6 +194,16 @@ OpenResult openOnce(const QString &path, const QString &connection, const OpenOp
             r.message = check.lastError().isValid() ? check.lastError().text() : check.value(0).toString();
             return r;
         }
+        check.finish();
+        // Whole pages may still make an incomplete schema.
+        if (!completeSchema(db, path, r, damaged))
+            return r;
+    }
+    if (!archiveschema::migrate(db, r.foundVersion, &error)) {
+        r.message = error;
+        // A file that passes the first read may still be damaged deeper down.
+        *damaged = error.contains(QLatin1String("malformed")) || error.contains(QLatin1String("not a database"));
+        return r;
     }
     r.state = OpenState::Ready;
     return r;
@@ -231,9 +229,12 @@ OpenResult open(const QString &path, const QString &connection, const OpenOption
         r.message = QStringLiteral("the archive is damaged and could not be moved aside: %1").arg(r.message);
         return r;
     }
-    r = openOnce(path, connection, options, &damaged);
-    r.brokenCopy = copy;
-    return r;
+    OpenResult fresh = openOnce(path, connection, options, &damaged);
+    fresh.brokenCopy = copy;
+    fresh.missing = r.missing;
+    if (fresh.message.isEmpty())
+        fresh.message = r.message; // why it was set aside
+    return fresh;
 }
 
 void close(const QString &connection)

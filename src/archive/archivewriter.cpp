@@ -97,8 +97,12 @@ void ArchiveWriter::fail(int token, const QString &message)
     if (token == 0 || m_failed.contains(token))
         return;
     m_failed.insert(token);
-    if (m_problems)
-        m_problems({token, message, QString(), false});
+    if (m_problems) {
+        Problem p;
+        p.token = token;
+        p.message = message;
+        m_problems(p);
+    }
 }
 
 archivefile::OpenState ArchiveWriter::state() const
@@ -120,9 +124,17 @@ bool ArchiveWriter::ensureOpen()
         m_state = r.state;
     }
     // The archive's own state is told once; each race not kept is told too.
-    if (m_problems && (!r.brokenCopy.isEmpty() || (r.state != archivefile::OpenState::Ready && !m_toldArchive))) {
-        m_toldArchive = true;
-        m_problems({0, r.message, r.brokenCopy, r.foundVersion > archivefile::schemaVersion});
+    // A file set aside or repaired is told each time it happens.
+    const bool changed = !r.brokenCopy.isEmpty() || !r.repairCopy.isEmpty();
+    if (m_problems && (changed || (r.state != archivefile::OpenState::Ready && !m_toldArchive))) {
+        m_toldArchive = m_toldArchive || r.state != archivefile::OpenState::Ready;
+        Problem p;
+        p.message = r.message;
+        p.brokenCopy = r.brokenCopy;
+        p.newerVersion = r.foundVersion > archivefile::schemaVersion;
+        p.missing = r.missing;
+        p.repairCopy = r.repairCopy;
+        m_problems(p);
     }
     if (!m_open)
         archivefile::close(m_connection);
@@ -171,6 +183,10 @@ void ArchiveWriter::writeBatch(std::deque<ArchiveOp> &batch)
     for (const ArchiveOp &op : batch) {
         if (op.kind == ArchiveOp::Kind::BeginRace || op.kind == ArchiveOp::Kind::Adopt) {
             if (!ensureOpen()) {
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    ++m_stats.failedWrites;
+                }
                 fail(op.token, m_openMessage);
             }
         }
@@ -226,6 +242,7 @@ void ArchiveWriter::writeBatch(std::deque<ArchiveOp> &batch)
         for (int token : assigned)
             m_raceIds.remove(token);
         m_stats.failedOps += qint64(todo.size());
+        ++m_stats.failedWrites;
     }
     for (const ArchiveOp *op : todo)
         fail(op->token, error);

@@ -27,11 +27,16 @@ public:
         QString message;    // English, SQLite's words
         QString brokenCopy; // a damaged file was moved here
         bool newerVersion = false;
+        QString missing;    // the tables and columns the file lacked
+        QString repairCopy; // they were made again; the file as it was is here
     };
     struct Stats {
         qint64 ops = 0;
         qint64 commits = 0;
         qint64 failedOps = 0;
+        // Writes that failed: a transaction rolled back, or a race that
+        // could not begin in a file that cannot be written.
+        qint64 failedWrites = 0;
         qint64 maxLatencyMs = 0;   // posted to committed, the worst seen
         qint64 writeMs = 0;        // time spent writing and committing
         qint64 cpuUs = 0;          // the writer thread's CPU time for it (0: not known here)
@@ -50,6 +55,7 @@ public:
     void waitIdle();
     // How the file was opened last.
     archivefile::OpenState state() const;
+    // Thread-safe, as state() and raceIdOf().
     Stats stats() const;
     // The file's row of a token's race; 0 when not (yet) written.
     qint64 raceIdOf(int token) const;

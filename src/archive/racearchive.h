@@ -35,6 +35,9 @@ public:
     }
     // The user discards it: kept in the file as "interrupted".
     bool discard(qint64 raceId);
+    // How many writes of this run failed (see ArchiveWriter::Stats), from
+    // any thread.
+    qint64 writeErrors() const { return m_writer->stats().failedWrites; }
 
 signals:
     void problem(const zvt::ArchiveWriter::Problem &problem);

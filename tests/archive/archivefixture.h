@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QMutex>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <memory>
@@ -76,34 +78,101 @@ public:
             writer->post(op);
         }
     }
-    void finish(int token)
+    void finish(int token, const QVector<zvt::StandingLine> &standings = {})
     {
         zvt::ArchiveOp op;
         op.kind = zvt::ArchiveOp::Kind::Finish;
         op.token = token;
         op.status = QStringLiteral("ended");
+        op.standings = standings;
         writer->post(op);
+    }
+    // A race that writes into every table of a race: its drivers, a first
+    // crossing, three laps, a decision, the standings (and, ended, the
+    // series that take every new race).
+    void wholeRace(int token)
+    {
+        begin(token);
+        zvt::ArchiveOp started;
+        started.kind = zvt::ArchiveOp::Kind::Event;
+        started.token = token;
+        started.event = QStringLiteral("started");
+        started.row = 1;
+        started.car = 1;
+        started.cuTimerMs = 1000;
+        writer->post(started);
+        laps(token, 1, 3);
+        zvt::ArchiveOp decide;
+        decide.kind = zvt::ArchiveOp::Kind::Decide;
+        decide.token = token;
+        decide.decision.id = 1;
+        decide.decision.kind = zvt::Decision::Kind::Warning;
+        decide.decision.row = 2;
+        decide.decision.car = 2;
+        decide.decision.reason = QStringLiteral("contact");
+        writer->post(decide);
+        finish(token, {{1, 1, QStringLiteral("Anna"), QStringLiteral("Red"), 3, 12000, 4000, 1, false, {}, false},
+                       {2, 2, QStringLiteral("Ben"), QStringLiteral("Blue"), 0, 0, 0, 0, false, {}, false}});
+    }
+    // Runs statements on the test's own connection; false with the first error.
+    bool execAll(const QStringList &statements, QString *error = nullptr)
+    {
+        QSqlDatabase db = connection();
+        bool ok = true;
+        for (const QString &sql : statements) {
+            QSqlQuery q(db);
+            if (!q.exec(sql)) {
+                if (error)
+                    *error = sql + QStringLiteral(": ") + q.lastError().text();
+                ok = false;
+                break;
+            }
+        }
+        db.close();
+        return ok;
     }
 
     // A connection of the test's own (another user of the file).
-    QSqlDatabase connection(const QString &options = QString())
+    QSqlDatabase connection(const QString &options = QString(), const QString &file = QString())
     {
         const QString name = QStringLiteral("test-%1").arg(m_connections.size());
         m_connections << name;
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
+        db.setDatabaseName(file.isEmpty() ? path : file);
         db.setConnectOptions(options);
         db.open();
         return db;
     }
-    QVariant value(const QString &sql)
+    QVariant value(const QString &sql, const QString &file = QString())
     {
-        QSqlDatabase db = connection(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlDatabase db = connection(QStringLiteral("QSQLITE_OPEN_READONLY"), file);
         QSqlQuery q(db);
         const QVariant v = q.exec(sql) && q.next() ? q.value(0) : QVariant();
         q.finish();
         db.close();
         return v;
+    }
+    // A file's schema as written and the rows of each of its tables: two
+    // files with the same contents give the same text.
+    QString contents(const QString &file)
+    {
+        QSqlDatabase db = connection(QStringLiteral("QSQLITE_OPEN_READONLY"), file);
+        QStringList out;
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY type, name"));
+        while (q.next()) {
+            out << q.value(2).toString();
+            if (q.value(0).toString() != QLatin1String("table"))
+                continue;
+            QSqlQuery rows(db);
+            rows.exec(QStringLiteral("SELECT * FROM \"%1\"").arg(q.value(1).toString()));
+            while (rows.next())
+                for (int c = 0; c < rows.record().count(); ++c)
+                    out << rows.value(c).toString();
+        }
+        q.finish();
+        db.close();
+        return out.join(QLatin1Char('|'));
     }
     QByteArray fileHash() const
     {

@@ -8,11 +8,70 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QtTest>
 
 using namespace zvt;
 using zvttest::ArchiveFixture;
+
+Q_DECLARE_METATYPE(zvt::archivefile::OpenState)
+
+namespace {
+bool run(const QString &program, const QStringList &arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The fixture's file made one the system will not let us change, as the
+// machine allows (root: an immutable flag, a read-only bind mount of its
+// folder), and made writable again however the test ends.
+class UnwritableFile {
+public:
+    explicit UnwritableFile(ArchiveFixture &f) : m_f(f) {}
+    ~UnwritableFile() { undo(); }
+
+    bool makeImmutable()
+    {
+        if (!run(QStringLiteral("chattr"), {QStringLiteral("+i"), m_f.path}))
+            return false;
+        m_immutable = m_f.path;
+        return true;
+    }
+    // The file is seen through a read-only view of its folder.
+    bool mountReadOnly()
+    {
+        const QString medium = m_f.dir.filePath(QStringLiteral("medium"));
+        if (!QDir().mkpath(medium) || !run(QStringLiteral("mount"), {QStringLiteral("--bind"), m_f.dir.path(), medium}))
+            return false;
+        m_medium = medium;
+        if (!run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), medium}))
+            return false;
+        m_path = m_f.path;
+        m_f.path = medium + QStringLiteral("/races.db");
+        return true;
+    }
+    void undo()
+    {
+        m_f.writer.reset(); // its connection would keep the mount busy
+        if (!m_immutable.isEmpty())
+            run(QStringLiteral("chattr"), {QStringLiteral("-i"), std::exchange(m_immutable, QString())});
+        if (!m_medium.isEmpty() && !run(QStringLiteral("umount"), {m_medium}))
+            run(QStringLiteral("umount"), {QStringLiteral("-l"), m_medium}); // never left behind
+        m_medium.clear();
+        if (!m_path.isEmpty())
+            m_f.path = std::exchange(m_path, QString());
+    }
+
+private:
+    ArchiveFixture &m_f;
+    QString m_immutable;
+    QString m_medium;
+    QString m_path;
+};
+}
 
 class TestArchiveFile : public QObject {
     Q_OBJECT
@@ -131,6 +190,102 @@ private slots:
         QCOMPARE(f.problems().size(), 1);
     }
 
+    // A table or column gone from a file of this version (dropped by hand or
+    // by another program) would take every record written to it: at open it
+    // is made again, once the file as it was is kept beside it; what cannot
+    // be made again (a key column, a name taken) sets the file aside as a
+    // damaged one. Either way it is told, and the next race is kept whole.
+    void incompleteSchema_repairedOrSetAside_toldAndTheNextRaceKept_data()
+    {
+        QTest::addColumn<QStringList>("damage");
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<bool>("repaired");
+        for (const char *table :
+             {"races", "entries", "laps", "events", "standings", "decisions", "series", "series_races"})
+            QTest::addRow("table %s", table) << QStringList{QStringLiteral("DROP TABLE %1").arg(table)}
+                                             << QString::fromLatin1(table) << true;
+        QTest::newRow("column laps.out (NOT NULL)") << QStringList{"ALTER TABLE laps DROP COLUMN out"} << "laps.out"
+                                                    << true;
+        QTest::newRow("column races.ended_at") << QStringList{"ALTER TABLE races DROP COLUMN ended_at"}
+                                               << "races.ended_at" << true;
+        QTest::newRow("two tables and a column")
+            << QStringList{"DROP TABLE laps", "DROP TABLE decisions", "ALTER TABLE standings DROP COLUMN mark"}
+            << "laps, decisions, standings.mark" << true;
+        QTest::newRow("key column entries.row")
+            << QStringList{"CREATE TABLE e2 (race_id INTEGER NOT NULL, car INTEGER NOT NULL, driver TEXT NOT NULL,"
+                           " car_name TEXT NOT NULL, controller TEXT NOT NULL, flag TEXT NOT NULL)",
+                           "INSERT INTO e2 SELECT race_id, car, driver, car_name, controller, flag FROM entries",
+                           "DROP TABLE entries", "ALTER TABLE e2 RENAME TO entries"}
+            << "entries.row" << false;
+        QTest::newRow("a view named laps")
+            << QStringList{"DROP TABLE laps", "CREATE VIEW laps AS SELECT 1 AS race_id"} << "laps" << false;
+    }
+    void incompleteSchema_repairedOrSetAside_toldAndTheNextRaceKept()
+    {
+        QFETCH(QStringList, damage);
+        QFETCH(QString, missing);
+        QFETCH(bool, repaired);
+        ArchiveFixture f;
+        f.startWriter();
+        f.wholeRace(1);
+        f.writer->waitIdle();
+        f.writer.reset();
+        QString error;
+        QVERIFY2(f.execAll({"INSERT INTO series (name, points, add_new_races, created_at)"
+                            " VALUES ('CUP', '10,8,6', 1, '2026-12-13T19:00:00')",
+                            "INSERT INTO series_races VALUES (1, 1)"},
+                           &error),
+                 qPrintable(error));
+        QVERIFY2(f.execAll(damage, &error), qPrintable(error));
+        const QString before = f.contents(f.path);
+
+        f.startWriter();
+        QCOMPARE(f.writer->state(), archivefile::OpenState::Ready);
+        const auto told = f.problems();
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.at(0).token, 0);
+        QCOMPARE(told.at(0).missing, missing);
+        QVERIFY2(told.at(0).message.contains(missing), qPrintable(told.at(0).message));
+        // The file as it was, kept whole beside the one in use.
+        const QString kept = repaired ? told.at(0).repairCopy : told.at(0).brokenCopy;
+        QVERIFY(kept.startsWith(f.path + (repaired ? ".before-repair-" : ".broken-")));
+        QCOMPARE(QDir(f.dir.path()).entryList({"races.db.*"}, QDir::Files), QStringList{QFileInfo(kept).fileName()});
+        QCOMPARE(f.contents(kept), before);
+        QCOMPARE(f.value(QStringLiteral("PRAGMA user_version"), kept).toInt(), archivefile::schemaVersion);
+        if (repaired) {
+            QVERIFY(told.at(0).brokenCopy.isEmpty());
+            // The first race's records are still there and still its own: a
+            // lost races (or series) row is made again for them.
+            QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM races")).toInt(), 1);
+            QCOMPARE(f.value(QStringLiteral("SELECT status FROM races WHERE id = 1")).toString(),
+                     missing == "races" ? "interrupted" : "ended");
+            QCOMPARE(f.value(QStringLiteral("SELECT name FROM series WHERE id = 1")).toString(),
+                     missing == "series" ? "SERIES 1" : "CUP");
+        } else {
+            QVERIFY(told.at(0).repairCopy.isEmpty());
+        }
+
+        // The next race is kept in every table, the new series' too.
+        f.wholeRace(2);
+        f.writer->waitIdle();
+        QCOMPARE(f.problems().size(), 1);
+        QCOMPARE(f.writer->stats().failedWrites, 0);
+        const qint64 race = f.writer->raceIdOf(2);
+        QCOMPARE(race, repaired ? 2 : 1); // after the first one, or first in a new file
+        const QString of = QStringLiteral(" WHERE race_id = %1").arg(race);
+        QCOMPARE(f.value("SELECT status FROM races WHERE id = " + QString::number(race)).toString(), "ended");
+        QCOMPARE(f.value("SELECT COUNT(*) FROM entries" + of).toInt(), 2);
+        QCOMPARE(f.value("SELECT COUNT(*) FROM events" + of).toInt(), 1);
+        QCOMPARE(f.value("SELECT COUNT(*) FROM laps" + of).toInt(), 3);
+        QCOMPARE(f.value("SELECT COUNT(*) FROM decisions" + of).toInt(), 1);
+        QCOMPARE(f.value("SELECT COUNT(*) FROM standings" + of).toInt(), 2);
+        // A series that takes every new race (still there when not dropped).
+        QCOMPARE(f.value("SELECT COUNT(*) FROM series_races" + of).toInt(),
+                 repaired && missing != "series" ? 1 : 0);
+        f.writer.reset();
+        QCOMPARE(f.value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+
     void newerVersion_isReadOnlyAndNeverChanged()
     {
         ArchiveFixture f;
@@ -160,18 +315,32 @@ private slots:
 
     // A disk that cannot take more (a size limit stands in for a full disk:
     // SQLite gives the same "database or disk is full"), a file another
-    // program holds locked, and a read-only medium.
+    // program holds locked, and files the system will not let us change (a
+    // read-only medium, an immutable file; SQLite opens them for reading
+    // without a word): those are told once when the file is opened. The race
+    // goes on, its loss is told once and counted, and what was stored stays.
     void unwritable_raceNotKeptToldOnceStoredStays_data()
     {
         QTest::addColumn<QString>("why");
-        QTest::newRow("disk full") << "full";
-        QTest::newRow("locked by another program") << "locked";
-        QTest::newRow("read-only medium") << "readonly";
+        QTest::addColumn<QString>("toldAtOpen");
+        QTest::addColumn<archivefile::OpenState>("state");
+        const QString readOnly = QStringLiteral("the file is read-only");
+        QTest::newRow("disk full") << "full" << QString() << archivefile::OpenState::Ready;
+        QTest::newRow("locked by another program") << "locked" << QString() << archivefile::OpenState::Ready;
+        QTest::newRow("opened read-only") << "readonly" << readOnly << archivefile::OpenState::ReadOnly;
+        QTest::newRow("immutable file") << "immutable" << readOnly << archivefile::OpenState::ReadOnly;
+        // Closed cleanly, a file in WAL mode cannot even be read there (no
+        // -shm can be made); left by a crash, its -wal and -shm are there.
+        QTest::newRow("read-only medium") << "medium" << readOnly << archivefile::OpenState::Unavailable;
+        QTest::newRow("read-only medium, left open") << "medium open" << readOnly << archivefile::OpenState::ReadOnly;
     }
     void unwritable_raceNotKeptToldOnceStoredStays()
     {
         QFETCH(QString, why);
+        QFETCH(QString, toldAtOpen);
+        QFETCH(archivefile::OpenState, state);
         ArchiveFixture f;
+        UnwritableFile unwritable(f);
         f.startWriter();
         f.begin(1);
         f.laps(1, 1, 10);
@@ -186,7 +355,28 @@ private slots:
             options.maxPageCount = int(pages);
         if (why == QLatin1String("readonly"))
             options.readOnlyMedium = true;
+        if (why == QLatin1String("medium")) {
+            // Closed by a connection that may write: no -wal or -shm stays.
+            QVERIFY(f.execAll({QStringLiteral("PRAGMA user_version")}));
+            QVERIFY(!QFileInfo::exists(f.path + QStringLiteral("-shm")));
+        }
+        if (why == QLatin1String("medium open")) {
+            other = f.connection(); // its -wal and -shm stay while it is open
+            QVERIFY(QSqlQuery(other).exec(QStringLiteral("SELECT COUNT(*) FROM laps")));
+        }
+        if (why == QLatin1String("immutable") && !unwritable.makeImmutable())
+            QSKIP("chattr +i is not possible here (it needs root and a file system that keeps the flag)");
+        if (why.startsWith(QLatin1String("medium")) && !unwritable.mountReadOnly())
+            QSKIP("a read-only bind mount is not possible here (it needs root and mount)");
         f.startWriter(options);
+        QCOMPARE(f.writer->state(), state);
+        // Told once, when the file is opened, before any race.
+        const auto atOpen = f.problems();
+        QCOMPARE(atOpen.size(), toldAtOpen.isEmpty() ? 0 : 1);
+        if (!toldAtOpen.isEmpty()) {
+            QCOMPARE(atOpen.at(0).token, 0);
+            QCOMPARE(atOpen.at(0).message, toldAtOpen);
+        }
         if (why == QLatin1String("locked")) {
             other = f.connection();
             QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")));
@@ -207,14 +397,20 @@ private slots:
         f.writer->waitIdle();
 
         int toldForRace = 0;
-        for (const auto &p : f.problems())
+        int toldForArchive = 0;
+        for (const auto &p : f.problems()) {
             toldForRace += p.token == 2;
+            toldForArchive += p.token == 0;
+        }
         QCOMPARE(toldForRace, 1);
+        QCOMPARE(toldForArchive, atOpen.size()); // not again with the race
+        QVERIFY(f.writer->stats().failedWrites >= 1);
         if (other.isValid()) {
             QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
             other.close();
         }
         f.writer.reset();
+        unwritable.undo();
         // What the first race stored is all there.
         QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM laps WHERE race_id = 1")).toInt(), 10);
         QVERIFY(f.value(QStringLiteral("SELECT COUNT(*) FROM laps WHERE race_id <> 1")).toInt() < 2000);
@@ -227,6 +423,7 @@ private slots:
         f.writer->waitIdle();
         QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM laps l JOIN races r ON r.id = l.race_id"
                                         " WHERE r.id = (SELECT MAX(id) FROM races)")).toInt(), 4);
+        QCOMPARE(f.writer->stats().failedWrites, 0);
     }
 
     void postedLap_isInTheFileWithin100ms()
