@@ -4,6 +4,7 @@
 #include "archive/racearchive.h"
 #include "race/racecontrol.h"
 #include "race/racesettings.h"
+#include "results/resultsdb.h"
 #include "session/racesession.h"
 #include "shell/format.h"
 #include "shell/holders.h"
@@ -40,6 +41,10 @@ void tell(const ArchiveWriter::Problem &p)
     QString text;
     if (p.token != 0)
         text = langtext(108).arg(p.message.toUpper());
+    else if (!p.repairCopy.isEmpty())
+        text = langtext(313).arg(p.missing.toUpper(), QDir::toNativeSeparators(p.repairCopy));
+    else if (!p.brokenCopy.isEmpty() && !p.missing.isEmpty())
+        text = langtext(314).arg(p.missing.toUpper(), QDir::toNativeSeparators(p.brokenCopy));
     else if (!p.brokenCopy.isEmpty())
         text = langtext(109).arg(QDir::toNativeSeparators(p.brokenCopy));
     else if (p.newerVersion)
@@ -48,7 +53,8 @@ void tell(const ArchiveWriter::Problem &p)
         text = langtext(111).arg(file, p.message.toUpper());
     std::fprintf(stderr, "zvt: race archive: %s\n", qPrintable(p.message.isEmpty() ? text : p.message));
     std::fflush(stderr);
-    // A race is never stopped by a dialog: the note goes on the race strip.
+    // A race is never stopped by a dialog: the note goes on the race strip,
+    // whenever the writer finds it (its start, its middle, its end).
     if (p.token != 0 || session->race().running()) {
         session->race().showNotice(text);
         return;
@@ -100,11 +106,13 @@ void wireRaceArchive(RaceSession &session)
     g_startupMessages.clear();
     if (RaceArchive *kept = session.archive())
         QObject::connect(kept, &RaceArchive::problem, kept, &tell);
+    archiveWriteErrors() = [] { return archive() ? archive()->writeErrors() : 0; };
 }
 
 void unwireRaceArchive()
 {
     g_startupMessages.clear();
+    archiveWriteErrors() = {};
 }
 
 bool offerCutOffRace()

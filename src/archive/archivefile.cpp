@@ -72,9 +72,11 @@ QString keepCopy(QSqlDatabase &db, const QString &path, QString *error)
 // immutable file, a read-only medium, no write permission). A write of the
 // header's version as it is, in a transaction rolled back, finds out and
 // changes nothing. Another program's lock is not a refusal.
-bool refusesWrites(QSqlDatabase &db, int version)
+bool refusesWrites(QSqlDatabase &db, int version, int busyTimeoutMs)
 {
     QSqlQuery q(db);
+    // A lock held elsewhere answers at once: no need to wait for it here.
+    q.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
     int code = 0;
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
         code = sqliteCode(q.lastError());
@@ -83,6 +85,7 @@ bool refusesWrites(QSqlDatabase &db, int version)
             code = sqliteCode(q.lastError());
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
     }
+    q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyTimeoutMs));
     return code == kReadOnly || code == kCannotOpen;
 }
 
@@ -170,7 +173,7 @@ OpenResult openOnce(const QString &path, const QString &connection, const OpenOp
                         .arg(schemaVersion);
         return r;
     }
-    if (refusesWrites(db, r.foundVersion)) {
+    if (refusesWrites(db, r.foundVersion, options.busyTimeoutMs)) {
         r.state = r.foundVersion == schemaVersion ? OpenState::ReadOnly : OpenState::Unavailable;
         r.message = kReadOnlyMessage;
         return r;

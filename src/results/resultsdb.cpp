@@ -1,12 +1,17 @@
 #include "results/resultsdb.h"
 #include "shell/datafolder.h"
 
-
 namespace zvt {
 
 QString ResultsDb::path()
 {
     return dataPath(QStringLiteral("races.db"));
+}
+
+std::function<qint64()> &archiveWriteErrors()
+{
+    static std::function<qint64()> count;
+    return count;
 }
 
 qint64 &chosenRace()

@@ -3,6 +3,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 namespace zvt {
 
@@ -20,6 +21,11 @@ public:
 private:
     ArchiveConnection m_connection;
 };
+
+// How many writes of the program's race archive failed in this run (0:
+// none, or no archive); the results list shows it when there are any. Set
+// by the program's wiring of the archive; empty: none known.
+std::function<qint64()> &archiveWriteErrors();
 
 // The race the results list chose for the race screen.
 qint64 &chosenRace();

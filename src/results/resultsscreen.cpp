@@ -64,6 +64,12 @@ ResultsScreen::ResultsScreen(QWidget *host) : Screen(QStringLiteral("results"), 
         m_rows.append(row);
         m_texts.append(text);
     }
+    // Races the archive could not keep in this run are not in the list:
+    // how many writes failed says so (only when any did).
+    m_writeErrors = makeBar(this, QStringLiteral("writeErrors"), kLeft, 7680, kWidth, 375);
+    setDesignFont(m_writeErrors, kArial, 9.75, true);
+    m_writeErrors->setGradient(Qt::black, Qt::black);
+    m_writeErrors->setTextColor(palette::amber);
     m_up = makeButton(this, QStringLiteral("up"), kLeft, 1500);
     m_down = makeButton(this, QStringLiteral("down"), kLeft + 1620, 1500);
     m_series = makeButton(this, QStringLiteral("series"), kLeft + 3240, 3000);
@@ -102,6 +108,9 @@ QString ResultsScreen::statusText(const QString &status)
         return QString();
     if (status == QLatin1String("abandoned"))
         return langtext(127, QStringLiteral("ABORTED"));
+    // The archive could not write all of it: what it holds stops there.
+    if (status == QLatin1String("not kept"))
+        return langtext(316, QStringLiteral("INCOMPLETE"));
     return langtext(124, QStringLiteral("INTERRUPTED"));
 }
 
@@ -133,6 +142,9 @@ void ResultsScreen::fillCaptions()
         m_count->setCaption(langtext(141, QStringLiteral("TAP A RACE TO PUT IT INTO THE SERIES OR TAKE IT OUT")));
     else
         m_count->setCaption(langtext(115, QStringLiteral("%1 RACES")).arg(m_races.size()));
+    const qint64 failed = archiveWriteErrors() ? archiveWriteErrors()() : 0;
+    m_writeErrors->setCaption(langtext(315, QStringLiteral("ARCHIVE WRITE ERRORS: %1")).arg(failed));
+    m_writeErrors->setVisible(failed > 0 && !choosing);
     showRows();
 }
 

@@ -30,14 +30,17 @@ public:
     GradientButton *downButton() const { return m_down; }
     GradientButton *seriesButton() const { return m_series; }
     GradientButton *menuButton() const { return m_menu; }
+    // "ARCHIVE WRITE ERRORS: n", shown when writes of this run failed.
+    GradientButton *writeErrorsLine() const { return m_writeErrors; }
     // The series whose races are being chosen; 0 for the plain list.
     qint64 choosingFor() const { return m_choosingFor; }
     bool inSeries(int n) const;
     void scrollBy(int rowsDown);
     void openRow(int n);
 
-    // How a race that did not end shows: aborted (by the person) or
-    // interrupted (cut off, not resumed); empty for an ended race.
+    // How a race that did not end shows: aborted (by the person),
+    // incomplete (the archive could not keep all of it) or interrupted (cut
+    // off, not resumed); empty for an ended race.
     static QString statusText(const QString &status);
     // The two lines a race shows in the list.
     static QString rowText(const RaceSummary &race, int language);
@@ -52,6 +55,7 @@ private:
 
     GradientButton *m_title;
     GradientButton *m_count;
+    GradientButton *m_writeErrors;
     QVector<GradientButton *> m_rows;
     QVector<HoverLabel *> m_texts;
     GradientButton *m_up;

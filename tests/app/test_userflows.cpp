@@ -6,6 +6,8 @@
 #include "programsession.h"
 #include "session/racesession.h"
 #include "archivewiring.h"
+#include "archive/racearchive.h"
+#include "results/resultsscreen.h"
 #include "config/configscreen.h"
 #include "drivers/drivermenu.h"
 #include "drivers/driverlist.h"
@@ -23,7 +25,11 @@
 #include "shell/screenmanager.h"
 #include "testsupport.h"
 
+#include <QLabel>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace zvt;
@@ -34,6 +40,24 @@ Screen *live(const QString &name)
     Screen *s = screens().find(name);
     return (s && !s->isClosing()) ? s : nullptr;
 }
+
+// The immutable flag on a file while this lives (root, a file system that
+// keeps it).
+struct Immutable {
+    bool set(const QString &file)
+    {
+        if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), file}) != 0)
+            return false;
+        path = file;
+        return true;
+    }
+    ~Immutable()
+    {
+        if (!path.isEmpty())
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
+    }
+    QString path;
+};
 
 // Answers every question with the given answer and counts them.
 struct Answering {
@@ -283,6 +307,123 @@ private slots:
         Answering again(true);
         QVERIFY(!offerCutOffRace()); // discarded, or resumed and aborted
         QVERIFY(again.questions.isEmpty());
+        endRaceSession();
+    }
+
+    // What the archive found wrong with its file when it opened it is told
+    // once at start-up, before the offer of a cut-off race: a table dropped
+    // (made again), a file the system will not let us change (then every
+    // race says on the strip that it is not kept).
+    void archiveProblemAtOpen_toldOnceAtStartUp_data()
+    {
+        QTest::addColumn<QString>("why");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("onTheStrip");
+        QTest::newRow("a table dropped")
+            << "dropped" << "THE RACE ARCHIVE WAS INCOMPLETE (LAPS MISSING). IT WAS REPAIRED; THE FILE AS IT WAS IS KEPT AS "
+            << QString();
+        QTest::newRow("immutable file") << "immutable" << "THE RACE ARCHIVE %1 CANNOT BE WRITTEN (THE FILE IS READ-ONLY)."
+                                        << "THIS RACE IS NOT BEING KEPT IN THE RACE ARCHIVE (THE FILE IS READ-ONLY).";
+    }
+    void archiveProblemAtOpen_toldOnceAtStartUp()
+    {
+        QFETCH(QString, why);
+        QFETCH(QString, told);
+        QFETCH(QString, onTheStrip);
+        createDataFolders();
+        const QString file = dataPath(QStringLiteral("races.db"));
+        startRaceSession(false); // makes the archive
+        raceSession()->archive()->writer().waitIdle();
+        endRaceSession();
+        Immutable immutable;
+        if (why == QLatin1String("dropped")) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damage"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open() && QSqlQuery(db).exec(QStringLiteral("DROP TABLE laps")));
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("damage"));
+        } else if (!immutable.set(file)) {
+            QSKIP("chattr +i is not possible here (it needs root and a file system that keeps the flag)");
+        }
+
+        startRaceSession(false);
+        QStringList shown;
+        setErrorPresenter([&shown] {
+            shown << tempform().temp21.caption;
+            return true;
+        });
+        QVERIFY(!offerCutOffRace());
+        QCOMPARE(shown.size(), 1);
+        if (told.contains(QLatin1String("%1")))
+            told = told.arg(QDir::toNativeSeparators(file));
+        QVERIFY2(shown.at(0).startsWith(QStringLiteral("RACE ARCHIVE\t") + told), qPrintable(shown.at(0)));
+        QVERIFY(!offerCutOffRace()); // once per start
+        QCOMPARE(shown.size(), 1);
+
+        RaceController &race = racecontrol();
+        QVERIFY(chooseRaceMode(3, "5", "50", &race.parameters()) == RaceModeChoice::Started);
+        QVERIFY(race.startFromHandover());
+        raceSession()->archive()->writer().waitIdle();
+        QCoreApplication::sendPostedEvents(raceSession()->archive());
+        QVERIFY2(race.notice().startsWith(onTheStrip), qPrintable(race.notice()));
+        QCOMPARE(onTheStrip.isEmpty(), race.notice().isEmpty());
+        QCOMPARE(raceSession()->archive()->writeErrors(), onTheStrip.isEmpty() ? 0 : 1);
+        QCOMPARE(shown.size(), 1); // during the race, no dialog
+        race.racecommand(8);
+        endRaceSession();
+    }
+
+    // The writer finds a fault in the middle of a race (here the file
+    // refuses the race's events from then on): the race strip says the race
+    // is not kept, the race goes on, and RESULTS counts the failed write.
+    void faultInTheMiddleOfARace_toldOnTheStripAndCountedInResults()
+    {
+        createDataFolders();
+        startRaceSession(false);
+        configform().cuports = "0";
+        screens().show("RBS");
+        QTRY_VERIFY(live("RBS_STATUS") && live("RBS_STATUS")->drawnLive());
+        {
+            Answering withoutACu(true);
+            QMetaObject::invokeMethod(qobject_cast<RaceSetupPanel *>(live("RBS_STATUS"))->menuEntry(1), "clicked");
+        }
+        QTRY_VERIFY(live("racing"));
+        RaceController &race = racecontrol();
+        QVERIFY(race.running());
+        RaceArchive *archive = raceSession()->archive();
+        archive->writer().waitIdle(); // the race is in the file
+        QCOMPARE(archive->writeErrors(), 0);
+        auto *notice = live("racing")->findChild<QLabel *>(QStringLiteral("notice"));
+        QVERIFY(notice && notice->text().isEmpty());
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fault"));
+            db.setDatabaseName(dataPath(QStringLiteral("races.db")));
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral(
+                "CREATE TRIGGER refused BEFORE INSERT ON events BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("fault"));
+
+        race.racecommand(5); // PAUSE: an event for the file
+        QTRY_VERIFY2(notice->text().startsWith(QStringLiteral("THIS RACE IS NOT BEING KEPT IN THE RACE ARCHIVE (REFUSED")),
+                     qPrintable(notice->text()));
+        QVERIFY(notice->isVisible());
+        QCOMPARE(archive->writeErrors(), 1);
+        race.racecommand(6); // CONTINUE: the race goes on, told once
+        archive->writer().waitIdle();
+        QCOMPARE(archive->writeErrors(), 1);
+        race.racecommand(8);
+
+        screens().show("results");
+        QTRY_VERIFY(live("results") && live("results")->drawnLive());
+        auto *results = qobject_cast<ResultsScreen *>(live("results"));
+        QVERIFY(results->writeErrorsLine()->isVisible());
+        QCOMPARE(results->writeErrorsLine()->caption(), QStringLiteral("ARCHIVE WRITE ERRORS: 1"));
+        QCOMPARE(results->raceCount(), 1); // what was written before the fault
+        const QString row = results->row(0)->findChild<HoverLabel *>()->text();
+        QVERIFY2(row.endsWith(QStringLiteral("INCOMPLETE")), qPrintable(row));
         endRaceSession();
     }
 

@@ -327,6 +327,8 @@ private slots:
         const QString readOnly = QStringLiteral("the file is read-only");
         QTest::newRow("disk full") << "full" << QString() << archivefile::OpenState::Ready;
         QTest::newRow("locked by another program") << "locked" << QString() << archivefile::OpenState::Ready;
+        // A lock is not a file that refuses writes: nothing told at open.
+        QTest::newRow("locked already at open") << "locked at open" << QString() << archivefile::OpenState::Ready;
         QTest::newRow("opened read-only") << "readonly" << readOnly << archivefile::OpenState::ReadOnly;
         QTest::newRow("immutable file") << "immutable" << readOnly << archivefile::OpenState::ReadOnly;
         // Closed cleanly, a file in WAL mode cannot even be read there (no
@@ -355,6 +357,10 @@ private slots:
             options.maxPageCount = int(pages);
         if (why == QLatin1String("readonly"))
             options.readOnlyMedium = true;
+        if (why == QLatin1String("locked at open")) {
+            other = f.connection();
+            QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        }
         if (why == QLatin1String("medium")) {
             // Closed by a connection that may write: no -wal or -shm stays.
             QVERIFY(f.execAll({QStringLiteral("PRAGMA user_version")}));

@@ -153,6 +153,7 @@ private slots:
         writeRaces(9);
         auto *list = open<ResultsScreen>(QStringLiteral("results"));
         QCOMPARE(list->raceCount(), 9);
+        QVERIFY(!list->writeErrorsLine()->isVisible()); // no write failed
         QVERIFY(list->row(5)->isVisible());
         const QString first = list->row(0)->findChild<HoverLabel *>()->text();
         QVERIFY2(first.contains(QStringLiteral("12/09/2026")) && first.contains(QStringLiteral("ABORTED")),

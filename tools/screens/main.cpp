@@ -419,6 +419,35 @@ QVector<Stop> stopsFor()
                       return marked >= 4;
                   },
                   300});
+    // A fault the archive's writer finds in the middle of a race (here the
+    // file refuses the race's events from then on, as a hand-made trigger
+    // makes it): the strip tells that the race is not kept, and RESULTS
+    // counts the failed write.
+    stops.append({QStringLiteral("race-board-not-kept"),
+                  [] {
+                      {
+                          ResultsDb db(true);
+                          QSqlQuery(db.db()).exec(QStringLiteral(
+                              "CREATE TRIGGER IF NOT EXISTS tour_refused BEFORE INSERT ON events"
+                              " BEGIN SELECT RAISE(ABORT, 'refused by a trigger'); END"));
+                      }
+                      startFromPanel(1, false);
+                  },
+                  [] {
+                      return shown(QStringLiteral("racing")) && !racecontrol().notice().isEmpty()
+                             && racecontrol().engine().row(1).laps >= 2;
+                  },
+                  300});
+    stops.append({QStringLiteral("results-write-errors"),
+                  [] {
+                      closeAll();
+                      {
+                          ResultsDb db(true);
+                          QSqlQuery(db.db()).exec(QStringLiteral("DROP TRIGGER IF EXISTS tour_refused"));
+                      }
+                      screens().show(QStringLiteral("results"));
+                  },
+                  [] { return shown(QStringLiteral("results")); }});
     // The CU's start button during a training: the race stops and the start
     // light screen counts down with the CU's lights (two red pairs lit).
     // Last: the CU's own sequence holds the cars for a while after it.
