@@ -445,6 +445,7 @@ QVector<Stop> stopsFor()
                           ResultsDb db(true);
                           QSqlQuery(db.db()).exec(QStringLiteral("DROP TRIGGER IF EXISTS tour_refused"));
                       }
+                      pickingSeries() = 0; // the plain list, not the series' races chosen before
                       screens().show(QStringLiteral("results"));
                   },
                   [] { return shown(QStringLiteral("results")); }});
