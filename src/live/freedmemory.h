@@ -1,4 +1,5 @@
 #pragma once
+#include <QtGlobal>
 
 namespace zvt {
 
@@ -7,4 +8,9 @@ namespace zvt {
 // for good); this tells it to let go. Costs a few milliseconds; does nothing
 // where the system gives no way to ask.
 void giveBackFreedMemory();
+
+// The bytes the program holds on its heap now (not what the system lends
+// it: the C library and a sanitizer keep freed memory); -1 where the system
+// gives no way to ask.
+qint64 heapInUseBytes();
 }

@@ -1,4 +1,5 @@
 #include "live/livegate.h"
+#include "live/rawrefusal.h"
 
 #include <QTcpSocket>
 #include <QTimer>
@@ -53,16 +54,17 @@ LiveGate::Verdict LiveGate::judge(const QByteArray &buffered, int maxHeaderBytes
 
 void LiveGate::incomingConnection(qintptr handle)
 {
+    ++m_seen;
+    const QString address = addressKey(peerAddressOf(handle));
+    if (openConnections() >= m_limits.maxConnections || connectionsFrom(address) >= m_limits.maxPerAddress) {
+        // Refused before a socket is made of it: a flood costs little.
+        ++m_refused;
+        refuseAndClose(handle, "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        return;
+    }
     auto *socket = new QTcpSocket(this);
     if (!socket->setSocketDescriptor(handle)) {
         delete socket;
-        return;
-    }
-    ++m_seen;
-    const QString address = addressKey(socket->peerAddress());
-    if (openConnections() >= m_limits.maxConnections || connectionsFrom(address) >= m_limits.maxPerAddress) {
-        ++m_refused;
-        refuse(socket, "503 Service Unavailable");
         return;
     }
     Watch w;

@@ -16,10 +16,10 @@ host on the network would:
 
 The race counts every lap meanwhile (its LAP lines equal those of the same
 trace replayed with no one watching), and the program's memory after the
-attacks is within 10 % of before. A sanitizer build (--sanitized) keeps
-shadow memory and red zones for what the floods allocated, which it never
-gives back: there the bound is 20 % (a plain build: 4 %, a sanitizer build:
-12 % after all six attacks).
+attacks is within 10 % of before: what it holds on its heap (zvt-replay
+--heap-every) and what the system lends it (VmRSS). A sanitizer build
+(--sanitized) keeps shadow memory and red zones it may never give back, so
+there VmRSS is shown, not checked.
 
 Usage: load_live.py [--sanitized] ZVT_BIN_DIR [SECONDS_PER_ATTACK] [ATTACK ...]
 Prints one line of figures per attack; exits non-zero on a failed check."""
@@ -39,6 +39,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from cutrace import lap, status  # noqa: E402
 
 GOOD = "127.0.0.1"
+SETTLE_SECONDS = int(os.environ.get("SETTLE", "10"))  # the program gives freed memory back within 8 s of a flood's end
 LOAD_TIMEOUT = 2.0
 
 
@@ -82,7 +83,7 @@ class Replay:
     def __init__(self, bin_dir, trace, archive, pace, hold):
         self.proc = subprocess.Popen(
             [os.path.join(bin_dir, "zvt-replay"), "--mode", "training", "--events", "--pace", str(pace),
-             "--archive", archive, "--live", "0", "--live-hold", str(hold), trace],
+             "--archive", archive, "--live", "0", "--live-hold", str(hold), "--heap-every", "250", trace],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, encoding="utf-8", env=measured_env())
         self.out, self.err = [], []
         self.lock = threading.Lock()
@@ -104,6 +105,15 @@ class Replay:
         for line in stream:
             with self.lock:
                 into.append(line.rstrip("\n"))
+
+    def heap_kb(self):
+        """The bytes on the program's heap as it last told them, in kB."""
+        with self.lock:
+            for line in reversed(self.err):
+                m = re.match(r"zvt-replay: heap \d+ (-?\d+)$", line)
+                if m:
+                    return int(m.group(1)) // 1024
+        return -1
 
     def rss_kb(self):
         with open("/proc/%d/status" % self.proc.pid) as f:
@@ -333,7 +343,6 @@ def main():
     args = sys.argv[1:]
     sanitized = "--sanitized" in args
     args = [a for a in args if a != "--sanitized"]
-    memory_bound = 1.20 if sanitized else 1.10
     bin_dir = args[0]
     seconds = float(args[1]) if len(args) > 1 else 10
     names = args[2:] or ["ws200", "ws500", "burst2000", "random4", "random8", "races"]
@@ -343,7 +352,7 @@ def main():
     failed = []
     with tempfile.TemporaryDirectory() as tmp:
         trace = os.path.join(tmp, "race.trace")
-        race_seconds = len(names) * (seconds + 3) + 20
+        race_seconds = len(names) * (seconds + 3) + SETTLE_SECONDS + 20
         write_trace(trace, race_seconds)
         archive = os.path.join(tmp, "races.db")
         # Past races for /api/races, and the laps as counted with no one watching.
@@ -361,26 +370,33 @@ def main():
         loop.run_until_complete(http_get(replay.port, "/api/races"))
         loop.run_until_complete(run_attack("none", replay.port, 3))
         time.sleep(1)
-        rss_before = replay.rss_kb()
-        print("memory before: %d kB" % rss_before, flush=True)
-        for name in names:
-            phone, p99, counts = loop.run_until_complete(run_attack(name, replay.port, seconds))
-            loop.run_until_complete(asyncio.sleep(2))  # the attack's sockets are gone
-            line = "%-10s loads %3d  failed %d  p99 %5.1f ms  max %5.1f ms  stream msgs %d drops %d  memory %+.1f %%  attacker %s" % (
-                name, len(phone.times), len(phone.failures), p99 * 1000, max(phone.times or [0]) * 1000,
-                phone.stream_messages, phone.stream_drops, percent(replay.rss_kb(), rss_before),
-                dict(sorted(counts.items())))
-            print(line, flush=True)
-            if phone.failures:
-                failed.append("%s: the phone's loads failed: %s" % (name, phone.failures[:5]))
-            if p99 > 0.100:
-                failed.append("%s: p99 %.1f ms" % (name, p99 * 1000))
-            if phone.stream_drops:
-                failed.append("%s: the phone's stream was dropped %d times" % (name, phone.stream_drops))
-        time.sleep(float(os.environ.get("SETTLE", "10")))  # the program tidies up within 8 s of a flood's end
-        rss_after = replay.rss_kb()
-        print("memory after: %d kB (%+.1f %%)" % (rss_after, percent(rss_after, rss_before)), flush=True)
-        if rss_after > rss_before * memory_bound:
+        rss_before, heap_before = replay.rss_kb(), replay.heap_kb()
+        print("memory before: %d kB, heap %d kB" % (rss_before, heap_before), flush=True)
+        def attack_round(round_names, round_seconds):
+            for name in round_names:
+                phone, p99, counts = loop.run_until_complete(run_attack(name, replay.port, round_seconds))
+                loop.run_until_complete(asyncio.sleep(2))  # the attack's sockets are gone
+                line = ("%-10s loads %3d  failed %d  p99 %5.1f ms  max %5.1f ms  stream msgs %d drops %d  "
+                        "memory %+.1f %% heap %+.1f %%  attacker %s") % (
+                    name, len(phone.times), len(phone.failures), p99 * 1000, max(phone.times or [0]) * 1000,
+                    phone.stream_messages, phone.stream_drops, percent(replay.rss_kb(), rss_before),
+                    percent(replay.heap_kb(), heap_before), dict(sorted(counts.items())))
+                print(line, flush=True)
+                if phone.failures:
+                    failed.append("%s: the phone's loads failed: %s" % (name, phone.failures[:5]))
+                if p99 > 0.100:
+                    failed.append("%s: p99 %.1f ms" % (name, p99 * 1000))
+                if phone.stream_drops:
+                    failed.append("%s: the phone's stream was dropped %d times" % (name, phone.stream_drops))
+            time.sleep(SETTLE_SECONDS)
+
+        attack_round(names, seconds)
+        rss_after, heap_after = replay.rss_kb(), replay.heap_kb()
+        print("memory after: %d kB (%+.1f %%), heap %d kB (%+.1f %%)" % (
+            rss_after, percent(rss_after, rss_before), heap_after, percent(heap_after, heap_before)), flush=True)
+        if heap_before <= 0 or heap_after > heap_before * 1.10:
+            failed.append("heap %d kB after, %d kB before" % (heap_after, heap_before))
+        if not sanitized and rss_after > rss_before * 1.10:
             failed.append("memory %d kB after, %d kB before" % (rss_after, rss_before))
         replay.proc.wait(timeout=race_seconds + 60)
         if replay.proc.returncode != 0:

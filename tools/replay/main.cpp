@@ -1,6 +1,7 @@
 // zvt-replay: runs a recorded CU session through the poller and the race
 // engine with simulated time and prints what the board would have counted.
 #include "archive/racearchive.h"
+#include "live/freedmemory.h"
 #include "live/livetiming.h"
 #include "live/livewords.h"
 #include "shell/holders.h"
@@ -13,6 +14,7 @@
 #include "shell/clock.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <QTextStream>
@@ -21,7 +23,8 @@
 #include <memory>
 
 namespace {
-const char *const kLiveLanguageUsage = "  --live-lang L the live page's words in de, en or es (default: en)";
+const char *const kLiveLanguageUsage = "  --live-lang L the live page's words in de, en or es (default: en)\n"
+                                       "  --heap-every MS  the bytes on the heap every MS ms, as HEAP lines on stderr";
 
 // The race the archive holds as cut off, for --resume.
 bool loadCutOffRace(const QString &path, zvt::ReplayOptions *options, qint64 *raceId, QString *error)
@@ -52,6 +55,19 @@ int takeLiveLanguage(QStringList *args, QString *error)
     args->remove(at, std::min(2, int(args->size()) - at));
     return language;
 }
+
+// "--heap-every MS" (this tool's own option, taken out before the replay's):
+// 0 for none, -1 for a value that is no positive number.
+int takeHeapEvery(QStringList *args)
+{
+    const int at = int(args->indexOf(QLatin1String("--heap-every")));
+    if (at < 0)
+        return 0;
+    bool ok = false;
+    const int ms = at + 1 < args->size() ? args->at(at + 1).toInt(&ok) : 0;
+    args->remove(at, std::min(2, int(args->size()) - at));
+    return ok && ms > 0 ? ms : -1;
+}
 }
 
 int main(int argc, char **argv)
@@ -70,6 +86,29 @@ int main(int argc, char **argv)
         err << "zvt-replay: " << languageError << '\n';
         return 2;
     }
+
+    // How much the program holds while it runs, for the live timing's load test.
+    const int heapEvery = takeHeapEvery(&args);
+    if (heapEvery < 0) {
+        err << "zvt-replay: --heap-every takes a number of ms above 0\n";
+        return 2;
+    }
+    // Told from the replay's steps while the race runs (they leave no event
+    // loop running), from a timer while the page is served on afterwards.
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    qint64 heapDue = 0;
+    auto reportHeapWhenDue = [&err, &sinceStart, &heapDue, heapEvery] {
+        if (heapEvery <= 0 || sinceStart.elapsed() < heapDue)
+            return;
+        heapDue = sinceStart.elapsed() + heapEvery;
+        err << "zvt-replay: heap " << sinceStart.elapsed() << ' ' << zvt::heapInUseBytes() << '\n';
+        err.flush();
+    };
+    QTimer heapReport;
+    QObject::connect(&heapReport, &QTimer::timeout, reportHeapWhenDue);
+    if (heapEvery > 0)
+        heapReport.start(heapEvery);
 
     zvt::ReplayOptions options;
     QString tracePath;
@@ -137,8 +176,11 @@ int main(int argc, char **argv)
             announcer->setSettings(s);
         }
     };
-    if (speech)
-        options.tick = [speech](qint64) { speech->tick(); };
+    options.tick = [speech, &reportHeapWhenDue](qint64) {
+        if (speech)
+            speech->tick();
+        reportHeapWhenDue();
+    };
     // When the trace is over: what is said waits to be said, the archive
     // written out, the live page served on for a while.
     options.detach = [&] {
