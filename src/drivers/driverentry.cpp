@@ -477,13 +477,9 @@ void DriverEntry::deleteDriver()
 void DriverEntry::cancel()
 {
     // Also reached through the keyboard's ESC while the sheet still fills.
-    if (auto *menu = qobject_cast<DriverMenu *>(screens().find(QStringLiteral("drivermenue")))) {
-        if (HoverLabel *name = menu->sevLabel2(m_slot)) {
-            QString text = name->text();
-            text.remove(DriverMenu::inUseMark());
-            name->setText(text);
-        }
-    }
+    // The menu knows which of its rows shows the slot (any group's).
+    if (auto *menu = qobject_cast<DriverMenu *>(screens().find(QStringLiteral("drivermenue"))))
+        menu->releaseSlot(m_slot);
     closeWith(QStringLiteral("CANCEL"));
 }
 

@@ -5,10 +5,12 @@
 #include "shell/controls.h"
 #include "shell/format.h"
 #include "shell/holders.h"
+#include "shell/keyboardnav.h"
 #include "shell/language.h"
 #include "shell/screenmanager.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTimer>
 
 namespace zvt {
@@ -23,8 +25,7 @@ const QString kInUse(QStringLiteral("\n"));
 constexpr int kSlotLeft = 4320, kSlotTop = 3360, kSlotPitch = 600, kSlotWidth = 6975, kSlotHeight = 495;
 constexpr int kNumberWidth = 375;
 constexpr int kFlagLeft = 60, kFlagTop = 60, kFlagWidth = 600, kFlagHeight = 375;
-
-
+constexpr int kGroupTop = 2760, kGroupHeight = 375, kArrowWidth = 495;
 
 GradientButton *makeBar(QWidget *parent, const char *name, int l, int t, int w, int h)
 {
@@ -46,9 +47,24 @@ DriverMenu::DriverMenu(QWidget *host) : Screen(QStringLiteral("drivermenue"), ho
     m_add->setGradient(palette::darkRed, Qt::black);
     m_add->setCaption(QStringLiteral("+"));
     m_add->setCursor(Qt::PointingHandCursor);
-    m_group = makeBar(this, "roLabel2", kSlotLeft, 2760, kSlotWidth, 375);
-    setDesignFont(m_group, QStringLiteral("Arial"), 9.75, true);
-    m_group->setGradient(Qt::black, Qt::black);
+    m_groupBar = makeBar(this, "roLabel2", kSlotLeft, kGroupTop, kSlotWidth, kGroupHeight);
+    setDesignFont(m_groupBar, QStringLiteral("Arial"), 9.75, true);
+    m_groupBar->setGradient(Qt::black, Qt::black);
+    // The arrows lie on the bar's ends, fading into it like the "+" into
+    // the title.
+    m_previous = makeBar(this, "groupPrevious", kSlotLeft, kGroupTop, kArrowWidth, kGroupHeight);
+    m_previous->setGradient(palette::darkRed, Qt::black);
+    m_next = makeBar(this, "groupNext", kSlotLeft + kSlotWidth - kArrowWidth, kGroupTop, kArrowWidth, kGroupHeight);
+    m_next->setGradient(Qt::black, palette::darkRed);
+    for (GradientButton *arrow : {m_previous, m_next}) {
+        setDesignFont(arrow, QStringLiteral("Arial"), 9.75, true);
+        arrow->setHoverTextColor(palette::yellow);
+        arrow->setCursor(Qt::PointingHandCursor);
+    }
+    m_previous->setCaption(QStringLiteral("\u25C0"));
+    m_next->setCaption(QStringLiteral("\u25B6"));
+    connect(m_previous, &GradientButton::clicked, this, [this] { turnGroup(-1); });
+    connect(m_next, &GradientButton::clicked, this, [this] { turnGroup(1); });
 
     for (int n = 0; n < rows; ++n) {
         auto *slot = new GradientButton(this);
@@ -80,12 +96,12 @@ DriverMenu::DriverMenu(QWidget *host) : Screen(QStringLiteral("drivermenue"), ho
         m_flags.append(flag);
         m_numbers.append(number);
 
-        connect(slot, &GradientButton::clicked, this, [this, n] { editdriver(n); });
-        connect(name, &HoverLabel::clicked, this, [this, n] { editdriver(n); });
-        connect(flag, &Picture::clicked, this, [this, n] { editdriver(n); });
+        connect(slot, &GradientButton::clicked, this, [this, n] { editdriver(firstSlot() + n); });
+        connect(name, &HoverLabel::clicked, this, [this, n] { editdriver(firstSlot() + n); });
+        connect(flag, &Picture::clicked, this, [this, n] { editdriver(firstSlot() + n); });
         connect(number, &HoverLabel::clicked, this, [this, n] {
             if (!m_switchon)
-                editdriver(n);
+                editdriver(firstSlot() + n);
         });
         connect(slot, &GradientButton::hovered, this, [this, n] { setSlotColours(n, true); });
         connect(slot, &GradientButton::left, this, [this, n] { setSlotColours(n, false); });
@@ -98,7 +114,7 @@ DriverMenu::DriverMenu(QWidget *host) : Screen(QStringLiteral("drivermenue"), ho
     m_menu->setGradient(Qt::black, Qt::black);
     m_menu->setCursor(Qt::PointingHandCursor);
 
-    connect(m_add, &GradientButton::clicked, this, [this] { adddriver(0); });
+    connect(m_add, &GradientButton::clicked, this, [this] { adddriver(m_group); });
     connect(m_switch, &GradientButton::clicked, this, &DriverMenu::toggleSwitch);
     connect(m_menu, &GradientButton::clicked, this, &DriverMenu::leaveMenu);
 
@@ -111,6 +127,9 @@ DriverMenu::DriverMenu(QWidget *host) : Screen(QStringLiteral("drivermenue"), ho
         if (!savedriverlist(&error))
             QTimer::singleShot(0, [error] { showerror(QStringLiteral("DRIVER.LST"), error); });
     });
+    // The screen takes the keys itself where no control has them, so
+    // PageUp and PageDown turn the group without a Tab first.
+    setFocusPolicy(Qt::StrongFocus);
     setShowAgainOnFocusLoss(true);
 }
 
@@ -130,52 +149,107 @@ QString DriverMenu::withoutBlanks(const QString &text)
     return text.mid(a, b - a);
 }
 
+int DriverMenu::rowOf(int slot) const
+{
+    const int row = slot - firstSlot();
+    return slot >= 0 && row >= 0 && row < rows ? row : -1;
+}
+
 void DriverMenu::fillCaptions()
 {
     m_title->setCaption(kBlanks + langtext(1, QStringLiteral("DRIVER LIST")));
     m_switch->setCaption(langtext(12, QStringLiteral("SWITCH DRIVER")));
     m_menu->setCaption(langtext(11, QStringLiteral("MENU")));
-    m_group->setCaption(QStringLiteral("DRIVER GROUP ") + QString::number(1));
-    for (int n = 0; n < rows; ++n)
-        setSlotColours(n, false);
     showdrivers();
+}
+
+void DriverMenu::afterFadeIn()
+{
+    // Someone using the keys gets the first control (the screen's own
+    // opening does that); otherwise the screen takes the keys itself, so
+    // PageUp and PageDown work without a Tab first.
+    QWidget *focus = QApplication::focusWidget();
+    if (!keyboardInUse() && !(focus && isAncestorOf(focus)))
+        setFocus(Qt::OtherFocusReason);
+}
+
+void DriverMenu::keyPressEvent(QKeyEvent *event)
+{
+    int step = 0;
+    if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        const QWidget *focus = QApplication::focusWidget();
+        const bool onArrow = focus == m_previous || focus == m_next;
+        switch (event->key()) {
+        case Qt::Key_PageUp: step = -1; break;
+        case Qt::Key_PageDown: step = 1; break;
+        case Qt::Key_Left: step = onArrow ? -1 : 0; break;
+        case Qt::Key_Right: step = onArrow ? 1 : 0; break;
+        default: break;
+        }
+    }
+    if (step == 0) {
+        Screen::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!isClosing())
+        turnGroup(step);
+}
+
+bool DriverMenu::showGroup(int group)
+{
+    if (group < 0 || group >= groups || busy())
+        return false;
+    m_group = group;
+    showdrivers();
+    return true;
+}
+
+bool DriverMenu::turnGroup(int step)
+{
+    return showGroup(((m_group + step) % groups + groups) % groups);
 }
 
 void DriverMenu::showdrivers()
 {
+    m_groupBar->setCaption(QStringLiteral("DRIVER GROUP ") + QString::number(m_group + 1));
     for (int n = 0; n < rows; ++n)
-        showSlot(n);
+        showSlot(firstSlot() + n);
+    markPicks();
 }
 
 void DriverMenu::showSlot(int slot)
 {
+    const int row = rowOf(slot);
+    if (row < 0)
+        return;
     QFont f(QStringLiteral("Arial"));
     f.setPixelSize(qMax(1, qRound(10.0 * screens().scaley() * 96.0 / 72.0)));
-    m_names[slot]->setFont(f);
+    m_names[row]->setFont(f);
     const QString line = driverSlot(slot);
     if (line.isEmpty()) {
-        clearSlot(slot);
+        clearRow(row);
         return;
     }
     const DriverRecord r = DriverRecord::parse(line);
     QString text = kBlanks + r.name;
     if (!r.car.isEmpty())
         text += kBreak + kBlanks + r.car;
-    m_names[slot]->setText(text);
-    m_numbers[slot]->setText(r.controller);
+    m_names[row]->setText(text);
+    m_numbers[row]->setText(r.controller);
     const QString flag = existingFlagPath(r.flag);
-    if (flag.isEmpty() || !m_flags[slot]->load(flag))
-        m_flags[slot]->clearPicture();
+    if (flag.isEmpty() || !m_flags[row]->load(flag))
+        m_flags[row]->clearPicture();
 }
 
-void DriverMenu::clearSlot(int slot)
+void DriverMenu::clearRow(int row)
 {
-    m_names[slot]->clear();
-    m_numbers[slot]->clear();
-    m_flags[slot]->clearPicture();
+    m_names[row]->clear();
+    m_numbers[row]->clear();
+    m_flags[row]->clearPicture();
 }
 
-void DriverMenu::copySlot(int from, int to)
+void DriverMenu::copyRow(int from, int to)
 {
     m_names[to]->setText(m_names[from]->text());
     m_numbers[to]->setText(m_numbers[from]->text());
@@ -185,9 +259,9 @@ void DriverMenu::copySlot(int from, int to)
         m_flags[to]->clearPicture();
 }
 
-void DriverMenu::setSlotColours(int slot, bool hover)
+void DriverMenu::setSlotColours(int row, bool hover)
 {
-    GradientButton *b = m_slots[slot];
+    GradientButton *b = m_slots[row];
     const bool picked = b->tag == QLatin1String("1");
     if (hover)
         b->setGradient(Qt::black, picked ? kTeal : Qt::black);
@@ -195,12 +269,33 @@ void DriverMenu::setSlotColours(int slot, bool hover)
         b->setGradient(picked ? kTeal : palette::darkRed, Qt::black);
 }
 
+void DriverMenu::markPicks()
+{
+    // A pick belongs to its slot, not to the row: another group shows its
+    // rows unpicked, and the pick is back when its group is.
+    for (int n = 0; n < rows; ++n) {
+        m_slots[n]->tag = m_picked.contains(firstSlot() + n) ? QStringLiteral("1") : QString();
+        setSlotColours(n, false);
+    }
+}
+
+void DriverMenu::releaseSlot(int slot)
+{
+    const int row = rowOf(slot);
+    if (row < 0)
+        return;
+    QString text = m_names[row]->text();
+    text.remove(kInUse);
+    m_names[row]->setText(text);
+}
+
 void DriverMenu::editdriver(int slot)
 {
-    if (slot < 0 || slot >= rows || busy())
+    const int row = rowOf(slot);
+    if (row < 0 || busy())
         return;
-    if (withoutBlanks(m_names[slot]->text()).isEmpty() && !m_switchon) {
-        adddriver(slot / driverGroupSize);
+    if (withoutBlanks(m_names[row]->text()).isEmpty() && !m_switchon) {
+        adddriver(m_group);
         return;
     }
     if (m_switchon) {
@@ -226,25 +321,34 @@ void DriverMenu::entryClosed(int slot)
     const QString outcome = tempform().driverEntry.caption;
     if (outcome == QLatin1String("DEL")) {
         deletedriver(slot);
-    } else if (outcome != QLatin1String("CANCEL")) {
+    } else if (outcome == QLatin1String("CANCEL")) {
+        releaseSlot(slot); // also when the entry was closed from outside
+    } else {
         setDriverSlot(slot, outcome);
         showSlot(slot);
     }
     raise();
+    // The keys go on where they were: on the row, or the menu itself
+    // (disabled while the entry was open, it had lost the focus).
+    const int row = rowOf(slot);
+    if (keyboardInUse() && row >= 0 && isKeyboardControl(m_slots[row]))
+        m_slots[row]->setFocus(Qt::OtherFocusReason);
+    else if (!keyboardInUse())
+        setFocus(Qt::OtherFocusReason);
 }
 
 void DriverMenu::adddriver(int group)
 {
     // In switch mode a click picks slots; adding would leave the in-use mark
     // behind on a slot that is then only picked.
-    if (busy() || m_switchon || group < 0 || group > 3)
+    if (busy() || m_switchon || group < 0 || group >= groups)
         return;
-    // Only group 1 has rows on this screen.
-    const int first = group * driverGroupSize;
-    for (int n = first; n < first + driverGroupSize && n < rows; ++n) {
+    if (group != m_group && !showGroup(group))
+        return;
+    for (int n = 0; n < rows; ++n) {
         if (withoutBlanks(m_names[n]->text()).isEmpty()) {
             m_names[n]->setText(kInUse);
-            editdriver(n);
+            editdriver(firstSlot() + n);
             return;
         }
     }
@@ -252,7 +356,7 @@ void DriverMenu::adddriver(int group)
 
 void DriverMenu::deletedriver(int slot)
 {
-    if (slot < 0 || slot >= rows || sliding())
+    if (rowOf(slot) < 0 || sliding())
         return;
     m_slideSlot = slot;
     m_slideOffset = 0;
@@ -266,7 +370,7 @@ void DriverMenu::slideStep()
     m_slideOffset += 15;
     const double sy = screens().scaley();
     const int shift = qRound(m_slideOffset * sy / 15.0);
-    const int n = m_slideSlot;
+    const int n = rowOf(m_slideSlot);
     m_names[n]->move(m_names[n]->x(), shift);
     m_numbers[n]->move(m_numbers[n]->x(), shift);
     m_flags[n]->move(m_flags[n]->x(), qRound(kFlagTop * sy / 15.0) + shift);
@@ -277,25 +381,27 @@ void DriverMenu::slideStep()
 void DriverMenu::finishDelete()
 {
     m_slideTimer.stop();
-    const int n = m_slideSlot;
+    // The group cannot turn while the row slides: the slot is still shown.
+    const int slot = m_slideSlot;
+    const int row = rowOf(slot);
     m_slideSlot = -1;
     const double sy = screens().scaley();
-    setDriverSlot(n, QString());
-    clearSlot(n);
-    m_names[n]->move(m_names[n]->x(), 0);
-    m_numbers[n]->move(m_numbers[n]->x(), 0);
-    m_flags[n]->move(m_flags[n]->x(), qRound(kFlagTop * sy / 15.0));
+    setDriverSlot(slot, QString());
+    clearRow(row);
+    m_names[row]->move(m_names[row]->x(), 0);
+    m_numbers[row]->move(m_numbers[row]->x(), 0);
+    m_flags[row]->move(m_flags[row]->x(), qRound(kFlagTop * sy / 15.0));
 
-    // Close the gap within the group.
-    const int last = groupFirstSlot(n) + driverGroupSize - 1;
-    for (int m = n; m < last; ++m) {
+    // Close the gap within the group; the other groups keep their slots.
+    const int last = groupFirstSlot(slot) + driverGroupSize - 1;
+    for (int m = slot; m < last; ++m)
         setDriverSlot(m, driverSlot(m + 1));
-        if (m + 1 < rows)
-            copySlot(m + 1, m);
-    }
     setDriverSlot(last, QString());
-    if (last < rows)
-        clearSlot(last);
+    for (int n = row; n < rows - 1; ++n)
+        copyRow(n + 1, n);
+    clearRow(rows - 1);
+    // A pick moves with its driver (switch mode is off here, but be sure).
+    m_picked.clear();
 }
 
 void DriverMenu::toggleSwitch()
@@ -311,35 +417,32 @@ void DriverMenu::toggleSwitch()
     m_menu->setEnabled(true);
     m_switch->setCaption(langtext(12, QStringLiteral("SWITCH DRIVER")));
     m_switchon = 0;
-    for (int n = 0; n < rows; ++n) {
-        m_slots[n]->tag.clear();
-        setSlotColours(n, false);
-    }
+    m_picked.clear();
+    markPicks();
 }
 
 void DriverMenu::switchSelect(int slot)
 {
-    GradientButton *b = m_slots[slot];
-    b->tag = b->tag == QLatin1String("1") ? QString() : QStringLiteral("1");
-    setSlotColours(slot, false);
-
-    QVector<int> picked;
-    for (int n = 0; n < rows; ++n)
-        if (m_slots[n]->tag == QLatin1String("1"))
-            picked.append(n);
-    if (picked.size() != 2)
+    if (m_picked.contains(slot))
+        m_picked.removeAll(slot);
+    else
+        m_picked.append(slot);
+    markPicks();
+    if (m_picked.size() != 2)
         return;
-    const int p = picked[0], q = picked[1];
+    // The two may lie in different groups: a driver of group 3 can so be
+    // brought into group 1, the one the race grid takes.
+    const int p = m_picked[0], q = m_picked[1];
     const QString lp = driverSlot(p), lq = driverSlot(q);
     DriverRecord a = DriverRecord::parse(lp.isEmpty() ? emptyRecordLine() : lp);
-    DriverRecord b2 = DriverRecord::parse(lq.isEmpty() ? emptyRecordLine() : lq);
+    DriverRecord b = DriverRecord::parse(lq.isEmpty() ? emptyRecordLine() : lq);
     // With both labels set, each slot keeps its own controller label.
-    if (!a.controller.isEmpty() && !b2.controller.isEmpty())
-        std::swap(a.controller, b2.controller);
+    if (!a.controller.isEmpty() && !b.controller.isEmpty())
+        std::swap(a.controller, b.controller);
     setDriverSlot(q, a.format());
-    setDriverSlot(p, b2.format());
-    showdrivers();
+    setDriverSlot(p, b.format());
     toggleSwitch();
+    showdrivers();
 }
 
 void DriverMenu::leaveMenu()

@@ -2,8 +2,8 @@
 #include <QString>
 
 namespace zvt {
-// The driver list has 24 slots in four groups of six; the driver screens
-// show group 1 (slots 0-5), the race board shows slots 0-5 as rows 1-6.
+// The driver list has 24 slots in four groups of six; the driver menu shows
+// one group at a time, the race board shows slots 0-5 (group 1) as rows 1-6.
 constexpr int driverSlotCount = 24;
 constexpr int driverGroupSize = 6;
 
