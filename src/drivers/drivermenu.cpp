@@ -57,7 +57,7 @@ DriverMenu::DriverMenu(QWidget *host) : Screen(QStringLiteral("drivermenue"), ho
     m_next = makeBar(this, "groupNext", kSlotLeft + kSlotWidth - kArrowWidth, kGroupTop, kArrowWidth, kGroupHeight);
     m_next->setGradient(Qt::black, palette::darkRed);
     for (GradientButton *arrow : {m_previous, m_next}) {
-        setDesignFont(arrow, QStringLiteral("Arial"), 9.75, true);
+        setDesignFont(arrow, QStringLiteral("Arial"), 12, true);
         arrow->setHoverTextColor(palette::yellow);
         arrow->setCursor(Qt::PointingHandCursor);
     }

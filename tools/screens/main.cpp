@@ -149,6 +149,30 @@ QVector<Stop> stopsFor()
     simple(QStringLiteral("race-setup-menu"), QStringLiteral("racesetup"));
     simple(QStringLiteral("tech-menu"), QStringLiteral("setupmenue"));
     simple(QStringLiteral("driver-menu"), QStringLiteral("drivermenue"));
+    // A club evening's third group (slots 12 to 16, one place free), turned
+    // to by the bar's arrow as a person does it.
+    stops.append({QStringLiteral("driver-menu-group-3"),
+                  [] {
+                      closeAll();
+                      const QStringList third{
+                          QStringLiteral("Sofia Lindqvist\tVolvo 240 Turbo\t1\tsweden.png"),
+                          QStringLiteral("Tom\u00e1\u0161 Hor\u00e1k\tSkoda 130 RS\t2\tczech_republic.png"),
+                          QStringLiteral("Aoife Byrne\tLotus Eleven\t3\tireland.png"),
+                          QStringLiteral("Kenji Mori\tToyota 2000GT\t4\tjapan.png"),
+                          QStringLiteral("In\u00eas Duarte\tPorsche 911 RSR\t5\tportugal.png")};
+                      for (int n = 0; n < third.size(); ++n)
+                          if (driverSlot(12 + n).trimmed().isEmpty())
+                              setDriverSlot(12 + n, third.at(n));
+                      if (Screen *m = screens().show(QStringLiteral("drivermenue")))
+                          for (int turn = 0; turn < 2; ++turn)
+                              click(m->findChild<GradientButton *>(QStringLiteral("groupNext")));
+                  },
+                  [] {
+                      Screen *m = live(QStringLiteral("drivermenue"));
+                      auto *bar = m ? m->findChild<GradientButton *>(QStringLiteral("roLabel2")) : nullptr;
+                      return shown(QStringLiteral("drivermenue")) && bar
+                             && bar->caption() == QLatin1String("DRIVER GROUP 3");
+                  }});
     stops.append({QStringLiteral("driver-entry"),
                   [] {
                       openAlone(QStringLiteral("drivermenue"));
