@@ -275,6 +275,37 @@ private slots:
         QVERIFY(m->sevLabel1(5)->text().isEmpty());
     }
 
+    // A hand-edited list of eight lines: groups 3 and 4 read free, and a
+    // driver added to group 3 fills the list up to 24 slots around it.
+    void shortList_addIntoGroupThree_fillsTheListUpTo24()
+    {
+        World w;
+        QVERIFY(writeTextLines(w.app.zvt("DRIVER.LST"), {"A\t\t1\t", "", "", "", "", "", "G\t\t2\t", "H\t\t3\t"}));
+        loaddriverlist();
+        QCOMPARE(tempform().fahrerlist.size(), 8);
+        DriverMenu *m = w.openMenu();
+        QVERIFY(m);
+        QVERIFY(!m->showGroup(4));
+        QVERIFY(!m->showGroup(-1));
+        QVERIFY(m->showGroup(3));
+        QCOMPARE(m->roLabel2()->caption(), QString("DRIVER GROUP 4"));
+        QVERIFY(m->showGroup(2));
+        for (int n = 0; n < DriverMenu::rows; ++n)
+            QVERIFY(m->sevLabel2(n)->text().isEmpty());
+        click(m->roLabel3());
+        DriverEntry *e = w.entry();
+        QVERIFY(e);
+        QCOMPARE(e->slot(), 12);
+        e->sevText1(0)->setText("New");
+        click(e->command1(1));
+        QTRY_VERIFY(!screens().find("fahrereingabe"));
+        QCOMPARE(tempform().fahrerlist.size(), 24);
+        QCOMPARE(driverSlot(12), QString("New\t\t1\t"));
+        QCOMPARE(tempform().fahrerlist.mid(6, 2), QStringList({"G\t\t2\t", "H\t\t3\t"}));
+        QVERIFY(m->showGroup(1));
+        QCOMPARE(m->sevLabel1(1)->text(), QString("3"));
+    }
+
     void exchange_data()
     {
         QTest::addColumn<QStringList>("before");
