@@ -192,8 +192,7 @@ void DriverMenu::keyPressEvent(QKeyEvent *event)
         return;
     }
     event->accept();
-    if (!isClosing())
-        turnGroup(step);
+    turnGroup(step);
 }
 
 bool DriverMenu::showGroup(int group)
@@ -400,8 +399,6 @@ void DriverMenu::finishDelete()
     for (int n = row; n < rows - 1; ++n)
         copyRow(n + 1, n);
     clearRow(rows - 1);
-    // A pick moves with its driver (switch mode is off here, but be sure).
-    m_picked.clear();
 }
 
 void DriverMenu::toggleSwitch()
