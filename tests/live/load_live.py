@@ -16,10 +16,10 @@ host on the network would:
 
 The race counts every lap meanwhile (its LAP lines equal those of the same
 trace replayed with no one watching), and the program's memory after the
-attacks is within 10 % of before: what it holds on its heap (zvt-replay
---heap-every) and what the system lends it (VmRSS). A sanitizer build
-(--sanitized) keeps shadow memory and red zones it may never give back, so
-there VmRSS is shown, not checked.
+attacks is within 10 % of before: what the system lends it (VmRSS). A
+sanitizer build (--sanitized) keeps shadow memory and red zones it may
+never give back, so there what the program holds on its heap (zvt-replay
+--heap-every) is checked instead. Both are shown.
 
 Usage: load_live.py [--sanitized] ZVT_BIN_DIR [SECONDS_PER_ATTACK] [ATTACK ...]
 Prints one line of figures per attack; exits non-zero on a failed check."""
@@ -394,7 +394,7 @@ def main():
         rss_after, heap_after = replay.rss_kb(), replay.heap_kb()
         print("memory after: %d kB (%+.1f %%), heap %d kB (%+.1f %%)" % (
             rss_after, percent(rss_after, rss_before), heap_after, percent(heap_after, heap_before)), flush=True)
-        if heap_before <= 0 or heap_after > heap_before * 1.10:
+        if sanitized and (heap_before <= 0 or heap_after > heap_before * 1.10):
             failed.append("heap %d kB after, %d kB before" % (heap_after, heap_before))
         if not sanitized and rss_after > rss_before * 1.10:
             failed.append("memory %d kB after, %d kB before" % (rss_after, rss_before))
