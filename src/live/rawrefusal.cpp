@@ -31,7 +31,17 @@ void refuseAndClose(qintptr handle, const QByteArray &answer)
     ::send(SOCKET(handle), answer.constData(), int(answer.size()), 0);
     ::closesocket(SOCKET(handle));
 #else
-    (void)!::send(int(handle), answer.constData(), size_t(answer.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+    // A peer gone already must raise no signal that would end the program.
+#ifdef MSG_NOSIGNAL
+    const int flags = MSG_DONTWAIT | MSG_NOSIGNAL;
+#else
+    const int flags = MSG_DONTWAIT;
+#ifdef SO_NOSIGPIPE
+    const int on = 1;
+    ::setsockopt(int(handle), SOL_SOCKET, SO_NOSIGPIPE, &on, sizeof on);
+#endif
+#endif
+    (void)!::send(int(handle), answer.constData(), size_t(answer.size()), flags);
     ::close(int(handle));
 #endif
 }
