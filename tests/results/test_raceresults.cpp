@@ -65,9 +65,9 @@ void writeRace(ArchiveFixture &f, int token, int modeEntry, const QVector<Lap> &
     end.status = status;
     if (status == QLatin1String("ended")) {
         // The board's end order, deliberately not the laps' (a stored order wins).
-        end.standings = {{1, 2, QStringLiteral("Ben"), QStringLiteral("Blue"), 0, 0, 0, 0, false},
-                         {2, 1, QStringLiteral("Anna"), QStringLiteral("Red"), 0, 0, 0, 0, false},
-                         {3, 3, QString(), QString(), 0, 0, 0, 0, false}};
+        end.standings = {{1, 2, QStringLiteral("Ben"), QStringLiteral("Blue"), 0, 0, 0, 0, false, QString(), false},
+                         {2, 1, QStringLiteral("Anna"), QStringLiteral("Red"), 0, 0, 0, 0, false, QString(), false},
+                         {3, 3, QString(), QString(), 0, 0, 0, 0, false, QString(), false}};
     }
     f.writer->post(end);
 }
@@ -306,7 +306,8 @@ private slots:
             end.token = t;
             end.status = QStringLiteral("ended");
             for (int place = 1; place <= 3; ++place)
-                end.standings.append({place, orders.at(t - 1).at(place - 1), QString(), QString(), 1, 0, 0, 0, false});
+                end.standings.append(
+                    {place, orders.at(t - 1).at(place - 1), QString(), QString(), 1, 0, 0, 0, false, QString(), false});
             f.writer->post(end);
         }
         f.writer->waitIdle();
