@@ -95,8 +95,37 @@ const std::vector<std::vector<const char *>> &steps()
             "ALTER TABLE standings ADD COLUMN mark TEXT NOT NULL DEFAULT ''",
             "ALTER TABLE standings ADD COLUMN disqualified INTEGER NOT NULL DEFAULT 0",
         },
+        // 3 -> 4: club events run in heats, the races their heats ran in,
+        // and the drivers beyond the driver list.
+        {
+            "CREATE TABLE club_events ("
+            " id INTEGER PRIMARY KEY, name TEXT NOT NULL,"
+            " created_at TEXT NOT NULL,"           // local time, ISO 8601
+            " status TEXT NOT NULL,"               // running, ended, abandoned
+            " event_json TEXT NOT NULL,"           // the event, schema zvt-event
+            " updated_at TEXT NOT NULL)",
+            // A heat run again has a race more: the newest race counts.
+            "CREATE TABLE club_event_heats ("
+            " event_id INTEGER NOT NULL REFERENCES club_events(id), heat INTEGER NOT NULL,"
+            " race_id INTEGER NOT NULL REFERENCES races(id),"
+            " PRIMARY KEY (event_id, heat, race_id)) WITHOUT ROWID",
+            "CREATE INDEX club_event_heats_by_race ON club_event_heats(race_id)",
+            "CREATE TABLE driver_pool ("
+            " id INTEGER PRIMARY KEY, name TEXT NOT NULL, car TEXT NOT NULL,"
+            " flag TEXT NOT NULL,"                 // a file name in the flags folder, as the driver list keeps it
+            " club TEXT NOT NULL,"
+            " number INTEGER UNIQUE,"              // NULL: none
+            " created_at TEXT NOT NULL)",
+            // Which pool driver each event driver is: a driver an event holds
+            // stays in the pool.
+            "CREATE TABLE club_event_drivers ("
+            " event_id INTEGER NOT NULL REFERENCES club_events(id), driver_id INTEGER NOT NULL,"
+            " pool_id INTEGER NOT NULL REFERENCES driver_pool(id),"
+            " PRIMARY KEY (event_id, driver_id)) WITHOUT ROWID",
+            "CREATE INDEX club_event_drivers_by_pool ON club_event_drivers(pool_id)",
+        },
     };
-    static_assert(currentVersion == 3, "a new version adds its step above");
+    static_assert(currentVersion == 4, "a new version adds its step above");
     return all;
 }
 
@@ -223,7 +252,8 @@ QStringList ownerRows(const Schema &want, const Missing &missing)
     QStringList sql;
     if (missing.tables.contains(QLatin1String("races"))) {
         QStringList ids;
-        for (const char *table : {"entries", "laps", "events", "standings", "decisions", "series_races"})
+        for (const char *table :
+             {"entries", "laps", "events", "standings", "decisions", "series_races", "club_event_heats"})
             if (hasTable(want, QLatin1String(table)))
                 ids << QStringLiteral("SELECT race_id FROM %1").arg(QLatin1String(table));
         sql << QStringLiteral("INSERT INTO races (id, started_at, mode_entry, mode_word, target_laps, laps_text,"
@@ -236,6 +266,18 @@ QStringList ownerRows(const Schema &want, const Missing &missing)
         sql << QStringLiteral("INSERT INTO series (id, name, points, add_new_races, created_at)"
                               " SELECT DISTINCT series_id, 'SERIES ' || series_id, '10,8,6,5,4,3', 0, ''"
                               " FROM series_races WHERE series_id IS NOT NULL");
+    // An event's heats and drivers keep their event; its JSON is lost, and
+    // the results say so for that event.
+    if (missing.tables.contains(QLatin1String("club_events")) && hasTable(want, QStringLiteral("club_event_heats")))
+        sql << QStringLiteral("INSERT INTO club_events (id, name, created_at, status, event_json, updated_at)"
+                              " SELECT event_id, 'EVENT ' || event_id, '', 'abandoned', '', '' FROM"
+                              " (SELECT event_id FROM club_event_heats UNION SELECT event_id FROM club_event_drivers)"
+                              " WHERE event_id IS NOT NULL");
+    // A pool driver an event holds keeps his number, so no new driver takes it.
+    if (missing.tables.contains(QLatin1String("driver_pool")) && hasTable(want, QStringLiteral("club_event_drivers")))
+        sql << QStringLiteral("INSERT INTO driver_pool (id, name, car, flag, club, number, created_at)"
+                              " SELECT DISTINCT pool_id, 'DRIVER ' || pool_id, '', '', '', NULL, ''"
+                              " FROM club_event_drivers WHERE pool_id IS NOT NULL");
     return sql;
 }
 

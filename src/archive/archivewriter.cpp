@@ -1,5 +1,6 @@
 #include "archive/archivewriter.h"
 #include "archive/archiverows.h"
+#include "archive/clubwrites.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -40,10 +41,47 @@ QString nextConnectionName()
 using archiverows::execWith;
 using archiverows::nowText;
 using archiverows::text;
+
+// The operations of a race (named by its token); the others are the club's.
+bool ofARace(const ArchiveOp &op)
+{
+    switch (op.kind) {
+    case ArchiveOp::Kind::BeginRace:
+    case ArchiveOp::Kind::Adopt:
+    case ArchiveOp::Kind::Lap:
+    case ArchiveOp::Kind::Event:
+    case ArchiveOp::Kind::Finish:
+    case ArchiveOp::Kind::Decide:
+        return true;
+    case ArchiveOp::Kind::SaveEvent:
+    case ArchiveOp::Kind::LinkHeat:
+    case ArchiveOp::Kind::AddPoolDriver:
+    case ArchiveOp::Kind::ChangePoolDriver:
+    case ArchiveOp::Kind::RemovePoolDriver:
+        break;
+    }
+    return false;
 }
 
-ArchiveWriter::ArchiveWriter(const QString &path, const archivefile::OpenOptions &options, ProblemSink problems)
-    : m_path(path), m_options(options), m_connection(nextConnectionName()), m_problems(std::move(problems))
+bool beginsARace(const ArchiveOp &op)
+{
+    return op.kind == ArchiveOp::Kind::BeginRace || op.kind == ArchiveOp::Kind::Adopt;
+}
+
+ArchiveWriter::Outcome outcomeOf(const ArchiveOp &op)
+{
+    ArchiveWriter::Outcome o;
+    o.kind = op.kind;
+    o.request = op.request;
+    o.eventToken = op.eventToken;
+    return o;
+}
+}
+
+ArchiveWriter::ArchiveWriter(const QString &path, const archivefile::OpenOptions &options, ProblemSink problems,
+                             OutcomeSink outcomes)
+    : m_path(path), m_options(options), m_connection(nextConnectionName()), m_problems(std::move(problems)),
+      m_outcomes(std::move(outcomes))
 {
     m_thread = std::thread([this] { run(); });
 }
@@ -90,6 +128,32 @@ void ArchiveWriter::rememberRace(int token, qint64 raceId)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_raceIds.insert(token, raceId);
+}
+
+int ArchiveWriter::newEventToken()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_nextEventToken++;
+}
+
+int ArchiveWriter::eventToken(qint64 eventId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const int token = m_nextEventToken++;
+    m_eventIds.insert(token, eventId);
+    return token;
+}
+
+qint64 ArchiveWriter::eventIdOf(int eventToken) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_eventIds.value(eventToken);
+}
+
+void ArchiveWriter::rememberEvent(int token, qint64 eventId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_eventIds.insert(token, eventId);
 }
 
 void ArchiveWriter::fail(int token, const QString &message)
@@ -178,22 +242,28 @@ void ArchiveWriter::run()
 
 void ArchiveWriter::writeBatch(std::deque<ArchiveOp> &batch)
 {
-    // A race starts: a closed archive gets another chance (a lock released,
-    // a disk emptied).
+    // A race starts, or the club writes: a closed archive gets another
+    // chance (a lock released, a disk emptied), once a batch.
+    bool tried = false;
+    bool writable = m_open && !m_readOnly;
     for (const ArchiveOp &op : batch) {
-        if (op.kind == ArchiveOp::Kind::BeginRace || op.kind == ArchiveOp::Kind::Adopt) {
-            if (!ensureOpen()) {
-                {
-                    std::lock_guard<std::mutex> lock(m_mutex);
-                    ++m_stats.failedWrites;
-                }
-                fail(op.token, m_openMessage);
+        if (!beginsARace(op) && ofARace(op))
+            continue;
+        if (!tried) {
+            writable = ensureOpen();
+            tried = true;
+        }
+        if (!writable && beginsARace(op)) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                ++m_stats.failedWrites;
             }
+            fail(op.token, m_openMessage);
         }
     }
     std::deque<const ArchiveOp *> todo;
     for (const ArchiveOp &op : batch) {
-        if (m_failed.contains(op.token)) {
+        if (ofARace(op) && m_failed.contains(op.token)) {
             // A race that is not kept ends marked so, if the file lets us.
             if (op.kind == ArchiveOp::Kind::Finish && m_open && !m_readOnly) {
                 const qint64 id = raceIdOf(op.token);
@@ -210,11 +280,33 @@ void ArchiveWriter::writeBatch(std::deque<ArchiveOp> &batch)
         }
         todo.push_back(&op);
     }
-    if (todo.empty() || !m_open || m_readOnly)
+    if (todo.empty())
         return;
+    // The club's operations are told what became of them, whatever it is.
+    QVector<Outcome> outcomes;
+    auto tell = [this, &outcomes] {
+        if (m_outcomes)
+            for (const Outcome &o : std::as_const(outcomes))
+                m_outcomes(o);
+    };
+    if (!m_open || m_readOnly) {
+        for (const ArchiveOp *op : todo) {
+            if (ofARace(*op))
+                continue;
+            Outcome o = outcomeOf(*op);
+            o.reason = m_openMessage.isEmpty() ? QStringLiteral("the archive cannot be written") : m_openMessage;
+            outcomes << o;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_stats.failedOps;
+            ++m_stats.failedWrites;
+        }
+        tell();
+        return;
+    }
 
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QList<int> assigned;
+    QList<int> assignedEvents;
     QString error;
     bool ok = db.transaction();
     if (!ok)
@@ -222,18 +314,32 @@ void ArchiveWriter::writeBatch(std::deque<ArchiveOp> &batch)
     for (const ArchiveOp *op : todo) {
         if (!ok)
             break;
-        const bool begins = op->kind == ArchiveOp::Kind::BeginRace || op->kind == ArchiveOp::Kind::Adopt;
-        ok = apply(*op, &error);
-        if (ok && begins)
-            assigned << op->token;
+        if (ofARace(*op)) {
+            ok = apply(*op, &error);
+            if (ok && beginsARace(*op))
+                assigned << op->token;
+            continue;
+        }
+        const bool named = op->kind == ArchiveOp::Kind::SaveEvent && eventIdOf(op->eventToken) > 0;
+        Outcome o = outcomeOf(*op);
+        ok = applyOnItsOwn(*op, &o, &error);
+        if (ok && o.ok && op->kind == ArchiveOp::Kind::SaveEvent && !named && op->eventToken != 0) {
+            rememberEvent(op->eventToken, o.rowId);
+            assignedEvents << op->eventToken;
+        }
+        if (ok)
+            outcomes << o;
     }
     if (ok && !db.commit()) {
         ok = false;
         error = db.lastError().text();
     }
     if (ok) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        ++m_stats.commits;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_stats.commits;
+        }
+        tell();
         return;
     }
     db.rollback();
@@ -241,11 +347,85 @@ void ArchiveWriter::writeBatch(std::deque<ArchiveOp> &batch)
         std::lock_guard<std::mutex> lock(m_mutex);
         for (int token : assigned)
             m_raceIds.remove(token);
+        for (int token : assignedEvents)
+            m_eventIds.remove(token);
         m_stats.failedOps += qint64(todo.size());
         ++m_stats.failedWrites;
     }
     for (const ArchiveOp *op : todo)
         fail(op->token, error);
+    outcomes.clear();
+    for (const ArchiveOp *op : todo) {
+        if (ofARace(*op))
+            continue;
+        Outcome o = outcomeOf(*op);
+        o.reason = error;
+        outcomes << o;
+    }
+    tell();
+}
+
+bool ArchiveWriter::applyOnItsOwn(const ArchiveOp &op, Outcome *outcome, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery savepoint(db);
+    if (!savepoint.exec(QStringLiteral("SAVEPOINT club_op"))) {
+        *error = savepoint.lastError().text();
+        return false;
+    }
+    using clubwrites::Result;
+    Result r;
+    const QString now = op.startedAt.isEmpty() ? nowText() : op.startedAt;
+    switch (op.kind) {
+    case ArchiveOp::Kind::SaveEvent:
+        r = clubwrites::saveEvent(db, op.eventId > 0 ? op.eventId : eventIdOf(op.eventToken), op, nowText());
+        break;
+    case ArchiveOp::Kind::LinkHeat: {
+        const qint64 eventId = op.eventId > 0 ? op.eventId : eventIdOf(op.eventToken);
+        const qint64 raceId = op.raceId > 0 ? op.raceId : raceIdOf(op.raceToken);
+        if (eventId <= 0)
+            r = {Result::Code::Refused, QStringLiteral("the event is not in the archive (it was not saved)"), 0};
+        else if (raceId <= 0)
+            r = {Result::Code::Refused,
+                 m_failed.contains(op.raceToken) ? QStringLiteral("the race of heat %1 was not kept").arg(op.heat)
+                                                 : QStringLiteral("the race of heat %1 is not in the archive").arg(op.heat),
+                 0};
+        else
+            r = clubwrites::linkHeat(db, eventId, op.heat, raceId);
+        break;
+    }
+    case ArchiveOp::Kind::AddPoolDriver:
+        r = clubwrites::addPoolDriver(db, op.poolDriver, now);
+        break;
+    case ArchiveOp::Kind::ChangePoolDriver:
+        r = clubwrites::changePoolDriver(db, op.poolDriver);
+        break;
+    case ArchiveOp::Kind::RemovePoolDriver:
+        r = clubwrites::removePoolDriver(db, op.poolDriver.id);
+        break;
+    default:
+        r = {Result::Code::Failed, QStringLiteral("not an operation of the club"), 0};
+        break;
+    }
+    // A failure takes back what this operation wrote, and only that.
+    if (r.code == Result::Code::Failed && !savepoint.exec(QStringLiteral("ROLLBACK TO club_op"))) {
+        *error = r.reason;
+        return false;
+    }
+    if (!savepoint.exec(QStringLiteral("RELEASE club_op"))) {
+        *error = savepoint.lastError().text();
+        return false;
+    }
+    outcome->ok = r.done();
+    outcome->refused = r.code == Result::Code::Refused;
+    outcome->reason = r.reason;
+    outcome->rowId = r.rowId;
+    if (r.code == Result::Code::Failed) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_stats.failedOps;
+        ++m_stats.failedWrites;
+    }
+    return true;
 }
 
 bool ArchiveWriter::apply(const ArchiveOp &op, QString *error)
@@ -298,6 +478,12 @@ bool ArchiveWriter::apply(const ArchiveOp &op, QString *error)
     }
     case ArchiveOp::Kind::Decide:
         return archiverows::insertDecision(db, raceId, op.decision, error);
+    case ArchiveOp::Kind::SaveEvent:
+    case ArchiveOp::Kind::LinkHeat:
+    case ArchiveOp::Kind::AddPoolDriver:
+    case ArchiveOp::Kind::ChangePoolDriver:
+    case ArchiveOp::Kind::RemovePoolDriver:
+        break; // applyOnItsOwn
     case ArchiveOp::Kind::Event: {
         q.prepare(QStringLiteral("INSERT INTO events (race_id, kind, row, car, reason, cu_timer_ms, race_ms, clock_ms)"
                                  " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));

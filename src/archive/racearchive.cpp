@@ -1,5 +1,7 @@
 #include "archive/racearchive.h"
 
+#include <QDateTime>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QSqlError>
 #include <atomic>
@@ -18,15 +20,25 @@ RaceArchive::RaceArchive(const QString &path, RaceEvents &events, std::function<
     : m_path(path), m_readName(nextReadName())
 {
     qRegisterMetaType<ArchiveWriter::Problem>("zvt::ArchiveWriter::Problem");
+    qRegisterMetaType<ArchiveWriter::Outcome>("zvt::ArchiveWriter::Outcome");
     QPointer<RaceArchive> self(this);
-    m_writer = std::make_unique<ArchiveWriter>(path, options, [self](const ArchiveWriter::Problem &p) {
-        // From the writer's thread to this object's.
-        if (self)
-            QMetaObject::invokeMethod(self, [self, p] {
-                if (self)
-                    emit self->problem(p);
-            }, Qt::QueuedConnection);
-    });
+    // From the writer's thread to this object's.
+    m_writer = std::make_unique<ArchiveWriter>(
+        path, options,
+        [self](const ArchiveWriter::Problem &p) {
+            if (self)
+                QMetaObject::invokeMethod(self, [self, p] {
+                    if (self)
+                        emit self->problem(p);
+                }, Qt::QueuedConnection);
+        },
+        [self](const ArchiveWriter::Outcome &o) {
+            if (self)
+                QMetaObject::invokeMethod(self, [self, o] {
+                    if (self)
+                        emit self->written(o);
+                }, Qt::QueuedConnection);
+        });
     // The recorder goes with the events it hears (a race control replaced).
     m_recorder = new RaceRecorder(events, *m_writer, std::move(clockMs));
 }
@@ -79,5 +91,62 @@ bool RaceArchive::discard(qint64 raceId)
 {
     QSqlDatabase db = readConnection();
     return db.isOpen() && archivereader::setStatus(db, raceId, QStringLiteral("interrupted"));
+}
+
+int RaceArchive::post(ArchiveOp op)
+{
+    op.request = m_nextRequest++;
+    const int request = op.request;
+    m_writer->post(std::move(op));
+    return request;
+}
+
+int RaceArchive::saveEvent(int eventToken, const QJsonObject &event, const QString &status,
+                           const QMap<int, qint64> &poolDrivers)
+{
+    ArchiveOp op;
+    op.kind = ArchiveOp::Kind::SaveEvent;
+    op.eventToken = eventToken;
+    op.eventName = event.value(QLatin1String("name")).toString();
+    op.eventJson = QJsonDocument(event).toJson(QJsonDocument::Compact);
+    op.status = status;
+    op.poolDrivers = poolDrivers;
+    op.startedAt = QDateTime::currentDateTime().toString(Qt::ISODate); // made now, if it is new
+    return post(std::move(op));
+}
+
+int RaceArchive::linkHeat(int eventToken, int heat, int raceToken)
+{
+    ArchiveOp op;
+    op.kind = ArchiveOp::Kind::LinkHeat;
+    op.eventToken = eventToken;
+    op.heat = heat;
+    op.raceToken = raceToken;
+    return post(std::move(op));
+}
+
+int RaceArchive::addPoolDriver(const PoolDriver &driver)
+{
+    ArchiveOp op;
+    op.kind = ArchiveOp::Kind::AddPoolDriver;
+    op.poolDriver = driver;
+    op.startedAt = QDateTime::currentDateTime().toString(Qt::ISODate);
+    return post(std::move(op));
+}
+
+int RaceArchive::changePoolDriver(const PoolDriver &driver)
+{
+    ArchiveOp op;
+    op.kind = ArchiveOp::Kind::ChangePoolDriver;
+    op.poolDriver = driver;
+    return post(std::move(op));
+}
+
+int RaceArchive::removePoolDriver(qint64 id)
+{
+    ArchiveOp op;
+    op.kind = ArchiveOp::Kind::RemovePoolDriver;
+    op.poolDriver.id = id;
+    return post(std::move(op));
 }
 }

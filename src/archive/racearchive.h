@@ -3,6 +3,8 @@
 #include "archive/archivewriter.h"
 #include "archive/racerecorder.h"
 
+#include <QJsonObject>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <memory>
@@ -39,15 +41,45 @@ public:
     // any thread.
     qint64 writeErrors() const { return m_writer->stats().failedWrites; }
 
+    // Events. An event is named by a token, so it can be saved (and its
+    // heats linked) before the writer has given it its row: a new event's
+    // first save makes the row, later ones update it. Nothing here waits;
+    // each call comes back through written() with its request number.
+    int newEventToken() { return m_writer->newEventToken(); }
+    // The token of an event read back from the file, to go on with it.
+    int eventToken(qint64 eventId) { return m_writer->eventToken(eventId); }
+    qint64 eventIdOf(int eventToken) const { return m_writer->eventIdOf(eventToken); }
+    // The event as EventRun::toJson writes it (its name is taken from
+    // there), its status ("running", "ended", "abandoned") and which of its
+    // drivers are which pool drivers (event driver id -> pool id; all of
+    // them at each save).
+    int saveEvent(int eventToken, const QJsonObject &event, const QString &status,
+                  const QMap<int, qint64> &poolDrivers = {});
+    // Heat `heat` of the event is run as the race the recorder names by
+    // raceToken (currentRaceToken() while it runs). A heat run again is
+    // linked to its new race too: the newest race counts.
+    int linkHeat(int eventToken, int heat, int raceToken);
+    // The recorder's token of the race being recorded; 0 between races.
+    int currentRaceToken() const { return m_recorder ? m_recorder->currentToken() : 0; }
+    // The pool: the outcome has the new driver's id; a number taken, or a
+    // driver an event holds being removed, is refused with the reason.
+    int addPoolDriver(const PoolDriver &driver);
+    int changePoolDriver(const PoolDriver &driver);
+    int removePoolDriver(qint64 id);
+
 signals:
     void problem(const zvt::ArchiveWriter::Problem &problem);
+    // What became of a call above, on this object's thread.
+    void written(const zvt::ArchiveWriter::Outcome &outcome);
 
 private:
     QSqlDatabase readConnection();
+    int post(ArchiveOp op);
 
     QString m_path;
     QString m_readName;
     std::unique_ptr<ArchiveWriter> m_writer;
     QPointer<RaceRecorder> m_recorder;
+    int m_nextRequest = 1;
 };
 }

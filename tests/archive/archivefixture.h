@@ -1,7 +1,7 @@
 #pragma once
 // A race archive file in a temporary folder, a writer on it that tells its
-// problems into a list, and small helpers to post a race and to look into
-// the file from the test's own connection.
+// problems and outcomes into lists, and small helpers to post a race and to
+// look into the file from the test's own connection.
 #include "archive/archivewriter.h"
 
 #include <QCryptographicHash>
@@ -29,16 +29,42 @@ public:
 
     void startWriter(const zvt::archivefile::OpenOptions &options = {})
     {
-        writer = std::make_unique<zvt::ArchiveWriter>(path, options, [this](const zvt::ArchiveWriter::Problem &p) {
-            QMutexLocker lock(&m_mutex);
-            m_problems.append(p);
-        });
+        writer = std::make_unique<zvt::ArchiveWriter>(
+            path, options,
+            [this](const zvt::ArchiveWriter::Problem &p) {
+                QMutexLocker lock(&m_mutex);
+                m_problems.append(p);
+            },
+            [this](const zvt::ArchiveWriter::Outcome &o) {
+                QMutexLocker lock(&m_mutex);
+                m_outcomes.append(o);
+            });
         writer->waitIdle();
     }
     QVector<zvt::ArchiveWriter::Problem> problems()
     {
         QMutexLocker lock(&m_mutex);
         return m_problems;
+    }
+    // Posts an operation of the club (an event, a heat link, the pool),
+    // waits until it is written, and gives what became of it.
+    zvt::ArchiveWriter::Outcome written(zvt::ArchiveOp op)
+    {
+        op.request = ++m_request;
+        writer->post(op);
+        writer->waitIdle();
+        return outcome(op.request);
+    }
+    // What became of an operation posted with this request number.
+    zvt::ArchiveWriter::Outcome outcome(int request)
+    {
+        QMutexLocker lock(&m_mutex);
+        for (const auto &o : std::as_const(m_outcomes))
+            if (o.request == request)
+                return o;
+        zvt::ArchiveWriter::Outcome none;
+        none.reason = QStringLiteral("no outcome told");
+        return none;
     }
 
     static zvt::RaceStart raceStart()
@@ -114,6 +140,36 @@ public:
         finish(token, {{1, 1, QStringLiteral("Anna"), QStringLiteral("Red"), 3, 12000, 4000, 1, false, {}, false},
                        {2, 2, QStringLiteral("Ben"), QStringLiteral("Blue"), 0, 0, 0, 0, false, {}, false}});
     }
+    // The club's operations as the program's archive posts them.
+    static zvt::ArchiveOp saveEvent(int eventToken, const QByteArray &json, const QString &status = QStringLiteral("running"),
+                                    const QMap<int, qint64> &poolDrivers = {})
+    {
+        zvt::ArchiveOp op;
+        op.kind = zvt::ArchiveOp::Kind::SaveEvent;
+        op.eventToken = eventToken;
+        op.eventName = QStringLiteral("CLUB NIGHT");
+        op.eventJson = json;
+        op.status = status;
+        op.poolDrivers = poolDrivers;
+        return op;
+    }
+    static zvt::ArchiveOp linkHeat(int eventToken, int heat, int raceToken)
+    {
+        zvt::ArchiveOp op;
+        op.kind = zvt::ArchiveOp::Kind::LinkHeat;
+        op.eventToken = eventToken;
+        op.heat = heat;
+        op.raceToken = raceToken;
+        return op;
+    }
+    static zvt::ArchiveOp pool(zvt::ArchiveOp::Kind kind, const zvt::PoolDriver &driver)
+    {
+        zvt::ArchiveOp op;
+        op.kind = kind;
+        op.poolDriver = driver;
+        return op;
+    }
+
     // Runs statements on the test's own connection; false with the first error.
     bool execAll(const QStringList &statements, QString *error = nullptr)
     {
@@ -188,6 +244,8 @@ public:
 private:
     QMutex m_mutex;
     QVector<zvt::ArchiveWriter::Problem> m_problems;
+    QVector<zvt::ArchiveWriter::Outcome> m_outcomes;
+    int m_request = 0;
     QStringList m_connections;
 };
 }

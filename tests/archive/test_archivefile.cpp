@@ -108,6 +108,8 @@ private slots:
         {
             QSqlDatabase db = f.connection();
             QSqlQuery q(db);
+            for (const char *table : {"club_event_drivers", "club_event_heats", "club_events", "driver_pool"})
+                QVERIFY(q.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table))));
             QVERIFY(q.exec("DROP TABLE decisions"));
             QVERIFY(q.exec("ALTER TABLE standings DROP COLUMN mark"));
             QVERIFY(q.exec("ALTER TABLE standings DROP COLUMN disqualified"));
@@ -172,6 +174,73 @@ private slots:
         again.close();
     }
 
+    // Files of the version before events get the event and pool tables;
+    // their races stay as they were, and events can be kept at once.
+    void schema3File_migrated_racesIntactAndEventsKept()
+    {
+        ArchiveFixture f;
+        f.startWriter();
+        f.wholeRace(1);
+        f.wholeRace(2);
+        f.writer->waitIdle();
+        f.writer.reset();
+        const QStringList raceTables{"races", "entries", "laps", "events", "standings", "decisions", "series",
+                                     "series_races"};
+        QString error;
+        QVERIFY2(f.execAll({"INSERT INTO series (name, points, add_new_races, created_at)"
+                            " VALUES ('CUP', '10,8,6', 0, '2026-12-13T19:00:00')",
+                            "INSERT INTO series_races VALUES (1, 2)", "DROP TABLE club_event_drivers",
+                            "DROP TABLE club_event_heats", "DROP TABLE club_events", "DROP TABLE driver_pool",
+                            "PRAGMA user_version = 3"},
+                           &error),
+                 qPrintable(error));
+        // A table's rows as text, in key order.
+        auto tableText = [&f](const QString &table) {
+            QSqlDatabase db = f.connection(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            QStringList rows;
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2").arg(table));
+            while (q.next()) {
+                QStringList values;
+                for (int c = 0; c < q.record().count(); ++c)
+                    values << q.value(c).toString();
+                rows << values.join(QLatin1Char(','));
+            }
+            q.finish();
+            db.close();
+            return table + QStringLiteral(": ") + rows.join(QLatin1Char(';'));
+        };
+        QStringList before;
+        for (const QString &t : raceTables)
+            before << tableText(t);
+        QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM laps")).toInt(), 6);
+
+        f.startWriter();
+        QCOMPARE(f.writer->state(), archivefile::OpenState::Ready);
+        QVERIFY(f.problems().isEmpty());
+        QCOMPARE(f.value(QStringLiteral("PRAGMA user_version")).toInt(), 4);
+        QStringList after;
+        for (const QString &t : raceTables)
+            after << tableText(t);
+        QCOMPARE(after, before);
+
+        // An event, a heat of it run as race 2, a pool driver it holds.
+        const auto added = f.written(ArchiveFixture::pool(ArchiveOp::Kind::AddPoolDriver, {0, "Cleo", "Silver", "fr.png", "SRC", 7}));
+        QVERIFY2(added.ok, qPrintable(added.reason));
+        const auto saved = f.written(ArchiveFixture::saveEvent(1, R"({"schema":"zvt-event"})", "running", {{3, added.rowId}}));
+        QVERIFY2(saved.ok, qPrintable(saved.reason));
+        ArchiveOp link = ArchiveFixture::linkHeat(1, 1, 0);
+        link.raceId = 2;
+        const auto linked = f.written(link);
+        QVERIFY2(linked.ok, qPrintable(linked.reason));
+        QCOMPARE(f.value(QStringLiteral("SELECT event_id || '/' || heat || '/' || race_id FROM club_event_heats")).toString(),
+                 QStringLiteral("1/1/2"));
+        QCOMPARE(f.value(QStringLiteral("SELECT pool_id FROM club_event_drivers WHERE driver_id = 3")).toLongLong(),
+                 added.rowId);
+        f.writer.reset();
+        QCOMPARE(f.value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+
     void damagedFile_isSetAsideOnceAndANewOneStarted()
     {
         ArchiveFixture f;
@@ -200,14 +269,17 @@ private slots:
         QTest::addColumn<QStringList>("damage");
         QTest::addColumn<QString>("missing");
         QTest::addColumn<bool>("repaired");
-        for (const char *table :
-             {"races", "entries", "laps", "events", "standings", "decisions", "series", "series_races"})
+        for (const char *table : {"races", "entries", "laps", "events", "standings", "decisions", "series",
+                                  "series_races", "club_events", "club_event_heats", "driver_pool",
+                                  "club_event_drivers"})
             QTest::addRow("table %s", table) << QStringList{QStringLiteral("DROP TABLE %1").arg(table)}
                                              << QString::fromLatin1(table) << true;
         QTest::newRow("column laps.out (NOT NULL)") << QStringList{"ALTER TABLE laps DROP COLUMN out"} << "laps.out"
                                                     << true;
         QTest::newRow("column races.ended_at") << QStringList{"ALTER TABLE races DROP COLUMN ended_at"}
                                                << "races.ended_at" << true;
+        QTest::newRow("column club_events.updated_at (NOT NULL)")
+            << QStringList{"ALTER TABLE club_events DROP COLUMN updated_at"} << "club_events.updated_at" << true;
         QTest::newRow("two tables and a column")
             << QStringList{"DROP TABLE laps", "DROP TABLE decisions", "ALTER TABLE standings DROP COLUMN mark"}
             << "laps, decisions, standings.mark" << true;
@@ -228,7 +300,10 @@ private slots:
         ArchiveFixture f;
         f.startWriter();
         f.wholeRace(1);
-        f.writer->waitIdle();
+        // An event with heat 1 run as the race, holding a pool driver.
+        const qint64 cleo = f.written(ArchiveFixture::pool(ArchiveOp::Kind::AddPoolDriver, {0, "Cleo"})).rowId;
+        QVERIFY(f.written(ArchiveFixture::saveEvent(1, "{}", "running", {{1, cleo}})).ok);
+        QVERIFY(f.written(ArchiveFixture::linkHeat(1, 1, 1)).ok);
         f.writer.reset();
         QString error;
         QVERIFY2(f.execAll({"INSERT INTO series (name, points, add_new_races, created_at)"
@@ -261,13 +336,24 @@ private slots:
                      missing == "races" ? "interrupted" : "ended");
             QCOMPARE(f.value(QStringLiteral("SELECT name FROM series WHERE id = 1")).toString(),
                      missing == "series" ? "SERIES 1" : "CUP");
+            // So are the event's heat and its pool driver.
+            QCOMPARE(f.value(QStringLiteral("SELECT name FROM club_events WHERE id = 1")).toString(),
+                     missing == "club_events" ? "EVENT 1" : "CLUB NIGHT");
+            QCOMPARE(f.value(QStringLiteral("SELECT name FROM driver_pool WHERE id = %1").arg(cleo)).toString(),
+                     missing == "driver_pool" ? QStringLiteral("DRIVER %1").arg(cleo) : "Cleo");
+            QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM club_event_heats WHERE race_id = 1")).toInt(),
+                     missing == "club_event_heats" ? 0 : 1);
         } else {
             QVERIFY(told.at(0).repairCopy.isEmpty());
         }
 
-        // The next race is kept in every table, the new series' too.
+        // The next race is kept in every table, the new series' too, and
+        // an event and the pool are kept beside it.
         f.wholeRace(2);
-        f.writer->waitIdle();
+        const auto saved = f.written(ArchiveFixture::saveEvent(2, "{}"));
+        QVERIFY2(saved.ok, qPrintable(saved.reason));
+        QVERIFY(f.written(ArchiveFixture::linkHeat(2, 1, 2)).ok);
+        QVERIFY(f.written(ArchiveFixture::pool(ArchiveOp::Kind::AddPoolDriver, {0, "Dan"})).ok);
         QCOMPARE(f.problems().size(), 1);
         QCOMPARE(f.writer->stats().failedWrites, 0);
         const qint64 race = f.writer->raceIdOf(2);
@@ -279,6 +365,7 @@ private slots:
         QCOMPARE(f.value("SELECT COUNT(*) FROM laps" + of).toInt(), 3);
         QCOMPARE(f.value("SELECT COUNT(*) FROM decisions" + of).toInt(), 1);
         QCOMPARE(f.value("SELECT COUNT(*) FROM standings" + of).toInt(), 2);
+        QCOMPARE(f.value("SELECT event_id FROM club_event_heats" + of).toLongLong(), saved.rowId);
         // A series that takes every new race (still there when not dropped).
         QCOMPARE(f.value("SELECT COUNT(*) FROM series_races" + of).toInt(),
                  repaired && missing != "series" ? 1 : 0);
@@ -401,6 +488,14 @@ private slots:
         QVERIFY2(slowest < 20'000'000, qPrintable(QStringLiteral("a post took %1 us").arg(slowest / 1000)));
         f.finish(2);
         f.writer->waitIdle();
+        // The pool is not written either: told as failed, not refused (a
+        // full disk may still have room in a page the pool has).
+        const auto pooled = f.written(ArchiveFixture::pool(ArchiveOp::Kind::AddPoolDriver, {0, "Cleo"}));
+        if (why != QLatin1String("full")) {
+            QVERIFY(!pooled.ok);
+            QVERIFY(!pooled.refused);
+            QVERIFY(!pooled.reason.isEmpty());
+        }
 
         int toldForRace = 0;
         int toldForArchive = 0;
@@ -430,6 +525,62 @@ private slots:
         QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM laps l JOIN races r ON r.id = l.race_id"
                                         " WHERE r.id = (SELECT MAX(id) FROM races)")).toInt(), 4);
         QCOMPARE(f.writer->stats().failedWrites, 0);
+    }
+
+    // The club's operations share the race's writer and its batches: one
+    // refused (a number taken, a status unknown, an event never saved) or
+    // failed (SQLite refuses a row of it) takes back its own writes only,
+    // and the race posted around it is kept whole.
+    void clubOperationRefusedOrFailed_raceAroundItKept()
+    {
+        ArchiveFixture f;
+        f.startWriter();
+        const auto anna = f.written(ArchiveFixture::pool(ArchiveOp::Kind::AddPoolDriver, {0, "Anna", "", "", "", 7}));
+        QVERIFY(anna.ok);
+        f.writer.reset();
+        QVERIFY(f.execAll({"CREATE TRIGGER no_room BEFORE INSERT ON club_event_drivers WHEN NEW.pool_id = 99"
+                           " BEGIN SELECT RAISE(ABORT, 'no room for driver 99'); END"}));
+        f.startWriter();
+        QVector<ArchiveOp> club{
+            ArchiveFixture::pool(ArchiveOp::Kind::AddPoolDriver, {0, "Ben", "", "", "", 7}),
+            ArchiveFixture::saveEvent(1, "{}", "paused"),
+            ArchiveFixture::linkHeat(2, 1, 1),
+            // Its row is written, then its drivers fail: the row goes too.
+            ArchiveFixture::saveEvent(3, "{}", "running", {{1, anna.rowId}, {2, 99}}),
+            ArchiveFixture::pool(ArchiveOp::Kind::ChangePoolDriver, {anna.rowId, "Anna B.", "", "", "SRC", 8}),
+        };
+        f.begin(1);
+        for (int i = 0; i < club.size(); ++i) {
+            f.laps(1, i + 1, i + 1);
+            club[i].request = 100 + i;
+            f.writer->post(club[i]);
+        }
+        f.finish(1);
+        f.writer->waitIdle();
+
+        QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM laps WHERE race_id = 1")).toInt(), 5);
+        QCOMPARE(f.value(QStringLiteral("SELECT status FROM races WHERE id = 1")).toString(), QStringLiteral("ended"));
+        QVERIFY(f.problems().isEmpty());
+        QStringList told;
+        for (int request = 100; request < 105; ++request) {
+            const auto o = f.outcome(request);
+            told << QStringLiteral("%1 %2").arg(o.ok ? "ok" : o.refused ? "refused" : "failed", o.reason).trimmed();
+        }
+        QCOMPARE(told.mid(0, 3), (QStringList{"refused number 7 is taken by Anna (pool driver 1)",
+                                              "refused an event is running, ended or abandoned, not \"paused\"",
+                                              "refused the event is not in the archive (it was not saved)"}));
+        QVERIFY2(told.at(3).startsWith("failed no room for driver 99"), qPrintable(told.at(3)));
+        QCOMPARE(told.at(4), QStringLiteral("ok"));
+        QCOMPARE(f.writer->stats().failedWrites, 1); // the event SQLite refused
+        QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM club_events")).toInt(), 0);
+        QCOMPARE(f.writer->eventIdOf(3), 0);
+        QCOMPARE(f.value(QStringLiteral("SELECT name || '/' || club || '/' || number FROM driver_pool")).toString(),
+                 QStringLiteral("Anna B./SRC/8"));
+        // Saved again, it is made then.
+        const auto saved = f.written(ArchiveFixture::saveEvent(3, "{}", "running", {{1, anna.rowId}}));
+        QVERIFY(saved.ok);
+        QCOMPARE(f.writer->eventIdOf(3), saved.rowId);
+        QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM club_event_drivers")).toInt(), 1);
     }
 
     void postedLap_isInTheFileWithin100ms()
