@@ -363,6 +363,22 @@ bool remove(QSqlDatabase &db, qint64 raceId, QString *error)
         return false;
     }
     q.finish();
+    // An event reads its heats' results from their races.
+    if (archiverows::hasTable(db, QStringLiteral("club_event_heats"))) {
+        q.prepare(QStringLiteral("SELECT h.heat, h.event_id, COALESCE(e.name, '') FROM club_event_heats h"
+                                 " LEFT JOIN club_events e ON e.id = h.event_id WHERE h.race_id = ? LIMIT 1"));
+        q.addBindValue(raceId);
+        if (!q.exec())
+            return failed(q, error);
+        if (q.next()) {
+            if (error)
+                *error = QStringLiteral("race %1 is heat %2 of event %3 \"%4\", which reads its results from it")
+                             .arg(QString::number(raceId), q.value(0).toString(), q.value(1).toString(),
+                                  q.value(2).toString());
+            return false;
+        }
+        q.finish();
+    }
     if (!db.transaction()) {
         if (error)
             *error = db.lastError().text();

@@ -83,7 +83,8 @@ Records records(QSqlDatabase &db, QString *error = nullptr);
 // decision that cannot be made.
 std::optional<Decision> decide(QSqlDatabase &db, qint64 raceId, Decision d, QString *error = nullptr);
 // Deletes a race and everything of it (laps, events, drivers, standings,
-// its places in series); a race still running is refused.
+// its places in series); a race still running, or one an event's heat was
+// run in, is refused.
 bool remove(QSqlDatabase &db, qint64 raceId, QString *error = nullptr);
 }
 }

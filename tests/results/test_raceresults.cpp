@@ -424,6 +424,8 @@ private slots:
         {
             QSqlDatabase db = f.connection();
             QSqlQuery q(db);
+            for (const char *table : {"club_event_drivers", "club_event_heats", "club_events", "driver_pool"})
+                QVERIFY(q.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table))));
             QVERIFY(q.exec("DROP TABLE series_races"));
             QVERIFY(q.exec("DROP TABLE series"));
             QVERIFY(q.exec("DROP TABLE decisions"));
