@@ -51,7 +51,7 @@ bool linksOf(QSqlDatabase &db, qint64 eventId, Links *links, QString *error)
 
 // The results of heat h out of its race: the driver on lane n drove car n.
 // The thousandths of a lap are the event's own.
-bool resultsFromRace(const Heat &h, const RaceResult &race, const QJsonArray &own, QJsonArray *out, QString *error)
+bool resultsFromRace(const Heat &h, const RaceStandings &race, const QJsonArray &own, QJsonArray *out, QString *error)
 {
     QHash<int, int> fractionOf; // driver -> thousandths
     for (const QJsonValue &v : own) {
@@ -79,7 +79,7 @@ bool resultsFromRace(const Heat &h, const RaceResult &race, const QJsonArray &ow
         }
     }
     if (found == 0) {
-        *error = QStringLiteral("race %1 has none of heat %2's cars").arg(race.summary.id).arg(h.number);
+        *error = QStringLiteral("race %1 has none of heat %2's cars").arg(race.id).arg(h.number);
         return false;
     }
     return true;
@@ -120,10 +120,10 @@ std::optional<EventResult> readEvent(QSqlDatabase &db, const EventSummary &row, 
         // planned anew); a race of it does not count.
         if (h && own->hasRun(heat.heat)) {
             const qint64 newest = it.value().last();
-            const std::optional<RaceResult> race = raceresults::load(db, newest, &why);
+            const std::optional<RaceStandings> race = raceresults::standings(db, newest, &why);
             if (!race)
                 return refuse(QStringLiteral("heat %1: %2").arg(heat.heat).arg(why));
-            if (race->summary.status == QLatin1String("ended")) {
+            if (race->status == QLatin1String("ended")) {
                 QJsonArray fresh;
                 if (!resultsFromRace(*h, *race, ownResults, &fresh, &why))
                     return refuse(QStringLiteral("heat %1: %2").arg(heat.heat).arg(why));

@@ -43,7 +43,8 @@ struct EventResult {
 //
 // A heat's results come from the newest race linked to it when that race
 // ended: place, laps, total time and disqualification as the race
-// director's decisions leave them (raceresults::load), the thousandths of
+// director's decisions leave them (raceresults::standings, which gives
+// them as raceresults::load does), the thousandths of
 // a lap from the event's own results of that heat (a race does not keep
 // them). A race's cars are the lanes: the driver seated on lane n has the
 // race's car n. Where the newest race did not end (running, abandoned, cut

@@ -234,6 +234,86 @@ std::optional<RaceResult> load(QSqlDatabase &db, qint64 raceId, QString *error)
     return r;
 }
 
+std::optional<RaceStandings> standings(QSqlDatabase &db, qint64 raceId, QString *error)
+{
+    auto inFull = [&]() -> std::optional<RaceStandings> {
+        const std::optional<RaceResult> race = load(db, raceId, error);
+        if (!race)
+            return std::nullopt;
+        RaceStandings out{raceId, race->summary.status, race->drivers};
+        for (DriverResult &d : out.drivers) {
+            d.laps.clear();
+            d.countedLaps.clear();
+        }
+        return out;
+    };
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // The stored order stands for an ended race with one line per driver
+    // (as load() takes it); without decisions, laps and times are the
+    // counted ones.
+    const QString decided = archiverows::hasTable(db, QStringLiteral("decisions"))
+        ? QStringLiteral("(SELECT COUNT(*) FROM decisions d WHERE d.race_id = r.id)")
+        : QStringLiteral("0");
+    if (!archiverows::selectForRace(
+            q,
+            QStringLiteral("SELECT r.status, %1, (SELECT COUNT(*) FROM entries e WHERE e.race_id = r.id),"
+                           " (SELECT COUNT(DISTINCT s.row) FROM standings s JOIN entries e"
+                           "  ON e.race_id = s.race_id AND e.row = s.row WHERE s.race_id = r.id),"
+                           " (SELECT COUNT(*) FROM standings s WHERE s.race_id = r.id)"
+                           " FROM races r WHERE r.id = ?")
+                .arg(decided),
+            raceId, error))
+        return std::nullopt;
+    if (!q.next())
+        return inFull(); // says there is no such race
+    const QString status = q.value(0).toString();
+    const int entries = q.value(2).toInt();
+    const bool whole = q.value(3).toInt() == entries && q.value(4).toInt() == entries && entries > 0;
+    if (status != QLatin1String("ended") || q.value(1).toInt() > 0 || !whole)
+        return inFull();
+    if (!archiverows::selectForRace(
+            q,
+            // As load() works them out: the best lap is the last one marked
+            // a personal best, numbered by its place among the car's laps.
+            // The race is bound once (me); one pass over its laps.
+            QStringLiteral("WITH me(id) AS (SELECT ?)"
+                           " SELECT e.row, e.car, e.driver, e.car_name, e.controller, e.flag,"
+                           " COALESCE(l.laps, 0), COALESCE(l.total, 0),"
+                           " COALESCE((SELECT x.lap_ms FROM laps x WHERE x.race_id = s.race_id AND x.row = e.row"
+                           "  AND x.lap = l.best), 0),"
+                           " COALESCE((SELECT COUNT(*) FROM laps x WHERE x.race_id = s.race_id AND x.row = e.row"
+                           "  AND x.lap <= l.best), 0),"
+                           " EXISTS (SELECT 1 FROM events v WHERE v.race_id = s.race_id AND v.kind = 'out'"
+                           "  AND v.row = e.row)"
+                           " FROM standings s JOIN entries e ON e.race_id = s.race_id AND e.row = s.row"
+                           " LEFT JOIN (SELECT row, COUNT(*) AS laps, SUM(lap_ms) AS total,"
+                           "  MAX(CASE WHEN personal_best = 1 THEN lap END) AS best FROM laps"
+                           "  WHERE race_id = (SELECT id FROM me) GROUP BY row) l ON l.row = e.row"
+                           " WHERE s.race_id = (SELECT id FROM me) ORDER BY s.place"),
+            raceId, error))
+        return std::nullopt;
+    RaceStandings out{raceId, status, {}};
+    while (q.next()) {
+        DriverResult d;
+        StandingLine &s = d.standing;
+        s.place = int(out.drivers.size()) + 1;
+        s.row = q.value(0).toInt();
+        d.car = q.value(1).toInt();
+        s.driver = q.value(2).toString();
+        s.carName = q.value(3).toString();
+        d.controller = q.value(4).toString();
+        d.flag = q.value(5).toString().section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
+        s.laps = q.value(6).toInt();
+        s.totalMs = q.value(7).toLongLong();
+        s.bestMs = q.value(8).toLongLong();
+        s.bestLap = q.value(9).toInt();
+        s.out = q.value(10).toInt() != 0;
+        out.drivers.append(d);
+    }
+    return out;
+}
+
 Records records(QSqlDatabase &db, QString *error)
 {
     Records out;

@@ -46,6 +46,14 @@ struct RaceResult {
     QVector<Decision> decisions;   // the race director's, undos included, in the order made
 };
 
+// A race's standings alone: each driver's standing and car as load() gives
+// them (no laps, lap chart or decisions).
+struct RaceStandings {
+    qint64 id = 0;
+    QString status;
+    QVector<DriverResult> drivers; // in final place order
+};
+
 // A best lap ever: of a driver, of a car, or of all.
 struct LapRecord {
     QString name;        // the driver's or the car's; empty for the all-time record
@@ -71,6 +79,11 @@ QVector<RaceSummary> list(QSqlDatabase &db, QString *error = nullptr);
 // be read. The standings are the stored ones of an ended race, otherwise
 // worked out from its laps by the board's own ranking.
 std::optional<RaceResult> load(QSqlDatabase &db, qint64 raceId, QString *error = nullptr);
+// The standings of one race as load() gives them, quicker where it can: an
+// ended race with its stored standings whole and no decision of the race
+// director is its stored order with its laps counted and added up by
+// SQLite; any other race is loaded in full.
+std::optional<RaceStandings> standings(QSqlDatabase &db, qint64 raceId, QString *error = nullptr);
 // Best laps ever, over every race's best laps (never a lap across a CU
 // clock restart or a resume's gap, which are never best laps, nor a lap the
 // race director struck or the one after it, whose time it cut short).

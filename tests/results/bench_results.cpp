@@ -1,11 +1,15 @@
 // How fast the results open on a large archive: 1,000 six-car races of
-// 30 minutes (about 2.5 million laps). Figures printed; run by hand, best
-// on a Release build: ctest -L benchmark -V
+// 30 minutes (about 2.5 million laps), 40 events whose heats are 960 of
+// them. Figures printed; run by hand, best on a Release build:
+// ctest -L benchmark -V
 #include "archive/archivefile.h"
+#include "event/eventrun.h"
+#include "results/eventresults.h"
 #include "results/raceresults.h"
 #include "results/recordwatch.h"
 
 #include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -36,7 +40,8 @@ private slots:
                                         " VALUES (?, 3, 'SINGLE RACE', 0, '0', 1800000, 0, 3200, 4800, 1, ?)"));
             entry.prepare(QStringLiteral("INSERT INTO entries VALUES (?, ?, ?, ?, ?, ?, '')"));
             lap.prepare(QStringLiteral("INSERT INTO laps VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, 15, 0, 0, 0, 0, ?, 0)"));
-            standing.prepare(QStringLiteral("INSERT INTO standings VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"));
+            standing.prepare(QStringLiteral("INSERT INTO standings (race_id, place, row, driver, car_name, laps, total_ms,"
+                                            " best_ms, best_lap, out) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"));
             quint32 seed = 1;
             for (int id = 1; id <= 1000; ++id) {
                 race.addBindValue(QStringLiteral("2026-%1-01T20:00:00").arg(1 + id % 12, 2, 10, QLatin1Char('0')));
@@ -74,6 +79,38 @@ private slots:
                     }
                 }
             }
+            // 40 events of 24 drivers, each in 24 heats of six (every lane
+            // once): event e's heats are races 25e + 1 to 25e + 24, cars
+            // as lanes.
+            QVector<EventDriver> drivers;
+            for (int d = 1; d <= 24; ++d)
+                drivers.append({d, QStringLiteral("Driver %1").arg(d)});
+            QSqlQuery event(db), heat(db);
+            event.prepare(QStringLiteral("INSERT INTO club_events (name, created_at, status, event_json, updated_at)"
+                                         " VALUES (?, '2026-12-13T19:00:00', 'ended', ?, '2026-12-13T23:00:00')"));
+            heat.prepare(QStringLiteral("INSERT INTO club_event_heats VALUES (?, ?, ?)"));
+            for (int e = 0; e < 40; ++e) {
+                EventPlan plan;
+                plan.seed = quint32(e);
+                std::optional<EventRun> run = EventRun::plan(QStringLiteral("EVENT %1").arg(e + 1), drivers, plan,
+                                                             EventScoring::distance(), {});
+                QVERIFY(run && run->heats().size() == 24);
+                for (const Heat &h : run->heats()) {
+                    QVector<HeatResult> results;
+                    for (const HeatSeat &s : h.seats)
+                        results.append({h.number, s.driverId, 0, 500, 0, 0, false});
+                    QVERIFY(run->record(h.number, results));
+                }
+                event.addBindValue(run->name());
+                event.addBindValue(QString::fromUtf8(QJsonDocument(run->toJson()).toJson(QJsonDocument::Compact)));
+                QVERIFY2(event.exec(), qPrintable(event.lastError().text()));
+                const qint64 eventId = event.lastInsertId().toLongLong();
+                for (int h = 1; h <= 24; ++h) {
+                    for (const QVariant &v : {QVariant(eventId), QVariant(h), QVariant(25 * e + h)})
+                        heat.addBindValue(v);
+                    QVERIFY(heat.exec());
+                }
+            }
             QVERIFY(db.commit());
             QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         }
@@ -107,9 +144,18 @@ private slots:
             const RecordWatch::Records toBeat = RecordWatch::read(path); // at a race start, on its own thread
             const qint64 watchMs = t.elapsed();
             QCOMPARE(toBeat.allTime, records.allTime.lapMs);
+            t.restart();
+            const QVector<EventSummary> events = eventresults::list(db);
+            const qint64 eventsMs = t.elapsed();
+            QCOMPARE(events.size(), 40);
+            QVERIFY2(events.first().error.isEmpty(), qPrintable(events.first().error));
+            t.restart();
+            const auto oneEvent = eventresults::load(db, 20);
+            const qint64 eventMs = t.elapsed();
+            QVERIFY(oneEvent && oneEvent->run.heatsRun() == 24);
             qInfo("round %d: list %lld ms, an ended race %lld ms, an interrupted one %lld ms, records %lld ms, "
-                  "the records a race start reads %lld ms",
-                  round + 1, listMs, raceMs, cutMs, recordsMs, watchMs);
+                  "the records a race start reads %lld ms, the 40 events %lld ms, one event of 24 heats %lld ms",
+                  round + 1, listMs, raceMs, cutMs, recordsMs, watchMs, eventsMs, eventMs);
             db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(QStringLiteral("read"));

@@ -217,6 +217,57 @@ private slots:
         db.close();
     }
 
+    // A race's standings alone are those of the race in full, whichever
+    // way they are read: ended (its stored order) with a car out, decided
+    // in after it ended, its stored standings short of a line, ended
+    // without a lap, cut off, an abandoned training.
+    void standingsAlone_asTheRaceInFull()
+    {
+        ArchiveFixture f;
+        f.startWriter();
+        writeRace(f, 1, 3, kLaps, QStringLiteral("ended"));
+        postOut(f, 1, 3, QStringLiteral("too slow"));
+        writeRace(f, 2, 3, kLaps, QStringLiteral("ended"));
+        writeRace(f, 3, 3, kLaps, QStringLiteral("ended"));
+        writeRace(f, 4, 3, {}, QStringLiteral("ended"));
+        writeRace(f, 5, 3, kLaps, QString());
+        writeRace(f, 6, 1, kLaps, QStringLiteral("abandoned"));
+        f.writer->waitIdle();
+        QSqlDatabase db = f.connection();
+        QString error;
+        Decision penalty;
+        penalty.kind = Decision::Kind::TimePenalty;
+        penalty.row = 2;
+        penalty.ms = 10000;
+        QVERIFY2(raceresults::decide(db, 2, penalty, &error), qPrintable(error));
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("DELETE FROM standings WHERE race_id = 3 AND place = 2")));
+        auto lines = [](const QVector<DriverResult> &drivers) {
+            QStringList out;
+            for (const DriverResult &d : drivers) {
+                const StandingLine &s = d.standing;
+                out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                           .arg(s.place).arg(s.row).arg(d.car).arg(s.laps).arg(s.totalMs).arg(s.bestMs).arg(s.bestLap)
+                           .arg(s.out).arg(s.disqualified)
+                       + QStringLiteral(" %1|%2|%3|%4|%5").arg(s.driver, s.carName, s.mark, d.controller, d.flag);
+            }
+            return out;
+        };
+        for (qint64 id = 1; id <= 6; ++id) {
+            const auto full = raceresults::load(db, id, &error);
+            QVERIFY2(full, qPrintable(error));
+            const auto alone = raceresults::standings(db, id, &error);
+            QVERIFY2(alone, qPrintable(error));
+            QCOMPARE(alone->status, full->summary.status);
+            QCOMPARE(lines(alone->drivers), lines(full->drivers));
+        }
+        // Ben's 3 laps in 11.55 s, not the 0 the board's line of race 1 says.
+        QCOMPARE(lines(raceresults::standings(db, 1)->drivers).at(0).section(QLatin1Char(' '), 0, 8),
+                 QStringLiteral("1 2 2 3 11550 3700 3 0 0"));
+        QVERIFY(!raceresults::standings(db, 99, &error));
+        QCOMPARE(error, QStringLiteral("there is no race 99 in the archive"));
+        db.close();
+    }
+
     void list_newestFirst_noLapsNoWinner_noSuchRaceTold()
     {
         ArchiveFixture f;
