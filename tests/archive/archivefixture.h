@@ -17,6 +17,20 @@
 
 namespace zvttest {
 
+// A pool driver as the screens would hand one over.
+inline zvt::PoolDriver poolDriver(qint64 id, const QString &name, const QString &car = QString(),
+                                  const QString &flag = QString(), const QString &club = QString(), int number = 0)
+{
+    zvt::PoolDriver d;
+    d.id = id;
+    d.name = name;
+    d.car = car;
+    d.flag = flag;
+    d.club = club;
+    d.number = number;
+    return d;
+}
+
 class ArchiveFixture {
 public:
     ArchiveFixture() : path(dir.filePath(QStringLiteral("races.db"))) {}

@@ -14,6 +14,7 @@
 
 using namespace zvt;
 using zvttest::ArchiveFixture;
+using zvttest::poolDriver;
 
 Q_DECLARE_METATYPE(zvt::archivefile::OpenState)
 
@@ -225,7 +226,7 @@ private slots:
         QCOMPARE(after, before);
 
         // An event, a heat of it run as race 2, a pool driver it holds.
-        const auto added = f.written(ArchiveFixture::pool(ArchiveOp::Kind::AddPoolDriver, {0, "Cleo", "Silver", "fr.png", "SRC", 7}));
+        const auto added = f.written(ArchiveFixture::pool(ArchiveOp::Kind::AddPoolDriver, poolDriver(0, "Cleo", "Silver", "fr.png", "SRC", 7)));
         QVERIFY2(added.ok, qPrintable(added.reason));
         const auto saved = f.written(ArchiveFixture::saveEvent(1, R"({"schema":"zvt-event"})", "running", {{3, added.rowId}}));
         QVERIFY2(saved.ok, qPrintable(saved.reason));
@@ -301,7 +302,7 @@ private slots:
         f.startWriter();
         f.wholeRace(1);
         // An event with heat 1 run as the race, holding a pool driver.
-        const qint64 cleo = f.written(ArchiveFixture::pool(ArchiveOp::Kind::AddPoolDriver, {0, "Cleo"})).rowId;
+        const qint64 cleo = f.written(ArchiveFixture::pool(ArchiveOp::Kind::AddPoolDriver, poolDriver(0, "Cleo"))).rowId;
         QVERIFY(f.written(ArchiveFixture::saveEvent(1, "{}", "running", {{1, cleo}})).ok);
         QVERIFY(f.written(ArchiveFixture::linkHeat(1, 1, 1)).ok);
         f.writer.reset();
@@ -353,7 +354,7 @@ private slots:
         const auto saved = f.written(ArchiveFixture::saveEvent(2, "{}"));
         QVERIFY2(saved.ok, qPrintable(saved.reason));
         QVERIFY(f.written(ArchiveFixture::linkHeat(2, 1, 2)).ok);
-        QVERIFY(f.written(ArchiveFixture::pool(ArchiveOp::Kind::AddPoolDriver, {0, "Dan"})).ok);
+        QVERIFY(f.written(ArchiveFixture::pool(ArchiveOp::Kind::AddPoolDriver, poolDriver(0, "Dan"))).ok);
         QCOMPARE(f.problems().size(), 1);
         QCOMPARE(f.writer->stats().failedWrites, 0);
         const qint64 race = f.writer->raceIdOf(2);
@@ -490,7 +491,7 @@ private slots:
         f.writer->waitIdle();
         // The pool is not written either: told as failed, not refused (a
         // full disk may still have room in a page the pool has).
-        const auto pooled = f.written(ArchiveFixture::pool(ArchiveOp::Kind::AddPoolDriver, {0, "Cleo"}));
+        const auto pooled = f.written(ArchiveFixture::pool(ArchiveOp::Kind::AddPoolDriver, poolDriver(0, "Cleo")));
         if (why != QLatin1String("full")) {
             QVERIFY(!pooled.ok);
             QVERIFY(!pooled.refused);
@@ -535,19 +536,19 @@ private slots:
     {
         ArchiveFixture f;
         f.startWriter();
-        const auto anna = f.written(ArchiveFixture::pool(ArchiveOp::Kind::AddPoolDriver, {0, "Anna", "", "", "", 7}));
+        const auto anna = f.written(ArchiveFixture::pool(ArchiveOp::Kind::AddPoolDriver, poolDriver(0, "Anna", "", "", "", 7)));
         QVERIFY(anna.ok);
         f.writer.reset();
         QVERIFY(f.execAll({"CREATE TRIGGER no_room BEFORE INSERT ON club_event_drivers WHEN NEW.pool_id = 99"
                            " BEGIN SELECT RAISE(ABORT, 'no room for driver 99'); END"}));
         f.startWriter();
         QVector<ArchiveOp> club{
-            ArchiveFixture::pool(ArchiveOp::Kind::AddPoolDriver, {0, "Ben", "", "", "", 7}),
+            ArchiveFixture::pool(ArchiveOp::Kind::AddPoolDriver, poolDriver(0, "Ben", "", "", "", 7)),
             ArchiveFixture::saveEvent(1, "{}", "paused"),
             ArchiveFixture::linkHeat(2, 1, 1),
             // Its row is written, then its drivers fail: the row goes too.
             ArchiveFixture::saveEvent(3, "{}", "running", {{1, anna.rowId}, {2, 99}}),
-            ArchiveFixture::pool(ArchiveOp::Kind::ChangePoolDriver, {anna.rowId, "Anna B.", "", "", "SRC", 8}),
+            ArchiveFixture::pool(ArchiveOp::Kind::ChangePoolDriver, poolDriver(anna.rowId, "Anna B.", "", "", "SRC", 8)),
         };
         f.begin(1);
         for (int i = 0; i < club.size(); ++i) {

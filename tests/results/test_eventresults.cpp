@@ -3,6 +3,7 @@
 // recorder), the event's standings from those races as the race director's
 // decisions leave them, a heat run again, damaged events listed with their
 // errors, and the driver pool.
+#include "archive/archivefixture.h"
 #include "archive/racearchive.h"
 #include "event/eventrun.h"
 #include "results/eventresults.h"
@@ -16,6 +17,7 @@
 #include <memory>
 
 using namespace zvt;
+using zvttest::poolDriver;
 
 namespace {
 const QVector<EventDriver> kDrivers{{1, QStringLiteral("Anna")}, {2, QStringLiteral("Ben")}, {3, QStringLiteral("Cleo")}};
@@ -416,24 +418,24 @@ private slots:
     {
         Night night;
         RaceArchive &a = *night.archive;
-        const auto anna = night.outcome(a.addPoolDriver({0, "Anna", "Red", "de.png", "SRC Nord", 7}));
+        const auto anna = night.outcome(a.addPoolDriver(poolDriver(0, "Anna", "Red", "de.png", "SRC Nord", 7)));
         QVERIFY2(anna.ok, qPrintable(anna.reason));
-        const auto taken = night.outcome(a.addPoolDriver({0, "Ben", "Blue", "", "", 7}));
+        const auto taken = night.outcome(a.addPoolDriver(poolDriver(0, "Ben", "Blue", "", "", 7)));
         QVERIFY(!taken.ok && taken.refused);
         QCOMPARE(taken.reason, QStringLiteral("number 7 is taken by Anna (pool driver %1)").arg(anna.rowId));
-        const auto ben = night.outcome(a.addPoolDriver({0, "Ben", "Blue", "", "", 8}));
+        const auto ben = night.outcome(a.addPoolDriver(poolDriver(0, "Ben", "Blue", "", "", 8)));
         QVERIFY(ben.ok);
         // Names may repeat; drivers without a number do not collide.
-        const auto anna2 = night.outcome(a.addPoolDriver({0, "Anna", "", "", "", 0}));
-        const auto cleo = night.outcome(a.addPoolDriver({0, "Cleo", "", "", "", 0}));
+        const auto anna2 = night.outcome(a.addPoolDriver(poolDriver(0, "Anna", "", "", "", 0)));
+        const auto cleo = night.outcome(a.addPoolDriver(poolDriver(0, "Cleo", "", "", "", 0)));
         QVERIFY(anna2.ok && cleo.ok);
         QVERIFY(anna2.rowId != anna.rowId);
 
-        QVERIFY(night.outcome(a.changePoolDriver({ben.rowId, "Ben", "Blue", "", "", 7})).refused);
-        QVERIFY(night.outcome(a.changePoolDriver({anna.rowId, "Anna", "Red", "de.png", "SRC Nord", 7})).ok); // his own
-        const auto changed = night.outcome(a.changePoolDriver({ben.rowId, "Ben B.", "Green", "at.png", "Slot Club", 9}));
+        QVERIFY(night.outcome(a.changePoolDriver(poolDriver(ben.rowId, "Ben", "Blue", "", "", 7))).refused);
+        QVERIFY(night.outcome(a.changePoolDriver(poolDriver(anna.rowId, "Anna", "Red", "de.png", "SRC Nord", 7))).ok); // his own
+        const auto changed = night.outcome(a.changePoolDriver(poolDriver(ben.rowId, "Ben B.", "Green", "at.png", "Slot Club", 9)));
         QVERIFY2(changed.ok, qPrintable(changed.reason));
-        QVERIFY(night.outcome(a.addPoolDriver({0, "Dan", "", "", "", 8})).ok); // Ben's old number is free
+        QVERIFY(night.outcome(a.addPoolDriver(poolDriver(0, "Dan", "", "", "", 8))).ok); // Ben's old number is free
 
         // The event holds the first Anna (its driver 1).
         QVERIFY(night.save(QStringLiteral("running"), {{1, anna.rowId}}));
@@ -484,7 +486,7 @@ private slots:
         QFETCH(int, number);
         QFETCH(QString, told);
         Night night;
-        const auto o = night.outcome(night.archive->addPoolDriver({0, name, "", flag, "", number}));
+        const auto o = night.outcome(night.archive->addPoolDriver(poolDriver(0, name, "", flag, "", number)));
         QVERIFY(!o.ok && o.refused);
         QVERIFY2(o.reason.contains(told), qPrintable(o.reason));
         QSqlDatabase db = night.db();
