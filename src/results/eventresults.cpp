@@ -49,8 +49,8 @@ bool linksOf(QSqlDatabase &db, qint64 eventId, Links *links, QString *error)
     return true;
 }
 
-// The results of heat h out of its race: the driver on lane n drove car n.
-// The thousandths of a lap are the event's own.
+// The results of heat h out of its race: the driver on lane n drove board
+// row n (with controller n). The thousandths of a lap are the event's own.
 bool resultsFromRace(const Heat &h, const RaceStandings &race, const QJsonArray &own, QJsonArray *out, QString *error)
 {
     QHash<int, int> fractionOf; // driver -> thousandths
@@ -64,7 +64,7 @@ bool resultsFromRace(const Heat &h, const RaceStandings &race, const QJsonArray 
         if (seat.driverId <= 0)
             continue;
         for (const DriverResult &d : race.drivers) {
-            if (d.car != seat.lane)
+            if (d.standing.row != seat.lane)
                 continue;
             const StandingLine &s = d.standing;
             out->append(QJsonObject{{"heat", h.number},
@@ -79,7 +79,7 @@ bool resultsFromRace(const Heat &h, const RaceStandings &race, const QJsonArray 
         }
     }
     if (found == 0) {
-        *error = QStringLiteral("race %1 has none of heat %2's cars").arg(race.id).arg(h.number);
+        *error = QStringLiteral("race %1 has none of heat %2's lanes on its grid").arg(race.id).arg(h.number);
         return false;
     }
     return true;

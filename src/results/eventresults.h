@@ -46,8 +46,8 @@ struct EventResult {
 // director's decisions leave them (raceresults::standings, which gives
 // them as raceresults::load does), the thousandths of
 // a lap from the event's own results of that heat (a race does not keep
-// them). A race's cars are the lanes: the driver seated on lane n has the
-// race's car n. Where the newest race did not end (running, abandoned, cut
+// them). A heat's lanes are the race's board rows: the driver seated on
+// lane n drove row n (with controller n). Where the newest race did not end (running, abandoned, cut
 // off, not kept) or a heat has no race, the event's own results stand; a
 // heat the event has no results for stays to be run.
 namespace eventresults {
@@ -55,7 +55,7 @@ namespace eventresults {
 // error, never stops the list. A file from before events has none.
 QVector<EventSummary> list(QSqlDatabase &db, QString *error = nullptr);
 // One event; empty with *error when there is no such event, its JSON is
-// damaged, a heat's race is not in the archive or does not hold the heat.
+// damaged, a heat's race is not in the archive or has none of its lanes.
 std::optional<EventResult> load(QSqlDatabase &db, qint64 eventId, QString *error = nullptr);
 // The pool's drivers by name (then id), with how many events hold each.
 QVector<PoolDriver> driverPool(QSqlDatabase &db, QString *error = nullptr);

@@ -353,8 +353,8 @@ private slots:
             << "UPDATE club_events SET event_json = replace(event_json, '\"id\":1,', '\"id\":9,') WHERE id = %1"
             << "heat 1 seats an unknown driver";
         QTest::newRow("its heat's race gone") << "DELETE FROM races WHERE id = %2" << "there is no race";
-        QTest::newRow("a race without the heat's cars") << "UPDATE entries SET car = car + 10 WHERE race_id = %2"
-                                                        << "has none of heat 3's cars";
+        QTest::newRow("a race without the heat's lanes")
+            << "UPDATE entries SET row = row + 10 WHERE race_id = %2" << "has none of heat 3's lanes";
     }
     void damagedEvent_listedWithItsError_othersLoad()
     {
