@@ -1,4 +1,5 @@
 #include "archive/archivefile.h"
+#include "archive/archiverows.h"
 #include "archive/archiveschema.h"
 
 #include <QDateTime>
@@ -18,15 +19,7 @@ constexpr int kNotADatabase = 26;
 
 const QString kReadOnlyMessage = QStringLiteral("the file is read-only");
 
-bool exec(QSqlDatabase &db, const QString &sql, QString *error)
-{
-    QSqlQuery q(db);
-    if (q.exec(sql))
-        return true;
-    if (error)
-        *error = q.lastError().text();
-    return false;
-}
+using archiverows::exec;
 
 // "<path><what><date>", or with "-2", "-3" ... when that is taken.
 QString freeName(const QString &path, const QString &what)

@@ -25,6 +25,10 @@ RaceEntry entryOf(const QSqlQuery &q);
 QVariant text(const QString &s);
 // Runs the prepared statement with these values; false with SQLite's words.
 bool execWith(QSqlQuery &q, std::initializer_list<QVariant> values, QString *error);
+// Runs one statement; false with SQLite's words.
+bool exec(QSqlDatabase &db, const QString &sql, QString *error);
+// False, with SQLite's words for the query that failed.
+bool failed(const QSqlQuery &q, QString *error);
 // The local time now, as the archive keeps times of day.
 QString nowText();
 

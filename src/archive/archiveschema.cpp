@@ -1,4 +1,5 @@
 #include "archive/archiveschema.h"
+#include "archive/archiverows.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -11,15 +12,7 @@
 namespace zvt::archiveschema {
 namespace {
 
-bool exec(QSqlDatabase &db, const QString &sql, QString *error)
-{
-    QSqlQuery q(db);
-    if (q.exec(sql))
-        return true;
-    if (error)
-        *error = q.lastError().text();
-    return false;
-}
+using archiverows::exec;
 
 // Version n to n + 1, one per step; a new version adds one and never edits
 // an old step: a file of any older version is brought up step by step.

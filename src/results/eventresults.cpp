@@ -14,12 +14,7 @@ namespace zvt::eventresults {
 namespace {
 const char *const kEventSelect = "SELECT id, name, created_at, updated_at, status, event_json FROM club_events";
 
-bool failed(const QSqlQuery &q, QString *error)
-{
-    if (error)
-        *error = q.lastError().text();
-    return false;
-}
+using archiverows::failed;
 
 // The row's own fields; the rest is read from its JSON.
 EventSummary summaryOfRow(const QSqlQuery &q)

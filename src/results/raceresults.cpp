@@ -29,12 +29,7 @@ const char *const kSummarySelect =
     "         WHERE l.race_id = r.id ORDER BY l.lap DESC, l.total_ms, l.row LIMIT 1) END, '')"
     " FROM races r";
 
-bool failed(const QSqlQuery &q, QString *error)
-{
-    if (error)
-        *error = q.lastError().text();
-    return false;
-}
+using archiverows::failed;
 
 RaceSummary summaryOf(const QSqlQuery &q)
 {

@@ -1,4 +1,5 @@
 #include "results/series.h"
+#include "archive/archiverows.h"
 #include "results/raceresults.h"
 
 #include <QDateTime>
@@ -12,12 +13,7 @@
 
 namespace zvt::series {
 namespace {
-bool failed(const QSqlQuery &q, QString *error)
-{
-    if (error)
-        *error = q.lastError().text();
-    return false;
-}
+using archiverows::failed;
 
 bool run(QSqlDatabase &db, const QString &sql, std::initializer_list<QVariant> values, QString *error,
          QSqlQuery *out = nullptr)
