@@ -24,10 +24,8 @@ Usage: browser_live.py ZVT_BIN_DIR OUT_DIR   (OUT_DIR gets the pictures)"""
 import os
 import re
 import signal
-import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 from selenium import webdriver
@@ -37,6 +35,7 @@ from selenium.webdriver.common.by import By
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "race", "data"))
 from cutrace import lap, status  # noqa: E402
+from replayprocess import ReplayProcess  # noqa: E402
 
 CU_OFFSET = 100000
 
@@ -77,36 +76,13 @@ def write_trace(path, laps=9, hold=None):
         f.write("\n".join(lines) + "\n")
 
 
-class Replay:
+class Replay(ReplayProcess):
     """zvt-replay with live timing; its output lines collected as they come."""
 
     def __init__(self, bin_dir, trace, port, hold, laps, language=None):
-        self.proc = subprocess.Popen(
-            [os.path.join(bin_dir, "zvt-replay"), "--mode", "single", "--laps", str(laps), "--events",
-             "--pace", "2", "--live", str(port), "--live-hold", str(hold)]
-            + (["--live-lang", language] if language else []) + [trace],
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, encoding="utf-8")
-        self.lines = []
-        self.port = None
-        self.lock = threading.Lock()
-        threading.Thread(target=self._read, args=(self.proc.stdout, self.lines), daemon=True).start()
-        self.err = []
-        threading.Thread(target=self._read, args=(self.proc.stderr, self.err), daemon=True).start()
-        deadline = time.time() + 30
-        while self.port is None and time.time() < deadline:
-            with self.lock:
-                for line in self.err:
-                    m = re.search(r"live timing on http://127\.0\.0\.1:(\d+)/", line)
-                    if m:
-                        self.port = int(m.group(1))
-            time.sleep(0.05)
-        if self.port is None:
-            raise SystemExit("zvt-replay did not start live timing: %s" % "".join(self.err))
-
-    def _read(self, stream, into):
-        for line in stream:
-            with self.lock:
-                into.append(line.rstrip("\n"))
+        super().__init__(bin_dir, ["--mode", "single", "--laps", str(laps), "--events", "--pace", "2",
+                                   "--live", str(port), "--live-hold", str(hold)]
+                         + (["--live-lang", language] if language else []) + [trace])
 
     def counted(self):
         """Laps counted so far by board row, from the LAP lines."""

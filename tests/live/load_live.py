@@ -32,11 +32,11 @@ import resource
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "race", "data"))
 from cutrace import lap, status  # noqa: E402
+from replayprocess import ReplayProcess  # noqa: E402
 
 GOOD = "127.0.0.1"
 SETTLE_SECONDS = int(os.environ.get("SETTLE", "10"))  # the program gives freed memory back within 8 s of a flood's end
@@ -79,32 +79,11 @@ def measured_env():
     return env
 
 
-class Replay:
+class Replay(ReplayProcess):
     def __init__(self, bin_dir, trace, archive, pace, hold):
-        self.proc = subprocess.Popen(
-            [os.path.join(bin_dir, "zvt-replay"), "--mode", "training", "--events", "--pace", str(pace),
-             "--archive", archive, "--live", "0", "--live-hold", str(hold), "--heap-every", "250", trace],
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, encoding="utf-8", env=measured_env())
-        self.out, self.err = [], []
-        self.lock = threading.Lock()
-        threading.Thread(target=self._read, args=(self.proc.stdout, self.out), daemon=True).start()
-        threading.Thread(target=self._read, args=(self.proc.stderr, self.err), daemon=True).start()
-        self.port = None
-        deadline = time.time() + 60
-        while self.port is None and time.time() < deadline:
-            with self.lock:
-                for line in self.err:
-                    m = re.search(r"live timing on http://127\.0\.0\.1:(\d+)/", line)
-                    if m:
-                        self.port = int(m.group(1))
-            time.sleep(0.05)
-        if self.port is None:
-            raise SystemExit("zvt-replay did not start live timing: %s" % "".join(self.err))
-
-    def _read(self, stream, into):
-        for line in stream:
-            with self.lock:
-                into.append(line.rstrip("\n"))
+        super().__init__(bin_dir, ["--mode", "training", "--events", "--pace", str(pace), "--archive", archive,
+                                   "--live", "0", "--live-hold", str(hold), "--heap-every", "250", trace],
+                         env=measured_env(), start_timeout=60)
 
     def heap_kb(self):
         """The bytes on the program's heap as it last told them, in kB."""
@@ -401,7 +380,7 @@ def main():
         replay.proc.wait(timeout=race_seconds + 60)
         if replay.proc.returncode != 0:
             failed.append("zvt-replay ended with %d: %s" % (replay.proc.returncode, "\n".join(replay.err[-30:])))
-        counted = lap_lines("\n".join(replay.out))
+        counted = lap_lines("\n".join(replay.lines))
         print("laps: %d counted, %d with no one watching" % (len(counted), len(expected)), flush=True)
         if [l.split("\t")[1:4] for l in counted] != [l.split("\t")[1:4] for l in expected]:
             failed.append("the race under attack counted other laps than the quiet one")
