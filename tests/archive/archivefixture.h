@@ -11,11 +11,34 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <memory>
 
 namespace zvttest {
+
+// Takes a file of this program's schema back to an older version, as a
+// program of that version made it: what came later dropped, the version
+// set. False at the first statement refused.
+inline bool takeBackSchema(QSqlDatabase &db, int version)
+{
+    QStringList sql;
+    if (version < 4)
+        sql << "DROP TABLE club_event_drivers" << "DROP TABLE club_event_heats" << "DROP TABLE club_events"
+            << "DROP TABLE driver_pool";
+    if (version < 3)
+        sql << "DROP TABLE decisions" << "ALTER TABLE standings DROP COLUMN mark"
+            << "ALTER TABLE standings DROP COLUMN disqualified";
+    if (version < 2)
+        sql << "DROP TABLE series_races" << "DROP TABLE series";
+    sql << QStringLiteral("PRAGMA user_version = %1").arg(version);
+    QSqlQuery q(db);
+    for (const QString &statement : sql)
+        if (!q.exec(statement))
+            return false;
+    return true;
+}
 
 // A pool driver as the screens would hand one over.
 inline zvt::PoolDriver poolDriver(qint64 id, const QString &name, const QString &car = QString(),

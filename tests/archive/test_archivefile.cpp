@@ -108,15 +108,10 @@ private slots:
         f.writer.reset();
         {
             QSqlDatabase db = f.connection();
+            QVERIFY(zvttest::takeBackSchema(db, 2));
             QSqlQuery q(db);
-            for (const char *table : {"club_event_drivers", "club_event_heats", "club_events", "driver_pool"})
-                QVERIFY(q.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table))));
-            QVERIFY(q.exec("DROP TABLE decisions"));
-            QVERIFY(q.exec("ALTER TABLE standings DROP COLUMN mark"));
-            QVERIFY(q.exec("ALTER TABLE standings DROP COLUMN disqualified"));
             QVERIFY(q.exec("INSERT INTO standings (race_id, place, row, driver, car_name, laps, total_ms, best_ms,"
                            " best_lap, out) VALUES (1, 1, 1, 'Anna', 'Red', 2, 8000, 4000, 1, 1)"));
-            QVERIFY(q.exec("PRAGMA user_version = 2"));
             db.close();
         }
         f.startWriter();

@@ -505,10 +505,7 @@ private slots:
         night.archive.reset();
         {
             QSqlDatabase db = night.db();
-            QSqlQuery q(db);
-            for (const char *table : {"club_event_drivers", "club_event_heats", "club_events", "driver_pool"})
-                QVERIFY(q.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table))));
-            QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 3")));
+            QVERIFY(zvttest::takeBackSchema(db, 3));
             db.close();
         }
         QSqlDatabase db = night.db();

@@ -474,15 +474,7 @@ private slots:
         f.writer.reset();
         {
             QSqlDatabase db = f.connection();
-            QSqlQuery q(db);
-            for (const char *table : {"club_event_drivers", "club_event_heats", "club_events", "driver_pool"})
-                QVERIFY(q.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table))));
-            QVERIFY(q.exec("DROP TABLE series_races"));
-            QVERIFY(q.exec("DROP TABLE series"));
-            QVERIFY(q.exec("DROP TABLE decisions"));
-            QVERIFY(q.exec("ALTER TABLE standings DROP COLUMN mark"));
-            QVERIFY(q.exec("ALTER TABLE standings DROP COLUMN disqualified"));
-            QVERIFY(q.exec("PRAGMA user_version = 1"));
+            QVERIFY(zvttest::takeBackSchema(db, 1));
             db.close();
         }
         {
