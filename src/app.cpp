@@ -12,6 +12,9 @@
 #include "culink/tryit.h"
 #include "drivers/driverlist.h"
 #include "drivers/register.h"
+#include "eventday/eventday.h"
+#include "eventscreens/eventboardscreen.h"
+#include "eventscreens/register.h"
 #include "menus/menuhooks.h"
 #include "menus/register.h"
 #include "online/register.h"
@@ -20,6 +23,7 @@
 #include "racescreens/racescreenhooks.h"
 #include "direction/register.h"
 #include "racescreens/register.h"
+#include "results/exportfolder.h"
 #include "results/register.h"
 #include "results/resultsdb.h"
 #include "session/racesession.h"
@@ -46,6 +50,7 @@ void registerAllScreens()
     registerRaceScreens(race);
     registerDirectionScreens(race, [] { return chosenRace(); });
     registerResultsScreens();
+    registerEventScreens();
     registerDriversScreens();
     registerConfigScreens();
     registerOnlineScreens();
@@ -59,6 +64,13 @@ void wireScreens()
     // The status line's clock rests while the race board is open.
     menuHooks().stopStatusLineClock = [] { stopStatusClock(); };
     raceScreenHooks().boardLeft = [] { startStatusClock(); };
+    eventScreenHooks().chooseExportFolder = [] { return chooseExportFolder(); };
+    // After a heat's podium: the event's standings and its next heat.
+    raceScreenHooks().afterCeremony = [] {
+        EventDay *day = eventDay();
+        if (day && day->takeHeatJustDone() && day->hasEvent())
+            screens().show(QStringLiteral("eventboard"));
+    };
     // A race cut off last time is offered once the start-up is through.
     menuHooks().offerResume = [] { return offerCutOffRace(); };
 }

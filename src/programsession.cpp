@@ -3,6 +3,7 @@
 #include "livewiring.h"
 #include "speechwiring.h"
 
+#include "eventday/eventday.h"
 #include "session/racesession.h"
 #include "speech/speechengine.h"
 #include "shell/datafolder.h"
@@ -28,6 +29,8 @@ void startRaceSession(bool liveAndSpeech)
     g_session = std::make_unique<RaceSession>(std::move(setup));
     g_session->showOnScreens();
     wireRaceArchive(*g_session);
+    // An evening's event the program was closed on goes on where it was.
+    g_session->eventDay().takeUpRunning();
     // Written out and closed while Qt is still there, however the program ends.
     static bool routineAdded = false;
     if (!std::exchange(routineAdded, true))

@@ -19,6 +19,7 @@ public:
         int title;            // language text of the title
         Item items[3];        // by position: left, middle, right
         Item wide;            // below them across the menu; caption 0: none
+        Item wideRight = {0, 0, nullptr}; // set: the row below is split, this on its right half
     };
     static const Design techMenu;
     static const Design raceSetupMenu;

@@ -170,7 +170,8 @@ void RaceController::startRace(int entry)
     m_engine.state().restzeit = m_sollrennzeit;
     m_engine.state().raceTimeMs = m_params.raceTimeMs;
     m_params.restzeit = QString::number(m_sollrennzeit);
-    m_engine.startRace(m_params.arcemode, m_params.sollrunden, RaceSettings::fromSettings(configform().setupdata));
+    m_engine.startRace(m_params.arcemode, m_params.sollrunden, RaceSettings::fromSettings(configform().setupdata),
+                       m_heatGrid ? &*m_heatGrid : nullptr);
     m_lastLeaderLaps = 0;
     emit m_raceEvents.lapCounterChanged();
     updateraceclock();

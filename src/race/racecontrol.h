@@ -7,6 +7,7 @@
 #include <QObject>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace zvt {
 class CuPoller;
@@ -57,10 +58,19 @@ public:
     // "SINGLE RACE" or "SERIAL RACE" before the first TAB). False when the
     // handover names no race mode: nothing is started.
     bool startFromHandover();
+    // The grid the races started from now on run on (an event's heat: its
+    // drivers on their rows and controllers) in place of the driver list's
+    // first six; none: the driver list again.
+    void setHeatGrid(const std::optional<QVector<RaceEntry>> &grid) { m_heatGrid = grid; }
+    const std::optional<QVector<RaceEntry>> &heatGrid() const { return m_heatGrid; }
     // A cut-off race to go on with: the next startFromHandover resumes it
     // instead of starting the handed-over one.
     void setPendingResume(const ResumePoint &point);
     bool hasPendingResume() const { return m_pendingResume.has_value(); }
+    // The race handed over starts as soon as the race board opens, without
+    // the setup panel (an event's next heat); asking clears it.
+    void setStartOnBoard(bool on) { m_startOnBoard = on; }
+    bool takeStartOnBoard() { return std::exchange(m_startOnBoard, false); }
     // Goes on with a cut-off race where it was: rows, counter and race clock
     // as at point.raceMs, the CU's lap timers from each car's last crossing
     // (its next lap is measured against it, like any lap), and running.
@@ -140,6 +150,8 @@ private:
     RaceEvents m_raceEvents;
     RaceSounds m_sounds{m_raceEvents};
     std::optional<ResumePoint> m_pendingResume;
+    std::optional<QVector<RaceEntry>> m_heatGrid;
+    bool m_startOnBoard = false;
     QString m_notice;
 };
 

@@ -122,14 +122,22 @@ void RaceEngine::resetRaceState(const QString &modeWord, const QString &sollrund
         resetRow(r);
 }
 
-void RaceEngine::startRace(const QString &modeWord, const QString &sollrunden, const RaceSettings &settings)
+void RaceEngine::startRace(const QString &modeWord, const QString &sollrunden, const RaceSettings &settings,
+                           const QVector<RaceEntry> *grid)
 {
     resetRaceState(modeWord, sollrunden, settings);
-    const QStringList &drivers = tempform().fahrerlist;
-    for (int r = 1; r <= rowCount; ++r) {
-        loadDriver(r, drivers.value(r - 1));
-        changed(r);
+    if (grid) {
+        for (const RaceEntry &e : *grid)
+            if (e.row >= 1 && e.row <= rowCount && !m_rows[size_t(e.row)].occupied && !e.driver.isEmpty())
+                seatDriver(e.row, e.driver, e.carName, e.id,
+                           e.flagPath.isEmpty() ? QString() : QFileInfo(e.flagPath).fileName());
+    } else {
+        const QStringList &drivers = tempform().fahrerlist;
+        for (int r = 1; r <= rowCount; ++r)
+            loadDriver(r, drivers.value(r - 1));
     }
+    for (int r = 1; r <= rowCount; ++r)
+        changed(r);
 }
 
 void RaceEngine::setLapCounter()

@@ -45,8 +45,11 @@ public:
     const RaceSettings &settings() const { return m_settings; }
 
     // Race start, board part: lap counter from the target laps, leader laps
-    // 0, rows and standings reset from driver slots 0-5 of the driver list.
-    void startRace(const QString &modeWord, const QString &sollrunden, const RaceSettings &settings);
+    // 0, rows and standings reset from driver slots 0-5 of the driver list,
+    // or from `grid` when one is given (an event's heat: its drivers on
+    // their rows and controllers).
+    void startRace(const QString &modeWord, const QString &sollrunden, const RaceSettings &settings,
+                   const QVector<RaceEntry> *grid = nullptr);
     // The drivers of the race just started.
     QVector<RaceEntry> entries() const;
     // A cut-off race, board part: rows, standings, counter and clocks as they

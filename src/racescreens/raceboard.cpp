@@ -311,8 +311,10 @@ void RaceBoard::showPlaceBoard()
 
 void RaceBoard::afterFadeIn()
 {
-    // A cut-off race goes on at once; otherwise the setup panel opens.
-    screens().show(m_race.hasPendingResume() ? QStringLiteral("racing") : QStringLiteral("RBS_STATUS"));
+    // A cut-off race goes on at once, an event's heat starts at once;
+    // otherwise the setup panel opens.
+    const bool atOnce = m_race.hasPendingResume() || m_race.takeStartOnBoard();
+    screens().show(atOnce ? QStringLiteral("racing") : QStringLiteral("RBS_STATUS"));
 }
 
 void RaceBoard::raceStarted()

@@ -1,4 +1,5 @@
 #include "racescreens/racecontrolscreen.h"
+#include "racescreens/racescreenhooks.h"
 #include "shell/palette.h"
 #include "race/racecontrol.h"
 #include "race/racetimers.h"
@@ -137,7 +138,11 @@ RaceControlScreen::RaceControlScreen(RaceController &race, QWidget *parent)
     connect(&rc, &RaceController::raceMenuRequested, this, &RaceControlScreen::toRaceMenu);
     connect(&rc, &RaceController::noticeChanged, m_notice, &QLabel::setText);
     m_notice->setText(rc.notice());
-    rc.showResultCeremony = [] { screens().showModal(QStringLiteral("siegerehrung")); };
+    rc.showResultCeremony = [] {
+        screens().showModal(QStringLiteral("siegerehrung"));
+        if (raceScreenHooks().afterCeremony)
+            raceScreenHooks().afterCeremony();
+    };
     if (g_realTime)
         m_timers = new RaceTimers(rc, this);
 }

@@ -8,6 +8,8 @@ struct RaceScreenHooks {
     // The race board went back to the main menu (the status line's clock
     // runs again).
     std::function<void()> boardLeft;
+    // A race's podium has closed (the race is over; the control strip stays).
+    std::function<void()> afterCeremony;
 };
 RaceScreenHooks &raceScreenHooks();
 }

@@ -138,6 +138,7 @@ std::optional<EventResult> readEvent(QSqlDatabase &db, const EventSummary &row, 
     if (!run)
         return refuse(QStringLiteral("with its races' results: %1").arg(why));
     out.run = std::move(*run);
+    out.json = object;
 
     EventSummary &s = out.summary;
     s.drivers = int(out.run.drivers().size() + out.run.withdrawn().size());

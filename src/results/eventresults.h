@@ -2,6 +2,7 @@
 #include "archive/pooldriver.h"
 #include "event/eventrun.h"
 
+#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVector>
@@ -36,6 +37,7 @@ struct EventResult {
     EventSummary summary;
     EventRun run;              // with each heat's results from its race
     QVector<HeatRaces> heats;  // the heats linked to races, by number
+    QJsonObject json;          // the event as kept, with those results (its own keys kept)
 };
 
 // Reads events and the driver pool out of the race archive (a connection

@@ -101,6 +101,11 @@ QString secondsText(qint64 ms, QChar decimal)
     return text;
 }
 
+QByteArray rowsCsv(const QVector<QStringList> &rows, const CsvStyle &style)
+{
+    return csv(rows, style.separator);
+}
+
 CsvStyle CsvStyle::forLanguage(int languageSetting)
 {
     if (languageSetting == 1 || languageSetting == 3)

@@ -55,6 +55,8 @@ QString secondsText(qint64 ms, QChar decimal = QLatin1Char(','));
 // UTF-8 with a byte order mark (so spreadsheet programs take it as UTF-8),
 // a header row, CR LF line ends.
 QByteArray standingsCsv(const RaceResult &race, const CsvStyle &style);
+// Rows as they are (the first the header), in that form.
+QByteArray rowsCsv(const QVector<QStringList> &rows, const CsvStyle &style);
 QByteArray lapsCsv(const RaceResult &race, const CsvStyle &style);
 // The race director's decisions, undos included, in the order made: number,
 // race time, driver, the decision, its reason, who decided (director or

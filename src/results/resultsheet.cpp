@@ -118,10 +118,12 @@ QFont sheetFont(int pixels, bool bold)
     return f;
 }
 
-// One A4 page through Qt's PDF writer: the title and the line under it,
-// then what draw paints below them. Written whole or not at all.
-bool writeSheet(const QString &path, const QString &title, const QString &subtitle,
-                const std::function<void(QPainter &, const QRectF &)> &draw, QString *error)
+// A4 pages through Qt's PDF writer: the title and the line under it, then
+// what draw paints below them; draw may ask for a further page (its area
+// comes back). Written whole or not at all.
+using PageDraw = std::function<void(QPainter &, const QRectF &, const std::function<QRectF()> &)>;
+bool writePages(const QString &path, const QString &title, const QString &subtitle, const PageDraw &draw,
+                QString *error)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -147,7 +149,10 @@ bool writeSheet(const QString &path, const QString &title, const QString &subtit
         p.drawText(QRectF(page.left(), page.top(), page.width(), 28), Qt::AlignLeft | Qt::AlignVCenter, title);
         p.setFont(sheetFont(11, false));
         p.drawText(QRectF(page.left(), page.top() + 28, page.width(), 16), Qt::AlignLeft | Qt::AlignVCenter, subtitle);
-        draw(p, page.adjusted(0, 60, 0, 0));
+        draw(p, page.adjusted(0, 60, 0, 0), [&pdf, page] {
+            pdf.newPage();
+            return page;
+        });
         p.end();
     }
     if (!file.commit()) {
@@ -156,6 +161,15 @@ bool writeSheet(const QString &path, const QString &title, const QString &subtit
         return false;
     }
     return true;
+}
+
+// One A4 page.
+bool writeSheet(const QString &path, const QString &title, const QString &subtitle,
+                const std::function<void(QPainter &, const QRectF &)> &draw, QString *error)
+{
+    return writePages(path, title, subtitle,
+                      [&draw](QPainter &p, const QRectF &area, const std::function<QRectF()> &) { draw(p, area); },
+                      error);
 }
 }
 
@@ -238,6 +252,36 @@ bool writeSeriesSheet(const Series &series, const QVector<SeriesLine> &table, co
                   {head(Word::Place), head(Word::Driver), head(Word::Points), head(Word::Wins), head(Word::Races),
                    head(Word::BestLap)},
                   rows);
+    }, error);
+}
+}
+
+namespace zvt {
+bool writeTablesSheet(const QString &path, const QString &title, const QString &subtitle,
+                      const QVector<SheetTable> &tables, QString *error)
+{
+    return writePages(path, title, subtitle,
+                      [&tables](QPainter &p, const QRectF &first, const std::function<QRectF()> &nextPage) {
+        const qreal line = 18, heading = 24;
+        QRectF area = first;
+        for (const SheetTable &t : tables) {
+            qsizetype from = 0;
+            do {
+                // A heading with its titles and at least one row, or a new page.
+                if (area.height() < heading + 2 * line + 2)
+                    area = nextPage();
+                p.setFont(sheetFont(13, true));
+                p.drawText(QRectF(area.left(), area.top(), area.width(), heading), Qt::AlignLeft | Qt::AlignVCenter,
+                           t.heading);
+                area.setTop(area.top() + heading);
+                const qsizetype fit = qMax<qsizetype>(1, qsizetype((area.height() - line - 2) / line));
+                const QVector<QStringList> part = t.rows.mid(from, fit);
+                drawTable(p, QRectF(area.left(), area.top(), area.width(), line + 2 + line * part.size()), t.columns,
+                          t.titles, part);
+                area.setTop(area.top() + line + 2 + line * part.size() + 12);
+                from += part.size();
+            } while (from < t.rows.size());
+        }
     }, error);
 }
 }

@@ -2,6 +2,7 @@
 
 #include "archive/racearchive.h"
 #include "culink/cupoll.h"
+#include "eventday/eventday.h"
 #include "live/livetiming.h"
 #include "race/racecontrol.h"
 #include "results/recordwatch.h"
@@ -25,6 +26,10 @@ RaceSession::RaceSession(RaceSessionSetup setup)
         if (setup.recordMarks)
             m_records = std::make_unique<RecordWatch>(events, setup.archivePath);
     }
+    m_eventDay = std::make_unique<EventDay>(events, m_archive.get(), setup.archivePath,
+                                            [race = m_race.get()](const std::optional<QVector<RaceEntry>> &grid) {
+                                                race->setHeatGrid(grid);
+                                            });
     if (setup.liveTiming)
         m_live = std::make_unique<LiveTiming>(events, setup.archivePath);
     m_speech = std::move(setup.speech);
@@ -35,6 +40,7 @@ RaceSession::RaceSession(RaceSessionSetup setup)
 RaceSession::~RaceSession()
 {
     if (m_onScreens) {
+        installEventDay(nullptr);
         installRaceControl(nullptr);
         installCuPoller(nullptr);
     }
@@ -50,6 +56,7 @@ void RaceSession::showOnScreens()
 {
     installCuPoller(m_poller.get());
     installRaceControl(m_race.get());
+    installEventDay(m_eventDay.get());
     m_onScreens = true;
 }
 }

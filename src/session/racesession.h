@@ -6,6 +6,7 @@
 namespace zvt {
 class Announcer;
 class CuPoller;
+class EventDay;
 class LiveTiming;
 class RaceArchive;
 class RaceController;
@@ -55,6 +56,8 @@ public:
     LiveTiming *live() { return m_live.get(); }
     SpeechEngine *speech() { return m_speech.get(); }
     Announcer *announcer() { return m_announcer.get(); }
+    // The event tonight (heats onto this race's board); always there.
+    EventDay &eventDay() { return *m_eventDay; }
 
     // The screens (race board, control strip, start light) show this
     // session's race and poller, until the session ends.
@@ -67,6 +70,7 @@ private:
     std::unique_ptr<RaceController> m_race;
     std::unique_ptr<RaceArchive> m_archive;
     std::unique_ptr<RecordWatch> m_records;
+    std::unique_ptr<EventDay> m_eventDay;
     std::unique_ptr<LiveTiming> m_live;
     std::unique_ptr<SpeechEngine> m_speech;
     std::unique_ptr<Announcer> m_announcer;

@@ -106,6 +106,7 @@ private slots:
     }
     void cleanup()
     {
+        endRaceSession(); // a test that failed half-way leaves its session
         resetRaceControl();
         screens().reset();
         setQuestionPresenter({});
@@ -415,6 +416,7 @@ private slots:
         archive->writer().waitIdle();
         QCOMPARE(archive->writeErrors(), 1);
         race.racecommand(8);
+        archive->writer().waitIdle(); // the race's end is in the file
 
         screens().show("results");
         QTRY_VERIFY(live("results") && live("results")->drawnLive());

@@ -1,0 +1,412 @@
+#include "eventscreens/eventboardscreen.h"
+#include "eventday/eventday.h"
+#include "eventday/eventtables.h"
+#include "eventscreens/eventwords.h"
+#include "race/racecontrol.h"
+#include "race/racesettings.h"
+#include "results/resultexport.h"
+#include "results/resultsheet.h"
+#include "results/screentable.h"
+#include "shell/controls.h"
+#include "shell/format.h"
+#include "shell/holders.h"
+#include "shell/language.h"
+#include "shell/palette.h"
+#include "shell/screenmanager.h"
+#include "shell/settings.h"
+
+#include <QDate>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace zvt {
+namespace {
+constexpr int kLeft = 1560, kWidth = 12240, kRowHeight = 495;
+constexpr int kTableTop = 1560, kTableHeight = 7020;
+constexpr int kScheduleWidth = 7200, kGap = 180;
+const QString kArial = QStringLiteral("Arial");
+
+// A table of the event, painted like the results' tables; a tap on a line
+// tells which.
+class EventTableView : public QWidget {
+public:
+    EventTableView(const QString &name, int lines, QVector<qreal> columns, QWidget *parent)
+        : QWidget(parent), m_lines(lines), m_columns(std::move(columns))
+    {
+        setObjectName(name);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setCursor(Qt::PointingHandCursor);
+    }
+    QStringList titles;
+    QVector<QStringList> rows;
+    int chosen = -1;  // a line lit up
+    int marked = -1;  // the heat called
+    QString empty;    // shown when there are no rows
+    std::function<void(int line)> onClick;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        if (rows.isEmpty() && !empty.isEmpty()) {
+            p.fillRect(rect(), Qt::black);
+            QFont font(kArial);
+            font.setPixelSize(int(height() / qreal(m_lines + 1) * 0.45));
+            font.setBold(true);
+            p.setFont(font);
+            p.setPen(Qt::white);
+            p.drawText(rect().adjusted(8, 0, -8, 0), Qt::AlignCenter | Qt::TextWordWrap, empty);
+            return;
+        }
+        paintScreenTable(p, rect(), m_lines + 1, m_columns, titles, rows);
+        const qreal line = height() / qreal(m_lines + 1);
+        auto frame = [&](int row, const QColor &colour) {
+            if (row < 0 || row >= rows.size())
+                return;
+            p.setPen(QPen(colour, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(1, line * (row + 1) + 1, width() - 2, line - 2));
+        };
+        frame(marked, palette::yellow);
+        frame(chosen, Qt::white);
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        const int line = int(e->position().y() / (height() / qreal(m_lines + 1))) - 1;
+        if (onClick && line >= 0 && line < rows.size())
+            onClick(line);
+    }
+
+private:
+    int m_lines;
+    QVector<qreal> m_columns;
+};
+
+EventTableView *view(QWidget *w)
+{
+    return static_cast<EventTableView *>(w);
+}
+}
+
+EventScreenHooks &eventScreenHooks()
+{
+    static EventScreenHooks hooks;
+    return hooks;
+}
+
+EventBoardScreen::EventBoardScreen(QWidget *host) : Screen(QStringLiteral("eventboard"), host)
+{
+    m_title = makeBarButton(this, QStringLiteral("title"), kLeft, 960, kWidth, kRowHeight, false);
+    auto *schedule = new EventTableView(QStringLiteral("schedule"), scheduleLines, {0.0, 0.14, 0.86}, this);
+    place(schedule, kLeft, kTableTop, kScheduleWidth, kTableHeight);
+    schedule->onClick = [this](int line) { tableClicked(true, line); };
+    m_scheduleView = schedule;
+    auto *standings = new EventTableView(QStringLiteral("standings"), standingsLines, {0.0, 0.16, 0.68, 0.86}, this);
+    place(standings, kLeft + kScheduleWidth + kGap, kTableTop, kWidth - kScheduleWidth - kGap, kTableHeight);
+    standings->onClick = [this](int line) { tableClicked(false, line); };
+    m_standingsView = standings;
+
+    const QStringList names{QStringLiteral("nextHeatButton"), QStringLiteral("runAgainButton"),
+                            QStringLiteral("withdrawButton"), QStringLiteral("exportButton"),
+                            QStringLiteral("endButton"),      QStringLiteral("backButton")};
+    const int width = (kWidth - 5 * 120) / 6;
+    for (int n = 0; n < names.size(); ++n)
+        m_buttons.append(makeBarButton(this, names.at(n), kLeft + n * (width + 120), 8760, width, kRowHeight, true, 11));
+    // The one touch after a podium: large and lit.
+    m_buttons[0]->setGradient(Qt::black, palette::darkRed);
+    connect(m_buttons[0], &GradientButton::clicked, this, [this] { nextHeat(); });
+    connect(m_buttons[1], &GradientButton::clicked, this, [this] { runAgain(); });
+    connect(m_buttons[2], &GradientButton::clicked, this, [this] { withdraw(); });
+    connect(m_buttons[3], &GradientButton::clicked, this, [this] { exportEvent(); });
+    connect(m_buttons[4], &GradientButton::clicked, this, [this] { endEvent(); });
+    connect(m_buttons[5], &GradientButton::clicked, this, [this] { escape(); });
+    if (EventDay *day = eventDay())
+        connect(day, &EventDay::changed, this, [this] {
+            if (!isClosing())
+                refresh();
+        });
+}
+
+QStringList EventBoardScreen::scheduleTitles()
+{
+    return {langtext(348, QStringLiteral("HEAT")), langtext(349, QStringLiteral("DRIVERS (CONTROLLER)")), QString()};
+}
+
+QStringList EventBoardScreen::standingsTitles(bool points)
+{
+    return {langtext(216, QStringLiteral("POS")), langtext(217, QStringLiteral("DRIVER NAME")),
+            points ? langtext(223, QStringLiteral("PTS")) : langtext(219, QStringLiteral("LAPS")),
+            langtext(353, QStringLiteral("HEATS"))};
+}
+
+bool EventBoardScreen::escape()
+{
+    // Over a race board between heats, or from the race setup.
+    Screen *racing = screens().find(QStringLiteral("racing"));
+    if (racing && !racing->isClosing())
+        closeScreen();
+    else
+        leaveTo(QStringLiteral("racesetup"));
+    return true;
+}
+
+void EventBoardScreen::fillCaptions()
+{
+    const QList<int> captions{354, 355, 356, 119, 357, 121};
+    const QStringList fallbacks{QStringLiteral("NEXT HEAT"), QStringLiteral("RUN AGAIN"), QStringLiteral("WITHDRAW"),
+                                QStringLiteral("EXPORT"),    QStringLiteral("END EVENT"), QStringLiteral("BACK")};
+    for (int n = 0; n < m_buttons.size(); ++n)
+        m_buttons[n]->setCaption(langtext(captions.at(n), fallbacks.at(n)));
+    m_empty = langtext(361, QStringLiteral("NO EVENT YET: EVENT SETUP PLANS ONE."));
+    refresh();
+}
+
+void EventBoardScreen::refresh()
+{
+    EventDay *day = eventDay();
+    const EventRun *run = day ? day->run() : nullptr;
+    const EventWords words = eventWords();
+    m_schedule.clear();
+    m_scheduleHeats.clear();
+    m_standings.clear();
+    m_standingDrivers.clear();
+    auto *schedule = view(m_scheduleView);
+    auto *standings = view(m_standingsView);
+    schedule->marked = -1;
+    schedule->chosen = -1;
+    standings->chosen = -1;
+    if (!run) {
+        m_title->setCaption(langtext(317, QStringLiteral("EVENT")));
+        m_firstHeat = 0;
+    } else {
+        const QVector<ScheduleLine> lines = eventtables::schedule(*run, day->calledHeat(), words);
+        // The window of the schedule keeps the heat called (or the last run)
+        // in its second line, so the heat before it shows too.
+        int focus = 0;
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines.at(i).heat == day->calledHeat() || (day->calledHeat() == 0 && run->hasRun(lines.at(i).heat)))
+                focus = i;
+        const int first = qBound(0, focus - 1, qMax(0, int(lines.size()) - scheduleLines));
+        m_firstHeat = lines.isEmpty() ? 0 : lines.at(first).heat;
+        for (int i = first; i < lines.size() && i < first + scheduleLines; ++i) {
+            const ScheduleLine &l = lines.at(i);
+            m_schedule.append({l.label, l.seats.join(QStringLiteral("  \u00B7  ")), l.status});
+            m_scheduleHeats.append(l.heat);
+            if (l.heat == day->calledHeat())
+                schedule->marked = int(m_schedule.size()) - 1;
+            if (l.heat == m_chosenHeat)
+                schedule->chosen = int(m_schedule.size()) - 1;
+        }
+        for (const StandingsLine &s : eventtables::standings(*run, words)) {
+            m_standings.append({s.place, s.driver, s.score, QString::number(s.heats)});
+            m_standingDrivers.append(s.driverId);
+            if (s.driverId == m_chosenDriver)
+                standings->chosen = int(m_standings.size()) - 1;
+            if (m_standings.size() == standingsLines)
+                break;
+        }
+        const int heats = int(run->heats().size());
+        QString state = run->finished() ? langtext(347, QStringLiteral("THE EVENT IS OVER"))
+                                        : langtext(346, QStringLiteral("HEAT %1 OF %2")).arg(day->calledHeat()).arg(heats);
+        m_title->setCaption(run->name() + QStringLiteral("   \u00B7   ") + state);
+    }
+    schedule->titles = scheduleTitles();
+    schedule->rows = m_schedule;
+    schedule->empty = m_empty;
+    standings->titles = standingsTitles(run && run->scoring().kind == EventScoring::Kind::Points);
+    standings->rows = m_standings;
+    schedule->update();
+    standings->update();
+    const bool between = run && !day->heatRunning();
+    m_buttons[0]->setVisible(between && day->calledHeat() != 0);
+    if (between && day->calledHeat() != 0)
+        if (const Heat *h = run->heat(day->calledHeat()))
+            m_buttons[0]->setCaption(langtext(354, QStringLiteral("NEXT HEAT")) + QLatin1Char(' ')
+                                     + eventtables::heatLabel(*h, words));
+    m_buttons[1]->setVisible(between && run->heatsRun() > 0);
+    m_buttons[2]->setVisible(between && !run->finished());
+    m_buttons[3]->setVisible(run != nullptr);
+    m_buttons[4]->setVisible(run != nullptr && !day->heatRunning());
+}
+
+void EventBoardScreen::tableClicked(bool schedule, int line)
+{
+    if (schedule)
+        chooseHeat(m_scheduleHeats.value(line));
+    else
+        chooseDriver(m_standingDrivers.value(line));
+}
+
+void EventBoardScreen::chooseHeat(int heat)
+{
+    m_chosenHeat = m_chosenHeat == heat ? 0 : heat;
+    refresh();
+}
+
+void EventBoardScreen::chooseDriver(int driverId)
+{
+    m_chosenDriver = m_chosenDriver == driverId ? 0 : driverId;
+    refresh();
+}
+
+bool EventBoardScreen::nextHeat()
+{
+    EventDay *day = eventDay();
+    if (!day || !day->hasEvent() || day->heatRunning() || isClosing())
+        return false;
+    if (day->calledHeat() == 0 && day->callNextHeat() == 0)
+        return false;
+    RaceController &race = racecontrol();
+    if (race.running())
+        return false;
+    const HeatLength &l = day->length();
+    if (chooseRaceMode(3, l.minutes, l.laps, &race.parameters()) != RaceModeChoice::Started) {
+        showerror(langtext(317, QStringLiteral("EVENT")), langtext(363, QStringLiteral("THE HEAT'S TIME AND LAPS CANNOT BE RACED.")));
+        return false;
+    }
+    // Over the race control between heats: the heat starts there; else the
+    // race board opens with it.
+    Screen *racing = screens().find(QStringLiteral("racing"));
+    if (racing && !racing->isClosing()) {
+        race.startFromHandover();
+        closeScreen();
+    } else {
+        race.setStartOnBoard(true);
+        leaveTo(QStringLiteral("RBS"));
+    }
+    return true;
+}
+
+bool EventBoardScreen::runAgain()
+{
+    EventDay *day = eventDay();
+    if (!day || !day->run())
+        return false;
+    // The heat chosen, else the last heat run.
+    int heat = m_chosenHeat;
+    if (heat == 0 || !day->run()->hasRun(heat))
+        for (const Heat &h : day->run()->heats())
+            if (day->run()->hasRun(h.number))
+                heat = h.number;
+    const Heat *h = day->run()->heat(heat);
+    if (!h || !day->run()->hasRun(heat))
+        return false;
+    const QString title = langtext(355, QStringLiteral("RUN AGAIN"));
+    if (!askyesno(title, langtext(360, QStringLiteral("RUN HEAT %1 AGAIN? ITS RESULTS ARE DROPPED."))
+                             .arg(eventtables::heatLabel(*h, eventWords()))))
+        return false;
+    QString why;
+    if (!day->rerun(heat, &why)) {
+        showerror(title, why.toUpper());
+        return false;
+    }
+    m_chosenHeat = 0;
+    refresh();
+    return true;
+}
+
+bool EventBoardScreen::withdraw()
+{
+    EventDay *day = eventDay();
+    if (!day || !day->run())
+        return false;
+    const QString title = langtext(356, QStringLiteral("WITHDRAW"));
+    const EventDriver *d = day->run()->driver(m_chosenDriver);
+    if (!d) {
+        showerror(title, langtext(364, QStringLiteral("TAP A DRIVER IN THE STANDINGS FIRST.")));
+        return false;
+    }
+    if (!askyesno(title, langtext(359, QStringLiteral("WITHDRAW %1 FROM THE EVENT?")).arg(d->name)))
+        return false;
+    QString why;
+    if (!day->withdraw(m_chosenDriver, &why)) {
+        showerror(title, why.toUpper());
+        return false;
+    }
+    m_chosenDriver = 0;
+    refresh();
+    return true;
+}
+
+QString EventBoardScreen::exportEvent()
+{
+    EventDay *day = eventDay();
+    if (!day || !day->run())
+        return QString();
+    const QString folder = eventScreenHooks().chooseExportFolder ? eventScreenHooks().chooseExportFolder() : QString();
+    if (folder.isEmpty())
+        return QString();
+    const EventRun &run = *day->run();
+    const EventWords words = eventWords();
+    const auto style = resultexport::CsvStyle::forLanguage(configform().setupdata.intValue(setting::Language));
+    const bool points = run.scoring().kind == EventScoring::Kind::Points;
+
+    SheetTable standings{langtext(365, QStringLiteral("STANDINGS")), {0, 48, 300, 400}, standingsTitles(points), {}};
+    for (const StandingsLine &s : eventtables::standings(run, words))
+        standings.rows.append({s.place, s.driver,
+                               s.score,
+                               QString::number(s.heats)});
+    QStringList heatTitles = scheduleTitles();
+    heatTitles.last() = QString();
+    SheetTable schedule{langtext(366, QStringLiteral("SCHEDULE")), {0, 70, 460}, heatTitles, {}};
+    for (const ScheduleLine &l : eventtables::schedule(run, day->calledHeat(), words))
+        schedule.rows.append({l.label, l.seats.join(QStringLiteral(", ")), l.status});
+    // Decimal signs as the language writes them, in the CSV.
+    QVector<QStringList> csvRows{standings.titles};
+    for (QStringList row : std::as_const(standings.rows)) {
+        if (!points)
+            row[2].replace(QLatin1Char(','), style.decimal);
+        csvRows.append(row);
+    }
+    QVector<QStringList> scheduleCsv{schedule.titles};
+    scheduleCsv += schedule.rows;
+
+    QJsonObject json = day->toJson();
+    QJsonArray table;
+    for (const EventStanding &s : run.standings())
+        table.append(QJsonObject{{"place", s.place},
+                                 {"driver", run.driver(s.driverId) ? run.driver(s.driverId)->name : QString()},
+                                 {"heats", s.heats},
+                                 {"laps", s.laps},
+                                 {"fraction", s.fraction},
+                                 {"totalMs", s.totalMs},
+                                 {"points", s.points},
+                                 {"final", s.final}});
+    json.insert(QStringLiteral("standings"), table);
+
+    const QDir dir(folder);
+    const QString base = QStringLiteral("event-%1").arg(day->eventId() > 0 ? QString::number(day->eventId())
+                                                                             : QDate::currentDate().toString(Qt::ISODate));
+    QString error;
+    const bool ok =
+        resultexport::makeFolder(folder, &error)
+        && resultexport::writeFile(dir.filePath(base + QStringLiteral("-standings.csv")),
+                                   resultexport::rowsCsv(csvRows, style), &error)
+        && resultexport::writeFile(dir.filePath(base + QStringLiteral("-schedule.csv")),
+                                   resultexport::rowsCsv(scheduleCsv, style), &error)
+        && resultexport::writeFile(dir.filePath(base + QStringLiteral(".json")), QJsonDocument(json).toJson(), &error)
+        && writeTablesSheet(dir.filePath(base + QStringLiteral(".pdf")), run.name(),
+                            QDate::currentDate().toString(Qt::ISODate), {standings, schedule}, &error);
+    showerror(langtext(119, QStringLiteral("EXPORT")),
+              ok ? langtext(123, QStringLiteral("EXPORTED TO %1")).arg(QDir::toNativeSeparators(folder))
+                 : QDir::toNativeSeparators(error));
+    return ok ? folder : QString();
+}
+
+bool EventBoardScreen::endEvent()
+{
+    EventDay *day = eventDay();
+    if (!day || !day->run() || day->heatRunning())
+        return false;
+    if (!day->run()->finished()
+        && !askyesno(langtext(357, QStringLiteral("END EVENT")),
+                     langtext(358, QStringLiteral("END THE EVENT NOW? HEATS NOT RUN ARE DROPPED."))))
+        return false;
+    day->close();
+    refresh();
+    return true;
+}
+}

@@ -1,0 +1,79 @@
+#pragma once
+#include "shell/screen.h"
+
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+namespace zvt {
+class EventDay;
+
+// Work the event screens start but other folders own, set where the
+// program is wired together.
+struct EventScreenHooks {
+    // The folder to export into, asked of the user; empty: none.
+    std::function<QString()> chooseExportFolder;
+};
+EventScreenHooks &eventScreenHooks();
+class GradientButton;
+
+// The event board "eventboard": the event between its heats. On the left
+// the schedule (heat, its drivers with their controllers, run or next),
+// kept around the next heat; on the right the standings after the heats
+// run (laps and thousandths of a lap, or points). NEXT HEAT starts the heat
+// called on the race board (the one touch after a podium); a heat or a
+// driver tapped in the tables is chosen for RUN AGAIN or WITHDRAW, both
+// asked first; EXPORT writes the standings and the schedule (CSV, JSON,
+// PDF); END EVENT asks and ends it; BACK goes where it came from.
+class EventBoardScreen : public Screen {
+    Q_OBJECT
+public:
+    explicit EventBoardScreen(QWidget *host);
+    static constexpr int scheduleLines = 14;
+    static constexpr int standingsLines = 14;
+
+    bool escape() override;
+
+    // The tables as shown (cells by column), for tests and the tour.
+    const QVector<QStringList> &scheduleRows() const { return m_schedule; }
+    const QVector<QStringList> &standingsRows() const { return m_standings; }
+    int firstScheduleHeat() const { return m_firstHeat; }
+    GradientButton *title() const { return m_title; }
+    GradientButton *button(int n) const { return m_buttons.value(n); } // NEXT HEAT, RUN AGAIN, WITHDRAW, EXPORT, END EVENT, BACK
+    int chosenHeat() const { return m_chosenHeat; }
+    int chosenDriver() const { return m_chosenDriver; }
+    void chooseHeat(int heat);
+    void chooseDriver(int driverId);
+
+    // The buttons' work; false where nothing was done (refused, said no).
+    bool nextHeat();
+    bool runAgain();
+    bool withdraw();
+    QString exportEvent(); // the folder written to, or empty
+    bool endEvent();
+    // The schedule and standings columns' titles in the loaded language.
+    static QStringList scheduleTitles();
+    static QStringList standingsTitles(bool points);
+
+protected:
+    void fillCaptions() override;
+
+private:
+    void refresh();
+    void tableClicked(bool schedule, int line);
+
+    GradientButton *m_title;
+    QWidget *m_scheduleView;
+    QWidget *m_standingsView;
+    QVector<GradientButton *> m_buttons;
+    QVector<QStringList> m_schedule;
+    QVector<int> m_scheduleHeats; // heat number of each schedule row
+    QVector<QStringList> m_standings;
+    QVector<int> m_standingDrivers;
+    int m_firstHeat = 0;
+    int m_chosenHeat = 0;
+    int m_chosenDriver = 0;
+    QString m_empty;
+};
+}

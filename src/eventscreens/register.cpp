@@ -1,0 +1,13 @@
+#include "eventscreens/register.h"
+#include "eventscreens/eventboardscreen.h"
+#include "eventscreens/eventsetupscreen.h"
+#include "shell/screenmanager.h"
+
+namespace zvt {
+void registerEventScreens()
+{
+    ScreenManager &sm = screens();
+    sm.registerScreen(QStringLiteral("eventsetup"), [](QWidget *host) { return new EventSetupScreen(host); });
+    sm.registerScreen(QStringLiteral("eventboard"), [](QWidget *host) { return new EventBoardScreen(host); });
+}
+}
