@@ -43,8 +43,11 @@ QVector<StandingsLine> standings(const EventRun &run, const EventWords &words)
         line.driverId = s.driverId;
         const EventDriver *d = run.driver(s.driverId);
         line.driver = d ? d->name : QString();
-        const bool out_ = withdrawn.contains(s.driverId);
-        line.place = out_ ? words.withdrawn : QString::number(s.place);
+        // The withdrawn keep what they raced, without a place.
+        const bool gone = withdrawn.contains(s.driverId);
+        if (gone)
+            line.driver += QStringLiteral(" (%1)").arg(words.withdrawn);
+        line.place = gone ? QString() : QString::number(s.place);
         line.score = points ? QString::number(s.points) : distanceText(s.laps, s.fraction);
         line.heats = s.heats;
         line.final = s.final;

@@ -27,7 +27,7 @@ struct ScheduleLine {
 struct StandingsLine {
     int driverId = 0;
     QString place;       // "1"; empty for the withdrawn
-    QString driver;
+    QString driver;      // the withdrawn with the word after the name
     QString score;       // "42,517" laps and thousandths, or the points
     int heats = 0;
     QString final;       // the final that placed him, "" after the heats

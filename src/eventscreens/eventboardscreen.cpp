@@ -26,7 +26,7 @@ namespace zvt {
 namespace {
 constexpr int kLeft = 1560, kWidth = 12240, kRowHeight = 495;
 constexpr int kTableTop = 1560, kTableHeight = 7020;
-constexpr int kScheduleWidth = 7200, kGap = 180;
+constexpr int kScheduleWidth = 7560, kGap = 180;
 const QString kArial = QStringLiteral("Arial");
 
 // A table of the event, painted like the results' tables; a tap on a line
@@ -42,8 +42,8 @@ public:
     }
     QStringList titles;
     QVector<QStringList> rows;
-    int chosen = -1;  // a line lit up
-    int marked = -1;  // the heat called
+    QVector<int> chosen; // lines lit up (a heat takes one or two)
+    QVector<int> marked; // the heat called
     QString empty;    // shown when there are no rows
     std::function<void(int line)> onClick;
 
@@ -63,12 +63,12 @@ protected:
         }
         paintScreenTable(p, rect(), m_lines + 1, m_columns, titles, rows);
         const qreal line = height() / qreal(m_lines + 1);
-        auto frame = [&](int row, const QColor &colour) {
-            if (row < 0 || row >= rows.size())
+        auto frame = [&](const QVector<int> &lines, const QColor &colour) {
+            if (lines.isEmpty())
                 return;
             p.setPen(QPen(colour, 2));
             p.setBrush(Qt::NoBrush);
-            p.drawRect(QRectF(1, line * (row + 1) + 1, width() - 2, line - 2));
+            p.drawRect(QRectF(1, line * (lines.first() + 1) + 1, width() - 2, line * lines.size() - 2));
         };
         frame(marked, palette::yellow);
         frame(chosen, Qt::white);
@@ -99,12 +99,18 @@ EventScreenHooks &eventScreenHooks()
 
 EventBoardScreen::EventBoardScreen(QWidget *host) : Screen(QStringLiteral("eventboard"), host)
 {
+    // Over the race board between heats: a panel of its own.
+    auto *backdrop = new ShapeControl(this);
+    backdrop->setObjectName(QStringLiteral("backdrop"));
+    backdrop->setFill(Qt::black);
+    backdrop->setOutline(palette::midGrey);
+    place(backdrop, kLeft - 240, 780, kWidth + 480, 8640);
     m_title = makeBarButton(this, QStringLiteral("title"), kLeft, 960, kWidth, kRowHeight, false);
-    auto *schedule = new EventTableView(QStringLiteral("schedule"), scheduleLines, {0.0, 0.14, 0.86}, this);
+    auto *schedule = new EventTableView(QStringLiteral("schedule"), scheduleLines, {0.0, 0.12, 0.93}, this);
     place(schedule, kLeft, kTableTop, kScheduleWidth, kTableHeight);
     schedule->onClick = [this](int line) { tableClicked(true, line); };
     m_scheduleView = schedule;
-    auto *standings = new EventTableView(QStringLiteral("standings"), standingsLines, {0.0, 0.16, 0.68, 0.86}, this);
+    auto *standings = new EventTableView(QStringLiteral("standings"), standingsLines, {0.0, 0.11, 0.56, 0.80}, this);
     place(standings, kLeft + kScheduleWidth + kGap, kTableTop, kWidth - kScheduleWidth - kGap, kTableHeight);
     standings->onClick = [this](int line) { tableClicked(false, line); };
     m_standingsView = standings;
@@ -175,36 +181,64 @@ void EventBoardScreen::refresh()
     m_standingDrivers.clear();
     auto *schedule = view(m_scheduleView);
     auto *standings = view(m_standingsView);
-    schedule->marked = -1;
-    schedule->chosen = -1;
-    standings->chosen = -1;
+    schedule->marked.clear();
+    schedule->chosen.clear();
+    standings->chosen.clear();
     if (!run) {
         m_title->setCaption(langtext(317, QStringLiteral("EVENT")));
         m_firstHeat = 0;
     } else {
         const QVector<ScheduleLine> lines = eventtables::schedule(*run, day->calledHeat(), words);
-        // The window of the schedule keeps the heat called (or the last run)
-        // in its second line, so the heat before it shows too.
+        // A heat of more than three drivers takes two lines: its lanes 1-3,
+        // then the rest.
+        auto linesOf = [](const ScheduleLine &l) { return l.seats.size() > 3 ? 2 : 1; };
+        // The window keeps the heat before the one called (or the last run)
+        // in view above it.
         int focus = 0;
         for (int i = 0; i < lines.size(); ++i)
             if (lines.at(i).heat == day->calledHeat() || (day->calledHeat() == 0 && run->hasRun(lines.at(i).heat)))
                 focus = i;
-        const int first = qBound(0, focus - 1, qMax(0, int(lines.size()) - scheduleLines));
+        int first = qMax(0, focus - 1);
+        // Back up while the heats from there on leave lines free.
+        auto linesFrom = [&](int from) {
+            int n = 0;
+            for (int i = from; i < lines.size(); ++i)
+                n += linesOf(lines.at(i));
+            return n;
+        };
+        while (first > 0 && linesFrom(first - 1) <= scheduleLines)
+            --first;
         m_firstHeat = lines.isEmpty() ? 0 : lines.at(first).heat;
-        for (int i = first; i < lines.size() && i < first + scheduleLines; ++i) {
+        for (int i = first; i < lines.size(); ++i) {
             const ScheduleLine &l = lines.at(i);
-            m_schedule.append({l.label, l.seats.join(QStringLiteral("  \u00B7  ")), l.status});
+            if (m_schedule.size() + linesOf(l) > scheduleLines)
+                break;
+            QVector<int> at;
+            const QString sep = QStringLiteral("  \u00B7  ");
+            at.append(int(m_schedule.size()));
+            // Run and next as marks: the words are in the exports.
+            const QString mark = l.status == words.run ? QStringLiteral("\u2713")
+                                 : l.status == words.next ? QStringLiteral("\u25B6")
+                                                          : QString();
+            m_schedule.append({l.label, l.seats.mid(0, 3).join(sep), mark});
             m_scheduleHeats.append(l.heat);
+            if (linesOf(l) == 2) {
+                at.append(int(m_schedule.size()));
+                m_schedule.append({QString(), l.seats.mid(3).join(sep), QString()});
+                m_scheduleHeats.append(l.heat);
+            }
             if (l.heat == day->calledHeat())
-                schedule->marked = int(m_schedule.size()) - 1;
+                schedule->marked = at;
             if (l.heat == m_chosenHeat)
-                schedule->chosen = int(m_schedule.size()) - 1;
+                schedule->chosen = at;
         }
         for (const StandingsLine &s : eventtables::standings(*run, words)) {
-            m_standings.append({s.place, s.driver, s.score, QString::number(s.heats)});
+            // No place before a driver's first heat.
+            m_standings.append({s.heats > 0 ? s.place : QString(), s.driver, s.score,
+                                QString::number(s.heats)});
             m_standingDrivers.append(s.driverId);
             if (s.driverId == m_chosenDriver)
-                standings->chosen = int(m_standings.size()) - 1;
+                standings->chosen = {int(m_standings.size()) - 1};
             if (m_standings.size() == standingsLines)
                 break;
         }

@@ -30,8 +30,8 @@ class EventBoardScreen : public Screen {
     Q_OBJECT
 public:
     explicit EventBoardScreen(QWidget *host);
-    static constexpr int scheduleLines = 14;
-    static constexpr int standingsLines = 14;
+    static constexpr int scheduleLines = 16; // a heat of four or more takes two
+    static constexpr int standingsLines = 16;
 
     bool escape() override;
 

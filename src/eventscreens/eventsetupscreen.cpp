@@ -42,6 +42,11 @@ EventChoices &EventSetupScreen::choices()
 EventSetupScreen::EventSetupScreen(QWidget *host) : Screen(QStringLiteral("eventsetup"), host)
 {
     m_title = makeBarButton(this, QStringLiteral("title"), kLeft, 960, kWidth, kRowHeight, false);
+    // The picker and the options on black, as the results' tables are.
+    auto *backdrop = new ShapeControl(this);
+    backdrop->setObjectName(QStringLiteral("backdrop"));
+    backdrop->setFill(Qt::black);
+    place(backdrop, kLeft, 2160, kWidth, 6570);
 
     auto field = [this](const QString &name, int l, int t, int w, int maxLength) {
         auto *f = new TextField(this);

@@ -37,6 +37,9 @@
 #include "results/resultsscreen.h"
 #include "results/series.h"
 #include "results/seriesscreen.h"
+#include "eventday/eventday.h"
+#include "eventscreens/eventboardscreen.h"
+#include "eventscreens/eventsetupscreen.h"
 #include "shell/controls.h"
 #include "shell/holders.h"
 #include "shell/keyboard.h"
@@ -95,6 +98,10 @@ void closeAll()
     if (rc.activities() != 0 || cupoller().holding())
         rc.racecommand(8); // ABORT
     cupoller().abandonHold();
+    // An event of the event stops ends with them: the races after them
+    // run on the driver list again.
+    if (EventDay *day = eventDay())
+        day->close();
     // The driver entry is left the way a person leaves it.
     if (Screen *entry = live(QStringLiteral("fahrereingabe")))
         click(entry->findChild<GradientButton *>(QStringLiteral("command1_0"))); // CANCEL
@@ -421,6 +428,47 @@ QVector<Stop> stopsFor()
                       auto *list = qobject_cast<ResultsScreen *>(live(QStringLiteral("results")));
                       return list && list->choosingFor() != 0 && shown(QStringLiteral("results"));
                   }});
+    // The event setup with every driver of the list picked (the third
+    // group's too), then the event planned from it: its schedule and, before
+    // any heat, its standings.
+    stops.append({QStringLiteral("event-setup"),
+                  [] {
+                      openAlone(QStringLiteral("eventsetup"));
+                      QTimer::singleShot(800, [] {
+                          if (auto *s = qobject_cast<EventSetupScreen *>(live(QStringLiteral("eventsetup"))))
+                              s->pickAll(true);
+                      });
+                  },
+                  [] {
+                      auto *s = qobject_cast<EventSetupScreen *>(live(QStringLiteral("eventsetup")));
+                      return s && shown(QStringLiteral("eventsetup")) && s->pickedCount() >= 2;
+                  }});
+    stops.append({QStringLiteral("event-board"),
+                  [] {
+                      if (auto *s = qobject_cast<EventSetupScreen *>(live(QStringLiteral("eventsetup")))) {
+                          s->lapsField()->setText(QStringLiteral("2")); // short heats for the tour
+                          s->planHeats();
+                      }
+                  },
+                  [] { return shown(QStringLiteral("eventboard")) && eventDay() && eventDay()->hasEvent(); }});
+    // NEXT HEAT: the first heat runs on the board with its drivers and
+    // controllers; after its podium the event board shows the standings.
+    stops.append({QStringLiteral("event-standings"),
+                  [] {
+                      if (auto *b = qobject_cast<EventBoardScreen *>(live(QStringLiteral("eventboard"))))
+                          b->nextHeat();
+                  },
+                  [] {
+                      EventDay *day = eventDay();
+                      if (!day || !day->run() || day->run()->heatsRun() < 1)
+                          return false;
+                      // The podium closed as a person closes it.
+                      if (Screen *podium = live(QStringLiteral("siegerehrung")))
+                          if (shown(QStringLiteral("siegerehrung")))
+                              podium->closeScreen();
+                      return shown(QStringLiteral("eventboard"));
+                  },
+                  600});
     // A training after the kept races: a lap that beats a driver's best ever
     // is marked green on the board, the best of all purple. The simulated
     // cars are random; so that the first laps surely beat the records, the
