@@ -3,6 +3,7 @@
 #include "archive/racearchive.h"
 #include "culink/cupoll.h"
 #include "eventday/eventday.h"
+#include "eventday/eventspeech.h"
 #include "live/livetiming.h"
 #include "race/racecontrol.h"
 #include "results/recordwatch.h"
@@ -33,8 +34,18 @@ RaceSession::RaceSession(RaceSessionSetup setup)
     if (setup.liveTiming)
         m_live = std::make_unique<LiveTiming>(events, setup.archivePath);
     m_speech = std::move(setup.speech);
-    if (m_speech)
+    if (m_speech) {
         m_announcer = std::make_unique<Announcer>(events, m_speech.get());
+        // After the race's own calls (its result first), the event's.
+        EventDay *day = m_eventDay.get();
+        Announcer *announcer = m_announcer.get();
+        QObject::connect(day, &EventDay::heatDone, announcer,
+                         [day, announcer] { announcer->announceEvent(eventspeech::leader(*day)); },
+                         Qt::QueuedConnection);
+        QObject::connect(day, &EventDay::heatCalled, announcer,
+                         [day, announcer](int heat) { announcer->announceEvent(eventspeech::heatCall(*day, heat)); },
+                         Qt::QueuedConnection);
+    }
 }
 
 RaceSession::~RaceSession()

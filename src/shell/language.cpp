@@ -599,6 +599,9 @@ constexpr BuiltInText kBuiltIn[] = {
     {364, "ZUERST EINEN FAHRER IN DER WERTUNG ANTIPPEN.", "TAP A DRIVER IN THE STANDINGS FIRST.", "TOQUE PRIMERO UN PILOTO EN LA CLASIFICACIÓN."},
     {365, "WERTUNG", "STANDINGS", "CLASIFICACIÓN"},
     {366, "ZEITPLAN", "SCHEDULE", "CALENDARIO"},
+    {367, "Lauf %1 von %2: %3", "Heat %1 of %2: %3", "Manga %1 de %2: %3"},
+    {368, "%1, Regler %2", "%1, controller %2", "%1, mando %2"},
+    {369, "Führend in der Veranstaltung: %1", "Event leader: %1", "Líder del evento: %1"},
 };
 
 QString builtInText(int number)

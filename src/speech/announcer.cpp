@@ -402,6 +402,12 @@ void Announcer::onRaceClock()
     add(Kind::Positions, parts.join(QStringLiteral(", ")));
 }
 
+void Announcer::announceEvent(const QString &text)
+{
+    if (!text.isEmpty())
+        add(Kind::Podium, text);
+}
+
 void Announcer::onEnded(const QVector<StandingLine> &standings)
 {
     m_queue.clear(); // the result says it all

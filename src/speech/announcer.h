@@ -36,6 +36,9 @@ public:
     void setResultHoldMs(qint64 ms) { m_resultHoldMs = ms; }
     // The sample sentence of the sound setup screen, said before all else.
     void sample();
+    // An event's call (a heat and its drivers, the event's leader): said in
+    // its turn, never dropped as too old.
+    void announceEvent(const QString &text);
 
     Availability availability() const { return m_availability; }
     QString unavailableReason() const { return m_reason; }

@@ -3,6 +3,7 @@
 #include "culink/cupoll.h"
 #include "culink/fakecuport.h"
 #include "eventday/eventday.h"
+#include "eventday/eventspeech.h"
 #include "race/racecontrol.h"
 #include "results/eventresults.h"
 #include "session/racesession.h"
@@ -321,6 +322,24 @@ private slots:
             if (r.heat == 2)
                 laps += r.laps;
         QCOMPARE(laps, 6); // three cars, two laps each, the lap before the cut too
+    }
+
+    // What the announcer is given: the heat with each driver's controller,
+    // then after it the event's leader.
+    void speech_heatCallAndLeader()
+    {
+        DayFixture f;
+        QCOMPARE(eventspeech::leader(f.day()), QString());
+        QVERIFY(f.day().begin(QStringLiteral("Night"), field(4), lanes(2), EventScoring::distance(), {}, laps(1)));
+        const Heat &first = *f.day().run()->heat(1);
+        const QString name1 = f.day().entrant(first.seats.at(0).driverId)->name;
+        const QString name2 = f.day().entrant(first.seats.at(1).driverId)->name;
+        QCOMPARE(eventspeech::heatCall(f.day(), 1),
+                 QStringLiteral("Heat 1 of 2: %1, controller 1; %2, controller 2").arg(name1, name2));
+        QCOMPARE(eventspeech::heatCall(f.day(), 9), QString());
+        QVERIFY(f.startHeat());
+        f.raceLaps({2, 1}, 1);
+        QCOMPARE(eventspeech::leader(f.day()), QStringLiteral("Event leader: %1").arg(name2));
     }
 
     void badField_refusedWithReason_data()
