@@ -10,6 +10,7 @@
 #include "culink/register.h"
 #include "culink/simulatedport.h"
 #include "culink/tryit.h"
+#include "archive/racearchive.h"
 #include "drivers/driverlist.h"
 #include "drivers/register.h"
 #include "eventday/eventday.h"
@@ -37,6 +38,9 @@
 #include "shell/stoprequest.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <optional>
 
 namespace zvt {
 
@@ -65,6 +69,35 @@ void wireScreens()
     menuHooks().stopStatusLineClock = [] { stopStatusClock(); };
     raceScreenHooks().boardLeft = [] { startStatusClock(); };
     eventScreenHooks().chooseExportFolder = [] { return chooseExportFolder(); };
+    // The archive's writer keeps the pool: its answer is waited for here,
+    // a moment at most (never during a race: the screen is not open then).
+    eventScreenHooks().addPoolDriver = [](const PoolDriver &driver, QString *why) {
+        RaceArchive *archive = raceSession() ? raceSession()->archive() : nullptr;
+        if (!archive) {
+            *why = QStringLiteral("no race archive");
+            return false;
+        }
+        std::optional<ArchiveWriter::Outcome> outcome;
+        QEventLoop wait;
+        const int request = archive->addPoolDriver(driver);
+        const auto told = QObject::connect(archive, &RaceArchive::written, &wait,
+                                           [&](const ArchiveWriter::Outcome &o) {
+                                               if (o.request == request) {
+                                                   outcome = o;
+                                                   wait.quit();
+                                               }
+                                           });
+        QTimer::singleShot(5000, &wait, &QEventLoop::quit);
+        if (!outcome)
+            wait.exec();
+        QObject::disconnect(told);
+        if (!outcome) {
+            *why = QStringLiteral("the race archive did not answer");
+            return false;
+        }
+        *why = outcome->reason;
+        return outcome->ok;
+    };
     // After a heat's podium: the event's standings and its next heat.
     raceScreenHooks().afterCeremony = [] {
         EventDay *day = eventDay();

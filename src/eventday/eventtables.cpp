@@ -1,5 +1,7 @@
 #include "eventday/eventtables.h"
 
+#include <QJsonArray>
+
 namespace zvt::eventtables {
 
 QString heatLabel(const Heat &heat, const EventWords &words)
@@ -45,7 +47,8 @@ QVector<StandingsLine> standings(const EventRun &run, const EventWords &words)
         line.driver = d ? d->name : QString();
         // The withdrawn keep what they raced, without a place.
         const bool gone = withdrawn.contains(s.driverId);
-        if (gone)
+        line.withdrawn = gone;
+        if (gone && !words.withdrawn.isEmpty())
             line.driver += QStringLiteral(" (%1)").arg(words.withdrawn);
         line.place = gone ? QString() : QString::number(s.place);
         line.score = points ? QString::number(s.points) : distanceText(s.laps, s.fraction);
@@ -54,5 +57,37 @@ QVector<StandingsLine> standings(const EventRun &run, const EventWords &words)
         out.append(line);
     }
     return out;
+}
+
+QJsonObject liveJson(const EventRun &run, int calledHeat)
+{
+    EventWords keys; // statuses as keys for the page, not words
+    keys.run = QStringLiteral("run");
+    keys.next = QStringLiteral("next");
+    keys.withdrawn = QString();
+    keys.winnerOf = QStringLiteral("%1");
+    keys.finalOf = QStringLiteral("%1");
+    QJsonArray standings;
+    for (const StandingsLine &l : eventtables::standings(run, keys))
+        standings.append(QJsonObject{{"place", l.heats > 0 ? l.place : QString()},
+                                     {"driver", l.driver},
+                                     {"score", l.score},
+                                     {"heats", l.heats},
+                                     {"withdrawn", l.withdrawn}});
+    QJsonArray heats;
+    for (const ScheduleLine &l : eventtables::schedule(run, calledHeat, keys)) {
+        const Heat *h = run.heat(l.heat);
+        heats.append(QJsonObject{{"heat", l.heat},
+                                 {"final", h ? h->final : QString()},
+                                 {"seats", QJsonArray::fromStringList(l.seats)},
+                                 {"status", l.status}});
+    }
+    return {{"name", run.name()},
+            {"called", calledHeat},
+            {"heats", int(run.heats().size())},
+            {"heatsRun", run.heatsRun()},
+            {"points", run.scoring().kind == EventScoring::Kind::Points},
+            {"standings", standings},
+            {"schedule", heats}};
 }
 }

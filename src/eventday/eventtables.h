@@ -1,6 +1,7 @@
 #pragma once
 #include "event/eventrun.h"
 
+#include <QJsonObject>
 #include <QStringList>
 #include <QVector>
 #include <functional>
@@ -27,7 +28,8 @@ struct ScheduleLine {
 struct StandingsLine {
     int driverId = 0;
     QString place;       // "1"; empty for the withdrawn
-    QString driver;      // the withdrawn with the word after the name
+    QString driver;      // the withdrawn with the word after the name (when there is one)
+    bool withdrawn = false;
     QString score;       // "42,517" laps and thousandths, or the points
     int heats = 0;
     QString final;       // the final that placed him, "" after the heats
@@ -38,6 +40,11 @@ QVector<ScheduleLine> schedule(const EventRun &run, int calledHeat, const EventW
 QVector<StandingsLine> standings(const EventRun &run, const EventWords &words);
 // A heat's label: its number, or its final's name.
 QString heatLabel(const Heat &heat, const EventWords &words);
+// The event for the live page: name, the heat called and how many there
+// are, the scoring, the standings (place, driver, score, heats) and the
+// heats (number, final, the drivers with their controllers, run / next);
+// the page words it itself.
+QJsonObject liveJson(const EventRun &run, int calledHeat);
 // Laps and thousandths of a lap, "42,517" (decimal sign as given).
 QString distanceText(int laps, int fraction, QChar decimal = QLatin1Char(','));
 }

@@ -1,13 +1,17 @@
 #include "eventscreens/eventboardscreen.h"
+#include "archive/archiveconnection.h"
 #include "eventday/eventday.h"
 #include "eventday/eventtables.h"
+#include "eventscreens/eventsetupscreen.h"
 #include "eventscreens/eventwords.h"
+#include "results/eventresults.h"
 #include "race/racecontrol.h"
 #include "race/racesettings.h"
 #include "results/resultexport.h"
 #include "results/resultsheet.h"
 #include "results/screentable.h"
 #include "shell/controls.h"
+#include "shell/datafolder.h"
 #include "shell/format.h"
 #include "shell/holders.h"
 #include "shell/language.h"
@@ -97,7 +101,8 @@ EventScreenHooks &eventScreenHooks()
     return hooks;
 }
 
-EventBoardScreen::EventBoardScreen(QWidget *host) : Screen(QStringLiteral("eventboard"), host)
+EventBoardScreen::EventBoardScreen(QWidget *host, bool past)
+    : Screen(past ? QStringLiteral("eventresults") : QStringLiteral("eventboard"), host), m_pastMode(past)
 {
     // Over the race board between heats: a panel of its own.
     auto *backdrop = new ShapeControl(this);
@@ -106,6 +111,13 @@ EventBoardScreen::EventBoardScreen(QWidget *host) : Screen(QStringLiteral("event
     backdrop->setOutline(palette::midGrey);
     place(backdrop, kLeft - 240, 780, kWidth + 480, 8640);
     m_title = makeBarButton(this, QStringLiteral("title"), kLeft, 960, kWidth, kRowHeight, false);
+    // The events kept, one after the other (past events only).
+    m_prev = makeBarButton(this, QStringLiteral("prev"), kLeft, 960, 600, kRowHeight, true);
+    m_next = makeBarButton(this, QStringLiteral("next"), kLeft + kWidth - 600, 960, 600, kRowHeight, true);
+    m_prev->setCaption(QStringLiteral("\u25C0"));
+    m_next->setCaption(QStringLiteral("\u25B6"));
+    connect(m_prev, &GradientButton::clicked, this, [this] { showPast(m_pastIndex - 1); });
+    connect(m_next, &GradientButton::clicked, this, [this] { showPast(m_pastIndex + 1); });
     auto *schedule = new EventTableView(QStringLiteral("schedule"), scheduleLines, {0.0, 0.12, 0.93}, this);
     place(schedule, kLeft, kTableTop, kScheduleWidth, kTableHeight);
     schedule->onClick = [this](int line) { tableClicked(true, line); };
@@ -117,10 +129,14 @@ EventBoardScreen::EventBoardScreen(QWidget *host) : Screen(QStringLiteral("event
 
     const QStringList names{QStringLiteral("nextHeatButton"), QStringLiteral("runAgainButton"),
                             QStringLiteral("withdrawButton"), QStringLiteral("exportButton"),
-                            QStringLiteral("endButton"),      QStringLiteral("backButton")};
-    const int width = (kWidth - 5 * 120) / 6;
+                            QStringLiteral("endButton"),      QStringLiteral("backButton"),
+                            QStringLiteral("lateButton")};
+    // Left to right: NEXT HEAT, RUN AGAIN, LATE DRIVER, WITHDRAW, EXPORT, END EVENT, BACK.
+    const int positions[] = {0, 1, 3, 4, 5, 6, 2};
+    const int width = (kWidth - 6 * 90) / 7;
     for (int n = 0; n < names.size(); ++n)
-        m_buttons.append(makeBarButton(this, names.at(n), kLeft + n * (width + 120), 8760, width, kRowHeight, true, 11));
+        m_buttons.append(makeBarButton(this, names.at(n), kLeft + positions[n] * (width + 90), 8760, width, kRowHeight,
+                                       true, 10));
     // The one touch after a podium: large and lit.
     m_buttons[0]->setGradient(Qt::black, palette::darkRed);
     connect(m_buttons[0], &GradientButton::clicked, this, [this] { nextHeat(); });
@@ -129,7 +145,8 @@ EventBoardScreen::EventBoardScreen(QWidget *host) : Screen(QStringLiteral("event
     connect(m_buttons[3], &GradientButton::clicked, this, [this] { exportEvent(); });
     connect(m_buttons[4], &GradientButton::clicked, this, [this] { endEvent(); });
     connect(m_buttons[5], &GradientButton::clicked, this, [this] { escape(); });
-    if (EventDay *day = eventDay())
+    connect(m_buttons[6], &GradientButton::clicked, this, [this] { lateDriver(); });
+    if (EventDay *day = past ? nullptr : eventDay())
         connect(day, &EventDay::changed, this, [this] {
             if (!isClosing())
                 refresh();
@@ -150,6 +167,10 @@ QStringList EventBoardScreen::standingsTitles(bool points)
 
 bool EventBoardScreen::escape()
 {
+    if (m_pastMode) {
+        leaveTo(QStringLiteral("results"));
+        return true;
+    }
     // Over a race board between heats, or from the race setup.
     Screen *racing = screens().find(QStringLiteral("racing"));
     if (racing && !racing->isClosing())
@@ -161,19 +182,60 @@ bool EventBoardScreen::escape()
 
 void EventBoardScreen::fillCaptions()
 {
-    const QList<int> captions{354, 355, 356, 119, 357, 121};
+    const QList<int> captions{354, 355, 356, 119, 357, 121, 371};
     const QStringList fallbacks{QStringLiteral("NEXT HEAT"), QStringLiteral("RUN AGAIN"), QStringLiteral("WITHDRAW"),
-                                QStringLiteral("EXPORT"),    QStringLiteral("END EVENT"), QStringLiteral("BACK")};
+                                QStringLiteral("EXPORT"),    QStringLiteral("END EVENT"), QStringLiteral("BACK"),
+                                QStringLiteral("LATE DRIVER")};
     for (int n = 0; n < m_buttons.size(); ++n)
         m_buttons[n]->setCaption(langtext(captions.at(n), fallbacks.at(n)));
-    m_empty = langtext(361, QStringLiteral("NO EVENT YET: EVENT SETUP PLANS ONE."));
+    if (!m_pastMode) {
+        m_empty = langtext(361, QStringLiteral("NO EVENT YET: EVENT SETUP PLANS ONE."));
+        refresh();
+        return;
+    }
+    m_empty = langtext(373, QStringLiteral("NO EVENT KEPT YET"));
+    {
+        ArchiveConnection db(dataPath(QStringLiteral("races.db")));
+        m_pastEvents = db.isOpen() ? eventresults::list(db.db()) : QVector<EventSummary>();
+    }
+    showPast(0);
+}
+
+void EventBoardScreen::showPast(int index)
+{
+    m_pastIndex = m_pastEvents.isEmpty() ? 0 : qBound(0, index, int(m_pastEvents.size()) - 1);
+    m_past.reset();
+    m_pastError.clear();
+    m_chosenHeat = 0;
+    m_chosenDriver = 0;
+    if (!m_pastEvents.isEmpty()) {
+        ArchiveConnection db(dataPath(QStringLiteral("races.db")));
+        QString why;
+        if (db.isOpen())
+            m_past = eventresults::load(db.db(), m_pastEvents.at(m_pastIndex).id, &why);
+        else
+            why = db.error();
+        // An event that cannot be read is named with why, never hidden.
+        if (!m_past)
+            m_pastError = why.toUpper();
+    }
     refresh();
+}
+
+const EventRun *EventBoardScreen::shownRun() const
+{
+    if (m_pastMode)
+        return m_past ? &m_past->run : nullptr;
+    EventDay *day = eventDay();
+    return day ? day->run() : nullptr;
 }
 
 void EventBoardScreen::refresh()
 {
-    EventDay *day = eventDay();
-    const EventRun *run = day ? day->run() : nullptr;
+    EventDay *day = m_pastMode ? nullptr : eventDay();
+    const EventRun *run = shownRun();
+    const int called = day ? day->calledHeat() : 0;
+    const bool racing = day && day->heatRunning();
     const EventWords words = eventWords();
     m_schedule.clear();
     m_scheduleHeats.clear();
@@ -188,7 +250,7 @@ void EventBoardScreen::refresh()
         m_title->setCaption(langtext(317, QStringLiteral("EVENT")));
         m_firstHeat = 0;
     } else {
-        const QVector<ScheduleLine> lines = eventtables::schedule(*run, day->calledHeat(), words);
+        const QVector<ScheduleLine> lines = eventtables::schedule(*run, called, words);
         // A heat of more than three drivers takes two lines: its lanes 1-3,
         // then the rest.
         auto linesOf = [](const ScheduleLine &l) { return l.seats.size() > 3 ? 2 : 1; };
@@ -196,7 +258,7 @@ void EventBoardScreen::refresh()
         // in view above it.
         int focus = 0;
         for (int i = 0; i < lines.size(); ++i)
-            if (lines.at(i).heat == day->calledHeat() || (day->calledHeat() == 0 && run->hasRun(lines.at(i).heat)))
+            if (lines.at(i).heat == called || (called == 0 && run->hasRun(lines.at(i).heat)))
                 focus = i;
         int first = qMax(0, focus - 1);
         // Back up while the heats from there on leave lines free.
@@ -227,7 +289,7 @@ void EventBoardScreen::refresh()
                 m_schedule.append({QString(), l.seats.mid(3).join(sep), QString()});
                 m_scheduleHeats.append(l.heat);
             }
-            if (l.heat == day->calledHeat())
+            if (l.heat == called)
                 schedule->marked = at;
             if (l.heat == m_chosenHeat)
                 schedule->chosen = at;
@@ -244,26 +306,41 @@ void EventBoardScreen::refresh()
         }
         const int heats = int(run->heats().size());
         QString state = run->finished() ? langtext(347, QStringLiteral("THE EVENT IS OVER"))
-                                        : langtext(346, QStringLiteral("HEAT %1 OF %2")).arg(day->calledHeat()).arg(heats);
+                        : called > 0    ? langtext(346, QStringLiteral("HEAT %1 OF %2")).arg(called).arg(heats)
+                                        : QStringLiteral("%1 / %2").arg(run->heatsRun()).arg(heats);
         m_title->setCaption(run->name() + QStringLiteral("   \u00B7   ") + state);
     }
+    if (m_pastMode && !m_pastEvents.isEmpty()) {
+        // Which of the events kept, and how far it came.
+        QString title = QStringLiteral("%1 / %2   \u00B7   ").arg(m_pastIndex + 1).arg(m_pastEvents.size())
+                        + (run ? run->name() : m_pastEvents.at(m_pastIndex).name);
+        if (run)
+            title += QStringLiteral("   \u00B7   %1 / %2 %3")
+                         .arg(run->heatsRun())
+                         .arg(run->heats().size())
+                         .arg(langtext(353, QStringLiteral("HEATS")));
+        m_title->setCaption(title);
+    }
+    m_prev->setVisible(m_pastMode && m_pastIndex > 0);
+    m_next->setVisible(m_pastMode && m_pastIndex + 1 < m_pastEvents.size());
     schedule->titles = scheduleTitles();
     schedule->rows = m_schedule;
-    schedule->empty = m_empty;
+    schedule->empty = m_pastError.isEmpty() ? m_empty : m_pastError;
     standings->titles = standingsTitles(run && run->scoring().kind == EventScoring::Kind::Points);
     standings->rows = m_standings;
     schedule->update();
     standings->update();
-    const bool between = run && !day->heatRunning();
-    m_buttons[0]->setVisible(between && day->calledHeat() != 0);
-    if (between && day->calledHeat() != 0)
-        if (const Heat *h = run->heat(day->calledHeat()))
+    const bool between = day && run && !racing;
+    m_buttons[0]->setVisible(between && called != 0);
+    if (between && called != 0)
+        if (const Heat *h = run->heat(called))
             m_buttons[0]->setCaption(langtext(354, QStringLiteral("NEXT HEAT")) + QLatin1Char(' ')
                                      + eventtables::heatLabel(*h, words));
     m_buttons[1]->setVisible(between && run->heatsRun() > 0);
     m_buttons[2]->setVisible(between && !run->finished());
     m_buttons[3]->setVisible(run != nullptr);
-    m_buttons[4]->setVisible(run != nullptr && !day->heatRunning());
+    m_buttons[4]->setVisible(day && run && !racing);
+    m_buttons[6]->setVisible(between && !run->finished());
 }
 
 void EventBoardScreen::tableClicked(bool schedule, int line)
@@ -288,7 +365,7 @@ void EventBoardScreen::chooseDriver(int driverId)
 
 bool EventBoardScreen::nextHeat()
 {
-    EventDay *day = eventDay();
+    EventDay *day = m_pastMode ? nullptr : eventDay();
     if (!day || !day->hasEvent() || day->heatRunning() || isClosing())
         return false;
     if (day->calledHeat() == 0 && day->callNextHeat() == 0)
@@ -314,9 +391,18 @@ bool EventBoardScreen::nextHeat()
     return true;
 }
 
+void EventBoardScreen::lateDriver()
+{
+    EventDay *day = m_pastMode ? nullptr : eventDay();
+    if (!day || !day->run() || day->heatRunning() || isClosing())
+        return;
+    EventSetupScreen::lateEntry() = true;
+    leaveTo(QStringLiteral("eventsetup"));
+}
+
 bool EventBoardScreen::runAgain()
 {
-    EventDay *day = eventDay();
+    EventDay *day = m_pastMode ? nullptr : eventDay();
     if (!day || !day->run())
         return false;
     // The heat chosen, else the last heat run.
@@ -344,7 +430,7 @@ bool EventBoardScreen::runAgain()
 
 bool EventBoardScreen::withdraw()
 {
-    EventDay *day = eventDay();
+    EventDay *day = m_pastMode ? nullptr : eventDay();
     if (!day || !day->run())
         return false;
     const QString title = langtext(356, QStringLiteral("WITHDRAW"));
@@ -367,13 +453,15 @@ bool EventBoardScreen::withdraw()
 
 QString EventBoardScreen::exportEvent()
 {
-    EventDay *day = eventDay();
-    if (!day || !day->run())
+    EventDay *day = m_pastMode ? nullptr : eventDay();
+    const EventRun *shown = shownRun();
+    if (!shown)
         return QString();
     const QString folder = eventScreenHooks().chooseExportFolder ? eventScreenHooks().chooseExportFolder() : QString();
     if (folder.isEmpty())
         return QString();
-    const EventRun &run = *day->run();
+    const EventRun &run = *shown;
+    const int called = day ? day->calledHeat() : 0;
     const EventWords words = eventWords();
     const auto style = resultexport::CsvStyle::forLanguage(configform().setupdata.intValue(setting::Language));
     const bool points = run.scoring().kind == EventScoring::Kind::Points;
@@ -386,7 +474,7 @@ QString EventBoardScreen::exportEvent()
     QStringList heatTitles = scheduleTitles();
     heatTitles.last() = QString();
     SheetTable schedule{langtext(366, QStringLiteral("SCHEDULE")), {0, 70, 460}, heatTitles, {}};
-    for (const ScheduleLine &l : eventtables::schedule(run, day->calledHeat(), words))
+    for (const ScheduleLine &l : eventtables::schedule(run, called, words))
         schedule.rows.append({l.label, l.seats.join(QStringLiteral(", ")), l.status});
     // Decimal signs as the language writes them, in the CSV.
     QVector<QStringList> csvRows{standings.titles};
@@ -398,7 +486,7 @@ QString EventBoardScreen::exportEvent()
     QVector<QStringList> scheduleCsv{schedule.titles};
     scheduleCsv += schedule.rows;
 
-    QJsonObject json = day->toJson();
+    QJsonObject json = day ? day->toJson() : m_past->json;
     QJsonArray table;
     for (const EventStanding &s : run.standings())
         table.append(QJsonObject{{"place", s.place},
@@ -412,8 +500,9 @@ QString EventBoardScreen::exportEvent()
     json.insert(QStringLiteral("standings"), table);
 
     const QDir dir(folder);
-    const QString base = QStringLiteral("event-%1").arg(day->eventId() > 0 ? QString::number(day->eventId())
-                                                                             : QDate::currentDate().toString(Qt::ISODate));
+    const qint64 id = day ? day->eventId() : m_past->summary.id;
+    const QString base = QStringLiteral("event-%1").arg(id > 0 ? QString::number(id)
+                                                             : QDate::currentDate().toString(Qt::ISODate));
     QString error;
     const bool ok =
         resultexport::makeFolder(folder, &error)
@@ -432,7 +521,7 @@ QString EventBoardScreen::exportEvent()
 
 bool EventBoardScreen::endEvent()
 {
-    EventDay *day = eventDay();
+    EventDay *day = m_pastMode ? nullptr : eventDay();
     if (!day || !day->run() || day->heatRunning())
         return false;
     if (!day->run()->finished()

@@ -1,8 +1,12 @@
 #pragma once
 #include "shell/screen.h"
 
+#include "archive/pooldriver.h"
+#include "results/eventresults.h"
+
 #include <QStringList>
 #include <QVector>
+#include <optional>
 
 #include <functional>
 
@@ -14,11 +18,15 @@ class EventDay;
 struct EventScreenHooks {
     // The folder to export into, asked of the user; empty: none.
     std::function<QString()> chooseExportFolder;
+    // Keeps a new driver in the driver pool; false with why.
+    std::function<bool(const PoolDriver &driver, QString *why)> addPoolDriver;
 };
 EventScreenHooks &eventScreenHooks();
 class GradientButton;
 
-// The event board "eventboard": the event between its heats. On the left
+// The event board "eventboard": the event between its heats (past: the
+// same board as "eventresults" from RESULTS, EVENTS, over the events kept,
+// newest first, with the arrows; only EXPORT and BACK there). On the left
 // the schedule (heat, its drivers with their controllers, run or next),
 // kept around the next heat; on the right the standings after the heats
 // run (laps and thousandths of a lap, or points). NEXT HEAT starts the heat
@@ -29,7 +37,7 @@ class GradientButton;
 class EventBoardScreen : public Screen {
     Q_OBJECT
 public:
-    explicit EventBoardScreen(QWidget *host);
+    explicit EventBoardScreen(QWidget *host, bool past = false);
     static constexpr int scheduleLines = 16; // a heat of four or more takes two
     static constexpr int standingsLines = 16;
 
@@ -40,7 +48,13 @@ public:
     const QVector<QStringList> &standingsRows() const { return m_standings; }
     int firstScheduleHeat() const { return m_firstHeat; }
     GradientButton *title() const { return m_title; }
-    GradientButton *button(int n) const { return m_buttons.value(n); } // NEXT HEAT, RUN AGAIN, WITHDRAW, EXPORT, END EVENT, BACK
+    // NEXT HEAT, RUN AGAIN, WITHDRAW, EXPORT, END EVENT, BACK, LATE DRIVER
+    GradientButton *button(int n) const { return m_buttons.value(n); }
+    GradientButton *prevButton() const { return m_prev; }
+    GradientButton *nextButton() const { return m_next; }
+    // Past events: the one shown (0 the newest), how many there are.
+    void showPast(int index);
+    int pastCount() const { return int(m_pastEvents.size()); }
     int chosenHeat() const { return m_chosenHeat; }
     int chosenDriver() const { return m_chosenDriver; }
     void chooseHeat(int heat);
@@ -48,6 +62,7 @@ public:
 
     // The buttons' work; false where nothing was done (refused, said no).
     bool nextHeat();
+    void lateDriver(); // the event setup, picking late drivers
     bool runAgain();
     bool withdraw();
     QString exportEvent(); // the folder written to, or empty
@@ -61,6 +76,7 @@ protected:
 
 private:
     void refresh();
+    const EventRun *shownRun() const;
     void tableClicked(bool schedule, int line);
 
     GradientButton *m_title;
@@ -75,5 +91,12 @@ private:
     int m_chosenHeat = 0;
     int m_chosenDriver = 0;
     QString m_empty;
+    bool m_pastMode = false;
+    GradientButton *m_prev = nullptr;
+    GradientButton *m_next = nullptr;
+    QVector<EventSummary> m_pastEvents;
+    int m_pastIndex = 0;
+    std::optional<EventResult> m_past;
+    QString m_pastError;
 };
 }

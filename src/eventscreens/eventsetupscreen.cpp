@@ -11,6 +11,8 @@
 #include "shell/screenmanager.h"
 
 #include <QDate>
+#include <algorithm>
+#include <utility>
 #include <QDateTime>
 
 namespace zvt {
@@ -31,6 +33,18 @@ QString onOff(bool on)
 {
     return on ? langtext(96, QStringLiteral("YES")) : langtext(97, QStringLiteral("NO"));
 }
+}
+
+QSet<QString> &EventSetupScreen::pickedKeys()
+{
+    static QSet<QString> picked;
+    return picked;
+}
+
+bool &EventSetupScreen::lateEntry()
+{
+    static bool late = false;
+    return late;
 }
 
 EventChoices &EventSetupScreen::choices()
@@ -107,21 +121,37 @@ EventSetupScreen::EventSetupScreen(QWidget *host) : Screen(QStringLiteral("event
     connect(m_name, &TextField::focusGained, this, [this] { m_keyboard->tag = QStringLiteral("0"); });
     connect(m_points, &TextField::focusGained, this, [this] { m_keyboard->tag = QStringLiteral("1"); });
 
-    const QStringList names{QStringLiteral("allButton"), QStringLiteral("noneButton"), QStringLiteral("keyboardButton"),
-                            QStringLiteral("planButton"), QStringLiteral("backButton")};
+    const QStringList names{QStringLiteral("allButton"),  QStringLiteral("noneButton"),
+                            QStringLiteral("keyboardButton"), QStringLiteral("planButton"),
+                            QStringLiteral("backButton"), QStringLiteral("newDriverButton")};
+    // Left to right: ALL, NONE, NEW DRIVER, KEYBOARD, PLAN HEATS, BACK.
+    const int positions[] = {0, 1, 3, 4, 5, 2};
+    const int width = (kWidth - 5 * 90) / 6;
     for (int n = 0; n < names.size(); ++n)
-        m_buttons.append(makeBarButton(this, names.at(n), kLeft + n * 2479, 8760, 2325, kRowHeight, true));
+        m_buttons.append(makeBarButton(this, names.at(n), kLeft + positions[n] * (width + 90), 8760, width, kRowHeight,
+                                       true, 11));
     connect(m_buttons[0], &GradientButton::clicked, this, [this] { pickAll(true); });
     connect(m_buttons[1], &GradientButton::clicked, this, [this] { pickAll(false); });
     connect(m_buttons[2], &GradientButton::clicked, this, [this] { m_keyboard->setVisible(!m_keyboard->isVisible()); });
-    connect(m_buttons[3], &GradientButton::clicked, this, [this] { planHeats(); });
+    connect(m_buttons[3], &GradientButton::clicked, this, [this] { m_late ? addLateDrivers() : planHeats(); });
     connect(m_buttons[4], &GradientButton::clicked, this, [this] { escape(); });
+    connect(m_buttons[5], &GradientButton::clicked, this, [this] {
+        if (isClosing())
+            return;
+        takeFields();
+        lateEntry() = m_late; // back from the new driver as it was
+        leaveTo(QStringLiteral("pooldriver"));
+    });
 }
 
 bool EventSetupScreen::escape()
 {
     if (m_keyboard->isVisible()) {
         m_keyboard->hide();
+        return true;
+    }
+    if (m_late) {
+        leaveTo(QStringLiteral("eventboard"));
         return true;
     }
     takeFields();
@@ -139,17 +169,33 @@ void EventSetupScreen::fillCaptions()
                                 QStringLiteral("HEAT TIME (MIN.)"), QStringLiteral("HEAT LAPS")};
     for (int row = 0; row < m_labels.size(); ++row)
         m_labels[row]->setCaption(langtext(labels.at(row), fallbacks.at(row)));
-    const QList<int> buttons{340, 334, 140, 341, 121};
-    const QStringList buttonFallbacks{QStringLiteral("ALL"), QStringLiteral("NONE"), QStringLiteral("KEYBOARD"),
-                                      QStringLiteral("PLAN HEATS"), QStringLiteral("BACK")};
+    const QList<int> buttons{340, 334, 140, 341, 121, 379};
+    const QStringList buttonFallbacks{QStringLiteral("ALL"),        QStringLiteral("NONE"), QStringLiteral("KEYBOARD"),
+                                      QStringLiteral("PLAN HEATS"), QStringLiteral("BACK"), QStringLiteral("NEW DRIVER")};
     for (int n = 0; n < m_buttons.size(); ++n)
         m_buttons[n]->setCaption(langtext(buttons.at(n), buttonFallbacks.at(n)));
+    m_late = std::exchange(lateEntry(), false) && eventDay() && eventDay()->hasEvent();
+    if (m_late) {
+        m_buttons[3]->setCaption(langtext(372, QStringLiteral("ADD TO THE EVENT")));
+        m_name->setText(eventDay()->run()->name());
+    }
+    // Late drivers join the event as it is: its options are not shown.
+    m_name->setReadOnly(m_late);
+    m_buttons[0]->setVisible(!m_late);
+    for (QWidget *w : std::as_const(m_labels))
+        w->setVisible(!m_late);
+    for (QWidget *w : std::as_const(m_values))
+        if (w)
+            w->setVisible(!m_late);
+    for (TextField *w : {m_points, m_minutes, m_laps})
+        w->setVisible(!m_late);
     if (m_name->text().isEmpty())
         m_name->setText(langtext(317, QStringLiteral("EVENT")) + QLatin1Char(' ')
                         + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
     loadCandidates();
+    if (!m_late)
+        showOptions();
     showPage(0);
-    showOptions();
 }
 
 void EventSetupScreen::loadCandidates()
@@ -175,11 +221,25 @@ void EventSetupScreen::loadCandidates()
             c.key = QStringLiteral("P%1").arg(d.id);
             m_candidates.append(c);
         }
+    // Late drivers: only those not in the event already.
+    if (m_late)
+        if (const EventDay *day = eventDay())
+            m_candidates.erase(std::remove_if(m_candidates.begin(), m_candidates.end(),
+                                              [day](const Candidate &c) {
+                                                  for (const EventEntrant &e : day->entrants())
+                                                      if ((c.entrant.listSlot >= 0 && e.listSlot == c.entrant.listSlot)
+                                                          || (c.entrant.poolId > 0 && e.poolId == c.entrant.poolId))
+                                                          return true;
+                                                  return false;
+                                              }),
+                               m_candidates.end());
+    if (m_late)
+        pickedKeys().clear();
     // What was picked and is gone (a driver deleted) is no longer picked.
     QSet<QString> present;
     for (const Candidate &c : std::as_const(m_candidates))
         present.insert(c.key);
-    m_picked.intersect(present);
+    pickedKeys().intersect(present);
 }
 
 int EventSetupScreen::pageCount() const
@@ -198,7 +258,7 @@ void EventSetupScreen::showPage(int page)
             continue;
         }
         const Candidate &c = m_candidates.at(index);
-        const bool on = m_picked.contains(c.key);
+        const bool on = pickedKeys().contains(c.key);
         b->setCaption((on ? QStringLiteral("\u2713 ") : QString()) + c.entrant.name);
         b->setGradient(Qt::black, on ? palette::darkRed : QColor(Qt::black));
         b->setBorderColor(on ? palette::yellow : palette::midGrey);
@@ -219,19 +279,19 @@ void EventSetupScreen::toggle(int indexOnPage)
     if (index < 0 || index >= m_candidates.size())
         return;
     const QString &key = m_candidates.at(index).key;
-    if (!m_picked.remove(key))
-        m_picked.insert(key);
+    if (!pickedKeys().remove(key))
+        pickedKeys().insert(key);
     showPage(m_page);
 }
 
 void EventSetupScreen::pickAll(bool on)
 {
     if (!on)
-        m_picked.clear();
+        pickedKeys().clear();
     else
         for (const Candidate &c : std::as_const(m_candidates))
-            if (m_picked.size() < 64)
-                m_picked.insert(c.key);
+            if (pickedKeys().size() < 64)
+                pickedKeys().insert(c.key);
     showPage(m_page);
 }
 
@@ -318,7 +378,7 @@ QVector<EventEntrant> EventSetupScreen::pickedEntrants() const
     QVector<EventEntrant> out;
     int id = 1;
     for (const Candidate &c : m_candidates)
-        if (m_picked.contains(c.key)) {
+        if (pickedKeys().contains(c.key)) {
             EventEntrant e = c.entrant;
             e.id = id++;
             out.append(e);
@@ -362,6 +422,28 @@ static std::optional<EventRun> planned(const QString &name, const QVector<EventE
 
 void EventSetupScreen::preview()
 {
+    if (m_late) {
+        // The event as it would be with them: its drivers and heats.
+        m_title->setCaption(langtext(371, QStringLiteral("LATE DRIVER")));
+        const EventDay *day = eventDay();
+        if (!day || !day->run())
+            return;
+        EventRun run = *day->run();
+        QString why;
+        int id = 1000;
+        for (const EventEntrant &e : pickedEntrants()) {
+            EventEntrant late = e;
+            late.id = id++;
+            if (!run.addDriver(late.driver(), &why))
+                break;
+        }
+        m_summary->setTextColor(why.isEmpty() ? palette::yellow : QColor(Qt::white));
+        m_summary->setCaption(why.isEmpty() ? langtext(342, QStringLiteral("%1 DRIVERS \u00B7 %2 HEATS"))
+                                                  .arg(run.drivers().size())
+                                                  .arg(run.heats().size())
+                                            : why.toUpper());
+        return;
+    }
     QString why;
     const QVector<EventEntrant> field = pickedEntrants();
     const std::optional<EventRun> run = planned(m_name->text(), field, &why);
@@ -375,6 +457,25 @@ void EventSetupScreen::preview()
         m_summary->setTextColor(Qt::white);
         m_summary->setCaption(why);
     }
+}
+
+bool EventSetupScreen::addLateDrivers()
+{
+    EventDay *day = eventDay();
+    const QString title = langtext(371, QStringLiteral("LATE DRIVER"));
+    if (!day || !day->hasEvent())
+        return false;
+    for (const EventEntrant &e : pickedEntrants()) {
+        QString why;
+        if (!day->addDriver(e, &why)) {
+            showerror(title, e.name + QStringLiteral(": ") + why.toUpper());
+            loadCandidates(); // those added are no longer offered
+            showPage(m_page);
+            return false;
+        }
+    }
+    leaveTo(QStringLiteral("eventboard"));
+    return true;
 }
 
 bool EventSetupScreen::planHeats()

@@ -30,7 +30,8 @@ struct EventChoices {
 // cars, group order, scoring (laps or points), finals and whether a lower
 // final's winner moves up, the heat's time and laps. What the choice makes
 // (drivers, heats) or why it cannot be planned shows as it changes. PLAN
-// HEATS starts the event and opens the event board.
+// HEATS starts the event and opens the event board. From the event board's
+// LATE DRIVER it picks the drivers to add to the event running instead.
 class EventSetupScreen : public Screen {
     Q_OBJECT
 public:
@@ -50,8 +51,11 @@ public:
     void showPage(int page);
     void toggle(int indexOnPage);
     void pickAll(bool on);
-    bool picked(const QString &key) const { return m_picked.contains(key); }
-    int pickedCount() const { return int(m_picked.size()); }
+    bool picked(const QString &key) const { return pickedKeys().contains(key); }
+    int pickedCount() const { return int(pickedKeys().size()); }
+    // The drivers picked, kept while the program runs (back from a new
+    // pool driver, the picks are still there).
+    static QSet<QString> &pickedKeys();
     GradientButton *driverButton(int indexOnPage) const { return m_driverButtons.value(indexOnPage); }
     // Option rows: 0 format, 1 heats each, 2 cars, 3 order, 4 scoring,
     // 5 points, 6 finals, 7 winner moves up, 8 heat time, 9 heat laps.
@@ -62,8 +66,15 @@ public:
     TextField *minutesField() const { return m_minutes; }
     TextField *lapsField() const { return m_laps; }
     GradientButton *summary() const { return m_summary; }
-    GradientButton *button(int n) const { return m_buttons.value(n); } // ALL, NONE, KEYBOARD, PLAN HEATS, BACK
+    // ALL, NONE, KEYBOARD, PLAN HEATS, BACK, NEW DRIVER
+    GradientButton *button(int n) const { return m_buttons.value(n); }
     static EventChoices &choices();
+    // Set before opening: the screen picks late drivers for the event
+    // running (those not in it), and ADD TO THE EVENT adds them.
+    static bool &lateEntry();
+    bool late() const { return m_late; }
+    // ADD TO THE EVENT: false (told) when a driver could not be added.
+    bool addLateDrivers();
     // PLAN HEATS: false (told) when the event cannot be planned.
     bool planHeats();
 
@@ -92,7 +103,7 @@ private:
     QVector<GradientButton *> m_buttons;
     OnScreenKeyboard *m_keyboard;
     QVector<Candidate> m_candidates;
-    QSet<QString> m_picked;
     int m_page = 0;
+    bool m_late = false;
 };
 }

@@ -1,6 +1,7 @@
 #include "eventscreens/register.h"
 #include "eventscreens/eventboardscreen.h"
 #include "eventscreens/eventsetupscreen.h"
+#include "eventscreens/pooldriverscreen.h"
 #include "shell/screenmanager.h"
 
 namespace zvt {
@@ -9,5 +10,7 @@ void registerEventScreens()
     ScreenManager &sm = screens();
     sm.registerScreen(QStringLiteral("eventsetup"), [](QWidget *host) { return new EventSetupScreen(host); });
     sm.registerScreen(QStringLiteral("eventboard"), [](QWidget *host) { return new EventBoardScreen(host); });
+    sm.registerScreen(QStringLiteral("pooldriver"), [](QWidget *host) { return new PoolDriverScreen(host); });
+    sm.registerScreen(QStringLiteral("eventresults"), [](QWidget *host) { return new EventBoardScreen(host, true); });
 }
 }

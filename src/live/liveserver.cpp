@@ -346,6 +346,13 @@ void LiveServer::sendToAll(const QByteArray &text)
         m_keepAlive.start();
 }
 
+void LiveServer::setEvent(const QJsonObject &event)
+{
+    m_state.setEvent(event);
+    if (!m_snapshotSoon.isActive())
+        m_snapshotSoon.start();
+}
+
 void LiveServer::publish(const QJsonObject &event)
 {
     if (event.isEmpty())

@@ -87,6 +87,8 @@ public:
     void raceLeft(qint64 raceMs);
     void setWaitingText(const QString &text) { m_state.setWaitingText(text); }
     void setWords(const LiveWords &words) { m_state.setWords(words); }
+    // The event tonight, in the snapshots from now on (one goes out soon).
+    void setEvent(const QJsonObject &event);
 
     // The snapshot as sent, with the race time run on to now.
     QJsonObject currentSnapshot() const;

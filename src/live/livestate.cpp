@@ -313,7 +313,7 @@ QJsonObject LiveState::snapshot() const
                                       {QStringLiteral("driver"), s.driver},
                                       {QStringLiteral("car"), s.carName}});
     const int leaderLaps = leader ? leader->laps : 0;
-    return QJsonObject{{QStringLiteral("type"), QStringLiteral("snapshot")},
+    QJsonObject out{{QStringLiteral("type"), QStringLiteral("snapshot")},
                        {QStringLiteral("seq"), qint64(m_seq)},
                        {QStringLiteral("phase"), QLatin1String(phaseName(m_phase))},
                        {QStringLiteral("waitingText"), m_waitingText},
@@ -329,5 +329,8 @@ QJsonObject LiveState::snapshot() const
                        {QStringLiteral("decisions"), QJsonArray::fromStringList(m_decisions)},
                        {QStringLiteral("lang"), m_words.lang},
                        {QStringLiteral("words"), m_words.words}};
+    if (!m_event.isEmpty())
+        out.insert(QStringLiteral("event"), m_event);
+    return out;
 }
 }

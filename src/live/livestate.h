@@ -67,6 +67,9 @@ public:
     // The whole state; "raceMs" is the race time at the last event and
     // "clockRunning" whether the page should let it run on.
     QJsonObject snapshot() const;
+    // The event tonight as its listener writes it; empty: none. In every
+    // snapshot from now on.
+    void setEvent(const QJsonObject &event) { m_event = event; }
     quint64 sequence() const { return m_seq; }
     const QVector<Line> &lines() const { return m_lines; }
     Phase currentPhase() const { return m_phase; }
@@ -93,5 +96,6 @@ private:
     quint64 m_raceNumber = 0; // grows with each start: flag pictures are fetched again
     QVector<StandingLine> m_podium;
     QStringList m_decisions; // lines, newest first
+    QJsonObject m_event;     // the event tonight (its standings and heats); empty: none
 };
 }

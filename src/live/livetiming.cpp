@@ -171,6 +171,7 @@ LiveTiming::Started LiveTiming::start(const QHostAddress &address, quint16 port,
         s.setWaitingText(waitingText);
         if (m_words)
             s.setWords(*m_words);
+        s.setEvent(m_event);
         result.port = s.listen(address, port, &result.error);
     });
     m_address = address;
@@ -182,6 +183,12 @@ void LiveTiming::setWords(const LiveWords &words)
 {
     m_words = words;
     post([words](LiveServer &s) { s.setWords(words); });
+}
+
+void LiveTiming::setEvent(const QJsonObject &event)
+{
+    m_event = event;
+    post([event](LiveServer &s) { s.setEvent(event); });
 }
 
 void LiveTiming::stop()

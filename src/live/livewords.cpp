@@ -35,6 +35,13 @@ constexpr PageWord kPageWords[] = {
     {"rec", 255},
     {"driverBest", 256},
     {"bestOfAll", 257},
+    {"event", 317},
+    {"standings", 365},
+    {"heat", 348},
+    {"heats", 353},
+    {"pts", 223},
+    {"final", 339},
+    {"heatOf", 346},
 };
 }
 

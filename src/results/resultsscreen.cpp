@@ -72,7 +72,8 @@ ResultsScreen::ResultsScreen(QWidget *host) : Screen(QStringLiteral("results"), 
     m_writeErrors->setTextColor(palette::amber);
     m_up = makeButton(this, QStringLiteral("up"), kLeft, 1500);
     m_down = makeButton(this, QStringLiteral("down"), kLeft + 1620, 1500);
-    m_series = makeButton(this, QStringLiteral("series"), kLeft + 3240, 3000);
+    m_series = makeButton(this, QStringLiteral("series"), kLeft + 3240, 1440);
+    m_events = makeButton(this, QStringLiteral("events"), kLeft + 4800, 1440);
     m_menu = makeButton(this, QStringLiteral("menu"), kLeft + kWidth - 3420, 3420);
     m_up->setCaption(QStringLiteral("\u25B2"));
     m_down->setCaption(QStringLiteral("\u25BC"));
@@ -81,6 +82,10 @@ ResultsScreen::ResultsScreen(QWidget *host) : Screen(QStringLiteral("results"), 
     connect(m_series, &GradientButton::clicked, this, [this] {
         if (!isClosing())
             leaveTo(QStringLiteral("series"));
+    });
+    connect(m_events, &GradientButton::clicked, this, [this] {
+        if (!isClosing())
+            leaveTo(QStringLiteral("eventresults"));
     });
     connect(m_menu, &GradientButton::clicked, this, [this] { escape(); });
     setFocusPolicy(Qt::StrongFocus);
@@ -134,6 +139,8 @@ void ResultsScreen::fillCaptions()
                                  : langtext(112, QStringLiteral("RESULTS")));
     m_series->setCaption(langtext(130, QStringLiteral("SERIES")));
     m_series->setVisible(!choosing);
+    m_events->setCaption(langtext(370, QStringLiteral("EVENTS")));
+    m_events->setVisible(!choosing);
     m_menu->setCaption(choosing ? langtext(142, QStringLiteral("DONE")) : langtext(11, QStringLiteral("MENU")));
     m_first = 0;
     if (m_races.isEmpty())

@@ -12,7 +12,8 @@ class HoverLabel;
 // The results list "results": past races newest first, six at a time (date
 // and time, mode, the leader's laps, winner, drivers, "interrupted" where
 // so); UP and DOWN (or the arrow and page keys) scroll, a race opens the
-// race screen "raceresult", SERIES the series screen, MENU goes back to the
+// race screen "raceresult", SERIES the series screen, EVENTS the events kept
+// ("eventresults", opened by name), MENU goes back to the
 // race setup menu. Opened from the series screen's RACES, it chooses the
 // races of that series instead: a race shows whether it is in, tapping it
 // puts it in or takes it out, DONE goes back to the series.
@@ -29,6 +30,7 @@ public:
     GradientButton *upButton() const { return m_up; }
     GradientButton *downButton() const { return m_down; }
     GradientButton *seriesButton() const { return m_series; }
+    GradientButton *eventsButton() const { return m_events; }
     GradientButton *menuButton() const { return m_menu; }
     // "ARCHIVE WRITE ERRORS: n", shown when writes of this run failed.
     GradientButton *writeErrorsLine() const { return m_writeErrors; }
@@ -61,6 +63,7 @@ private:
     GradientButton *m_up;
     GradientButton *m_down;
     GradientButton *m_series;
+    GradientButton *m_events;
     GradientButton *m_menu;
     QVector<RaceSummary> m_races;
     qint64 m_choosingFor = 0;

@@ -4,6 +4,7 @@
 #include "culink/cupoll.h"
 #include "eventday/eventday.h"
 #include "eventday/eventspeech.h"
+#include "eventday/eventtables.h"
 #include "live/livetiming.h"
 #include "race/racecontrol.h"
 #include "results/recordwatch.h"
@@ -31,8 +32,15 @@ RaceSession::RaceSession(RaceSessionSetup setup)
                                             [race = m_race.get()](const std::optional<QVector<RaceEntry>> &grid) {
                                                 race->setHeatGrid(grid);
                                             });
-    if (setup.liveTiming)
+    if (setup.liveTiming) {
         m_live = std::make_unique<LiveTiming>(events, setup.archivePath);
+        // The event tonight on the page: its standings and heats as they change.
+        EventDay *day = m_eventDay.get();
+        LiveTiming *live = m_live.get();
+        QObject::connect(day, &EventDay::changed, live, [day, live] {
+            live->setEvent(day->run() ? eventtables::liveJson(*day->run(), day->calledHeat()) : QJsonObject());
+        });
+    }
     m_speech = std::move(setup.speech);
     if (m_speech) {
         m_announcer = std::make_unique<Announcer>(events, m_speech.get());

@@ -38,8 +38,9 @@ private slots:
         QVERIFY2(said.contains("zvt: live timing at http://") || said.contains("zvt: live timing: "), said.constData());
         ::kill(pid_t(zvt.processId()), signal);
         QVERIFY(zvt.waitForFinished(20000));
+        said += zvt.readAllStandardOutput() + zvt.readAllStandardError();
         QCOMPARE(zvt.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(zvt.exitCode(), 0);
+        QVERIFY2(zvt.exitCode() == 0, said.right(4000).constData()); // what it said on the way out
         QVERIFY(QFileInfo::exists(data.filePath(QStringLiteral("ZVT/races.db"))));
     }
 };

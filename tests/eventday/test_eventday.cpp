@@ -4,6 +4,7 @@
 #include "culink/fakecuport.h"
 #include "eventday/eventday.h"
 #include "eventday/eventspeech.h"
+#include "live/livetiming.h"
 #include "race/racecontrol.h"
 #include "results/eventresults.h"
 #include "session/racesession.h"
@@ -38,9 +39,11 @@ public:
     }
     void open()
     {
+        session.reset();
         RaceSessionSetup setup;
         setup.archivePath = archivePath();
         setup.recordMarks = false;
+        setup.liveTiming = live;
         session = std::make_unique<RaceSession>(std::move(setup));
     }
     // The program closed and started again on the same file.
@@ -95,6 +98,7 @@ public:
     zvttest::RecordingSound sound;
     zvttest::FakeCuPort port;
     QTemporaryDir dir;
+    bool live = false;
     std::unique_ptr<RaceSession> session;
 };
 
@@ -340,6 +344,40 @@ private slots:
         QVERIFY(f.startHeat());
         f.raceLaps({2, 1}, 1);
         QCOMPARE(eventspeech::leader(f.day()), QStringLiteral("Event leader: %1").arg(name2));
+    }
+
+    // The live page gets the event with every snapshot: the heat called,
+    // the heats with their drivers and controllers, the standings.
+    void livePage_snapshotCarriesTheEvent()
+    {
+        DayFixture f;
+        f.live = true;
+        f.open();
+        QVERIFY(f.session->live()->start(QHostAddress(QHostAddress::LocalHost), 0, QStringLiteral("WAITING")).port != 0);
+        QVERIFY(f.day().begin(QStringLiteral("Night"), field(4), lanes(2), EventScoring::distance(), {}, laps(1)));
+        QVERIFY(f.startHeat());
+        f.raceLaps({2, 1}, 1);
+        QJsonObject snapshot;
+        f.session->live()->inspect([&snapshot](LiveServer &s) { snapshot = s.currentSnapshot(); });
+        const QJsonObject event = snapshot.value("event").toObject();
+        QCOMPARE(event.value("name").toString(), QStringLiteral("Night"));
+        QCOMPARE(event.value("called").toInt(), 2);
+        QCOMPARE(event.value("heatsRun").toInt(), 1);
+        const QJsonArray heats = event.value("schedule").toArray();
+        QCOMPARE(heats.size(), 2);
+        QCOMPARE(heats.at(0).toObject().value("status").toString(), QStringLiteral("run"));
+        QCOMPARE(heats.at(1).toObject().value("status").toString(), QStringLiteral("next"));
+        QVERIFY(heats.at(0).toObject().value("seats").toArray().at(0).toString().startsWith(QStringLiteral("1 ")));
+        const QJsonArray standings = event.value("standings").toArray();
+        QCOMPARE(standings.size(), 4);
+        const QJsonObject first = standings.at(0).toObject();
+        QCOMPARE(first.value("place").toString(), QStringLiteral("1"));
+        QCOMPARE(first.value("score").toString(), QStringLiteral("1,000"));
+        QCOMPARE(standings.at(3).toObject().value("place").toString(), QString()); // no heat yet: no place
+
+        f.day().close();
+        f.session->live()->inspect([&snapshot](LiveServer &s) { snapshot = s.currentSnapshot(); });
+        QVERIFY(!snapshot.contains("event"));
     }
 
     void badField_refusedWithReason_data()

@@ -40,6 +40,7 @@
 #include "eventday/eventday.h"
 #include "eventscreens/eventboardscreen.h"
 #include "eventscreens/eventsetupscreen.h"
+#include "eventscreens/pooldriverscreen.h"
 #include "shell/controls.h"
 #include "shell/holders.h"
 #include "shell/keyboard.h"
@@ -469,6 +470,39 @@ QVector<Stop> stopsFor()
                       return shown(QStringLiteral("eventboard"));
                   },
                   600});
+    // The event just left, kept: RESULTS, EVENTS.
+    stops.append({QStringLiteral("event-results"),
+                  [] {
+                      closeAll();
+                      if (RaceArchive *a = archive())
+                          a->writer().waitIdle();
+                      screens().show(QStringLiteral("eventresults"));
+                  },
+                  [] {
+                      auto *b = qobject_cast<EventBoardScreen *>(live(QStringLiteral("eventresults")));
+                      return b && shown(QStringLiteral("eventresults")) && b->pastCount() > 0;
+                  }});
+    // NEW DRIVER of the event setup: a driver for the pool, typed in.
+    stops.append({QStringLiteral("pool-driver"),
+                  [] {
+                      openAlone(QStringLiteral("eventsetup"));
+                      QTimer::singleShot(800, [] {
+                          if (auto *s = qobject_cast<EventSetupScreen *>(live(QStringLiteral("eventsetup"))))
+                              click(s->button(5));
+                      });
+                      QTimer::singleShot(2000, [] {
+                          if (auto *p = qobject_cast<PoolDriverScreen *>(live(QStringLiteral("pooldriver")))) {
+                              p->field(0)->setText(QStringLiteral("Maja Nieminen"));
+                              p->field(1)->setText(QStringLiteral("Saab 96"));
+                              p->field(2)->setText(QStringLiteral("SRC Tampere"));
+                              p->field(3)->setText(QStringLiteral("27"));
+                          }
+                      });
+                  },
+                  [] {
+                      auto *p = qobject_cast<PoolDriverScreen *>(live(QStringLiteral("pooldriver")));
+                      return p && shown(QStringLiteral("pooldriver")) && !p->field(3)->text().isEmpty();
+                  }});
     // A training after the kept races: a lap that beats a driver's best ever
     // is marked green on the board, the best of all purple. The simulated
     // cars are random; so that the first laps surely beat the records, the

@@ -63,7 +63,8 @@ function cell(tr, cls, text) {
 // page starts) and these, which only the script writes.
 const ENGLISH = {waiting: 'WAITING', running: 'RUNNING', paused: 'PAUSED', held: 'HELD', ended: 'FINISHED',
                  racePaused: 'RACE PAUSED', raceHeld: 'RACE HELD', connectionLost: 'CONNECTION LOST',
-                 lastUpdate: 'last update %1', toGo: '%1 TO GO'};
+                 lastUpdate: 'last update %1', toGo: '%1 TO GO', event: 'EVENT', standings: 'STANDINGS',
+                 heat: 'HEAT', final: '%1 FINAL', heatOf: 'HEAT %1 OF %2', pts: 'PTS'};
 for (const el of document.querySelectorAll('[data-word]')) ENGLISH[el.dataset.word] = el.textContent;
 const PHASES = ['waiting', 'running', 'paused', 'held', 'ended'];
 
@@ -178,7 +179,45 @@ function draw() {
     li.appendChild(document.createTextNode(p.driver));
     podium.appendChild(li);
   }
+  drawEvent();
   tick();
+}
+
+// The event tonight: the heat called and the two after it, then the
+// standings after the heats run.
+function drawEvent() {
+  const ev = state.event && typeof state.event === 'object' ? state.event : null;
+  const section = document.getElementById('event');
+  section.hidden = !ev;
+  if (!ev) return;
+  const label = (h) => h.final ? word('final', h.final) : word('heat', h.heat);
+  const heats = Array.isArray(ev.schedule) ? ev.schedule : [];
+  const of = word('heatOf').replace('%1', () => String(ev.called)).replace('%2', () => String(ev.heats));
+  document.getElementById('eventTitle').textContent = ev.name + (ev.called > 0 ? ' \u00b7 ' + of : '');
+  const list = document.getElementById('eventHeats');
+  list.textContent = '';
+  const at = heats.findIndex((h) => h.status === 'next');
+  for (const h of at < 0 ? [] : heats.slice(at, at + 3)) {
+    const li = document.createElement('li');
+    if (h.status === 'next') li.className = 'next';
+    const what = document.createElement('strong');
+    what.textContent = label(h);
+    li.appendChild(what);
+    li.appendChild(document.createTextNode(' ' + (Array.isArray(h.seats) ? h.seats.join(' \u00b7 ') : '')));
+    list.appendChild(li);
+  }
+  document.getElementById('eventScore').textContent = ev.points ? word('pts') : word('laps');
+  const body = document.getElementById('eventLines');
+  body.textContent = '';
+  for (const l of Array.isArray(ev.standings) ? ev.standings : []) {
+    const tr = document.createElement('tr');
+    if (l.withdrawn) tr.className = 'out';
+    cell(tr, 'pos', l.place);
+    cell(tr, 'name', l.driver);
+    cell(tr, 'score', l.score);
+    cell(tr, 'heats', l.heats);
+    body.appendChild(tr);
+  }
 }
 
 function tick() {

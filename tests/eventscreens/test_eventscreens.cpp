@@ -1,0 +1,343 @@
+// The event screens as a club uses them: drivers picked from the driver
+// list and the pool, the heats planned, the board between heats with NEXT
+// HEAT, a late driver, a withdrawal, a heat run again, the event ended and
+// found again in RESULTS with its exports, a new pool driver.
+#include "app.h"
+#include "archive/racearchive.h"
+#include "culink/cupoll.h"
+#include "eventday/eventday.h"
+#include "eventscreens/eventboardscreen.h"
+#include "eventscreens/eventsetupscreen.h"
+#include "eventscreens/pooldriverscreen.h"
+#include "programsession.h"
+#include "race/racecontrol.h"
+#include "session/racesession.h"
+#include "shell/controls.h"
+#include "shell/datafolder.h"
+#include "shell/format.h"
+#include "shell/holders.h"
+#include "shell/language.h"
+#include "shell/screenmanager.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QtTest>
+
+using namespace zvt;
+
+namespace {
+// Answers every question with the given answer and counts them.
+struct Answering {
+    explicit Answering(bool yes)
+    {
+        setQuestionPresenter([this, yes](bool *answer) {
+            questions << tempform().temp21.caption;
+            *answer = yes;
+            return true;
+        });
+    }
+    ~Answering() { setQuestionPresenter({}); }
+    QStringList questions;
+};
+
+void click(QWidget *w)
+{
+    QMetaObject::invokeMethod(w, "clicked");
+}
+
+// Eight drivers in the list: group 1 full, two in group 3.
+void fillDriverList()
+{
+    const QStringList names{"Anna", "Ben", "Carla", "Dirk", "Eva", "Finn"};
+    for (int i = 0; i < names.size(); ++i)
+        tempform().fahrerlist[i] = names.at(i) + QStringLiteral("\tCar %1\t%1\t").arg(i + 1);
+    tempform().fahrerlist[12] = QStringLiteral("Greta\tGT40\t1\t");
+    tempform().fahrerlist[13] = QStringLiteral("Hugo\tMini\t2\t");
+}
+}
+
+class TestEventScreens : public QObject {
+    Q_OBJECT
+    QWidget *host = nullptr;
+    std::unique_ptr<zvttest::TempAppData> app;
+
+    template <class T>
+    T *open(const QString &name)
+    {
+        screens().show(name);
+        T *s = nullptr;
+        [&] { QTRY_VERIFY((s = qobject_cast<T *>(screens().find(name))) && s->drawnLive() && !s->isClosing()); }();
+        return s;
+    }
+    template <class T>
+    T *waitFor(const QString &name)
+    {
+        T *s = nullptr;
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT((s = qobject_cast<T *>(screens().find(name))) && s->drawnLive() && !s->isClosing(),
+                                     10000);
+        }();
+        return s;
+    }
+    EventDay &day() { return raceSession()->eventDay(); }
+    // A pool driver as the NEW DRIVER screen keeps him.
+    static bool addPool(const QString &name, int number)
+    {
+        PoolDriver d;
+        d.name = name;
+        d.number = number;
+        QString why;
+        return eventScreenHooks().addPoolDriver(d, &why);
+    }
+    // The event of the eight listed drivers, planned on the setup screen.
+    EventBoardScreen *planEightDrivers()
+    {
+        auto *setup = open<EventSetupScreen>(QStringLiteral("eventsetup"));
+        setup->pickAll(true);
+        setup->lapsField()->setText(QStringLiteral("1"));
+        if (!setup->planHeats())
+            return nullptr;
+        return waitFor<EventBoardScreen>(QStringLiteral("eventboard"));
+    }
+
+private slots:
+    void init()
+    {
+        app = std::make_unique<zvttest::TempAppData>();
+        app->installShippedLanguage();
+        configform().setupdata[11] = "2";
+        loadlanguage();
+        createDataFolders();
+        fillDriverList();
+        EventSetupScreen::pickedKeys().clear();
+        EventSetupScreen::choices() = EventChoices{};
+        host = new QWidget;
+        host->resize(1024, 768);
+        host->show();
+        screens().setHost(host);
+        screens().setScreenSize(1024, 768);
+        registerAllScreens();
+        startRaceSession(false);
+        setErrorPresenter([] { return true; }); // messages are read from temp21
+        setQuestionPresenter({});
+    }
+    void cleanup()
+    {
+        screens().reset();
+        endRaceSession();
+        resetRaceControl();
+        setQuestionPresenter({});
+        setErrorPresenter({});
+        delete host;
+        app.reset();
+    }
+
+    // Every group of the driver list and the pool are offered; what the
+    // choice makes shows as it changes; PLAN HEATS starts the event.
+    void setup_listAndPoolPicked_heatsPlannedBoardOpens()
+    {
+        QVERIFY(addPool(QStringLiteral("Ivo"), 9));
+        QVERIFY(addPool(QStringLiteral("Jana"), 10));
+        auto *setup = open<EventSetupScreen>(QStringLiteral("eventsetup"));
+        QCOMPARE(setup->candidates().size(), 10);
+        QCOMPARE(setup->candidates().at(6).entrant.name, QStringLiteral("Greta"));
+        QCOMPARE(setup->candidates().at(6).entrant.listSlot, 12);
+        QVERIFY(setup->candidates().at(9).entrant.poolId > 0);
+        QCOMPARE(setup->summary()->caption(), QStringLiteral("PICK 2 TO 64 DRIVERS."));
+        setup->toggle(0);
+        setup->toggle(1);
+        QCOMPARE(setup->pickedCount(), 2);
+        setup->toggle(1); // tapped again: not picked
+        QCOMPARE(setup->pickedCount(), 1);
+        setup->pickAll(true);
+        QCOMPARE(setup->summary()->caption(), QStringLiteral("10 DRIVERS \u00B7 10 HEATS")); // once on every car
+        setup->stepOption(0); // groups: two groups of five, one round
+        QCOMPARE(setup->summary()->caption(), QStringLiteral("10 DRIVERS \u00B7 2 HEATS"));
+        setup->lapsField()->setText(QStringLiteral("3"));
+        QVERIFY(setup->planHeats());
+        auto *board = waitFor<EventBoardScreen>(QStringLiteral("eventboard"));
+        QVERIFY(day().hasEvent());
+        QCOMPARE(day().entrants().size(), 10);
+        QCOMPARE(day().length().laps, QStringLiteral("3"));
+        QCOMPARE(day().calledHeat(), 1);
+        int fromPool = 0;
+        for (const EventEntrant &e : day().entrants())
+            fromPool += e.poolId > 0;
+        QCOMPARE(fromPool, 2);
+        QVERIFY(board->button(0)->isVisible());
+        QCOMPARE(board->button(0)->caption(), QStringLiteral("NEXT HEAT 1"));
+        QCOMPARE(board->scheduleRows().size(), 4); // two heats of five: two lines each
+        QVERIFY(board->scheduleRows().at(0).at(1).startsWith(QStringLiteral("1 ")));
+        QCOMPARE(board->standingsRows().size(), 10);
+    }
+
+    // NEXT HEAT: the race board opens with the heat's drivers on their
+    // controllers and the race running; once it is over, the podium, then
+    // the event board with the heat in the standings and the next called.
+    void nextHeat_racesTheHeat_boardBackAfterThePodium()
+    {
+        auto *board = planEightDrivers();
+        QVERIFY(board);
+        const Heat first = *day().run()->heat(1);
+        QVERIFY(board->nextHeat());
+        RaceController &race = raceSession()->race();
+        QTRY_VERIFY_WITH_TIMEOUT(race.running(), 10000);
+        QVERIFY(day().heatRunning());
+        const QVector<RaceEntry> entries = race.engine().entries();
+        QCOMPARE(entries.size(), first.seats.size());
+        for (const RaceEntry &e : entries)
+            QCOMPARE(e.driver, day().run()->driver(first.seats.at(e.row - 1).driverId)->name);
+        // The podium closes as a person closes it.
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [] {
+            if (Screen *podium = screens().find(QStringLiteral("siegerehrung")))
+                if (podium->drawnLive() && !podium->isClosing())
+                    podium->closeScreen();
+        });
+        closer.start(100);
+        for (const RaceEntry &e : entries) {
+            CuLap lap;
+            lap.port = 1;
+            lap.car = e.car;
+            raceSession()->poller().feed().putLap(lap);
+            race.processlaps();
+        }
+        for (const RaceEntry &e : entries) {
+            CuLap lap;
+            lap.port = 1;
+            lap.car = e.car;
+            lap.lapMs = 4000 + 100 * e.row;
+            raceSession()->poller().feed().putLap(lap);
+            race.processlaps();
+        }
+        QVERIFY(day().run()->hasRun(1));
+        auto *between = waitFor<EventBoardScreen>(QStringLiteral("eventboard"));
+        QCOMPARE(day().calledHeat(), 2);
+        QCOMPARE(between->button(0)->caption(), QStringLiteral("NEXT HEAT 2"));
+        QCOMPARE(between->standingsRows().at(0).at(0), QStringLiteral("1"));
+        QCOMPARE(between->standingsRows().at(0).at(1), day().run()->driver(first.seats.at(0).driverId)->name);
+    }
+
+    // LATE DRIVER: the setup offers only those not in the event; those
+    // picked join it and the heats to come are planned again.
+    void lateDriver_onlyOthersOffered_addedToTheEvent()
+    {
+        auto *setup = open<EventSetupScreen>(QStringLiteral("eventsetup"));
+        for (int i = 0; i < 6; ++i)
+            setup->toggle(i); // group 1 only
+        setup->lapsField()->setText(QStringLiteral("1"));
+        QVERIFY(setup->planHeats());
+        auto *board = waitFor<EventBoardScreen>(QStringLiteral("eventboard"));
+        QCOMPARE(day().run()->drivers().size(), 6);
+        board->lateDriver();
+        auto *late = waitFor<EventSetupScreen>(QStringLiteral("eventsetup"));
+        QVERIFY(late->late());
+        QCOMPARE(late->candidates().size(), 2); // Greta and Hugo
+        QCOMPARE(late->pickedCount(), 0);
+        QVERIFY(!late->optionValue(0)->isVisible());
+        late->toggle(1);
+        QVERIFY(late->summary()->caption().startsWith(QStringLiteral("7 DRIVERS")));
+        QVERIFY(late->addLateDrivers());
+        waitFor<EventBoardScreen>(QStringLiteral("eventboard"));
+        QCOMPARE(day().run()->drivers().size(), 7);
+        QCOMPARE(day().entrants().last().name, QStringLiteral("Hugo"));
+        QCOMPARE(day().entrants().last().listSlot, 13);
+    }
+
+    // WITHDRAW and RUN AGAIN ask first; END EVENT asks while heats are left.
+    void boardChanges_askedFirst_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("no: nothing changes") << false;
+        QTest::newRow("yes: done") << true;
+    }
+    void boardChanges_askedFirst()
+    {
+        QFETCH(bool, yes);
+        auto *board = planEightDrivers();
+        QVERIFY(board);
+        // Without a driver tapped, WITHDRAW says what to do.
+        QVERIFY(!board->withdraw());
+        QCOMPARE(tempform().temp21.caption.section('\t', 1, 1), QStringLiteral("TAP A DRIVER IN THE STANDINGS FIRST."));
+        const int withdrawn = day().run()->drivers().first().id;
+        board->chooseDriver(withdrawn);
+        {
+            Answering answer(yes);
+            QCOMPARE(board->withdraw(), yes);
+            QCOMPARE(answer.questions.size(), 1);
+        }
+        QCOMPARE(day().run()->drivers().size(), yes ? 7 : 8);
+        {
+            Answering answer(yes);
+            QCOMPARE(board->endEvent(), yes);
+            QCOMPARE(answer.questions.size(), 1);
+        }
+        QCOMPARE(day().hasEvent(), !yes);
+        QCOMPARE(raceSession()->race().heatGrid().has_value(), !yes);
+    }
+
+    // An event ended is in RESULTS, EVENTS, and exports as CSV, JSON and PDF.
+    void pastEvent_shownAndExported()
+    {
+        auto *board = planEightDrivers();
+        QVERIFY(board);
+        {
+            Answering yes(true);
+            QVERIFY(board->endEvent());
+        }
+        raceSession()->archive()->writer().waitIdle();
+        auto *past = open<EventBoardScreen>(QStringLiteral("eventresults"));
+        QCOMPARE(past->pastCount(), 1);
+        QCOMPARE(past->standingsRows().size(), 8);
+        QVERIFY(!past->button(0)->isVisible()); // no NEXT HEAT for a past event
+        QVERIFY(past->button(3)->isVisible());
+        const QString folder = QDir(dataPath(QStringLiteral("EXPORT"))).absolutePath();
+        eventScreenHooks().chooseExportFolder = [folder] { return folder; };
+        QCOMPARE(past->exportEvent(), folder);
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        for (const QString &end : {QStringLiteral("-standings.csv"), QStringLiteral("-schedule.csv"),
+                                   QStringLiteral(".json"), QStringLiteral(".pdf")})
+            QVERIFY2(std::any_of(files.begin(), files.end(), [&end](const QString &f) { return f.endsWith(end); }),
+                     qPrintable(files.join(',')));
+        QFile csv(QDir(folder).filePath(files.filter(QStringLiteral("-standings.csv")).value(0)));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QCOMPARE(csv.readAll().count('\n'), 9); // the titles and the eight drivers
+    }
+
+    // NEW DRIVER: kept in the pool and offered on the setup; a driver
+    // without a name or with a number that is none is refused.
+    void poolDriver_savedAndOffered_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("name and number") << "Maja" << "27" << true;
+        QTest::newRow("no number") << "Maja" << "" << true;
+        QTest::newRow("no name") << "  " << "27" << false;
+        QTest::newRow("number not a number") << "Maja" << "x7" << false;
+        QTest::newRow("negative number") << "Maja" << "-5" << false;
+    }
+    void poolDriver_savedAndOffered()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, number);
+        QFETCH(bool, saved);
+        auto *setup = open<EventSetupScreen>(QStringLiteral("eventsetup"));
+        click(setup->button(5)); // NEW DRIVER
+        auto *entry = waitFor<PoolDriverScreen>(QStringLiteral("pooldriver"));
+        entry->field(0)->setText(name);
+        entry->field(1)->setText(QStringLiteral("Saab 96"));
+        entry->field(3)->setText(number);
+        QCOMPARE(entry->save(), saved);
+        if (!saved)
+            return;
+        auto *back = waitFor<EventSetupScreen>(QStringLiteral("eventsetup"));
+        QCOMPARE(back->candidates().size(), 9);
+        QCOMPARE(back->candidates().last().entrant.name, name);
+        QCOMPARE(back->candidates().last().entrant.car, QStringLiteral("Saab 96"));
+        QCOMPARE(back->candidates().last().entrant.number, number.toInt());
+    }
+};
+
+QTEST_MAIN(TestEventScreens)
+#include "test_eventscreens.moc"
