@@ -5,6 +5,7 @@
 #include "race/racesettings.h"
 #include "race/resumepoint.h"
 #include "results/eventresults.h"
+#include "shell/clock.h"
 
 #include <QJsonArray>
 #include <QLoggingCategory>
@@ -147,6 +148,7 @@ bool EventDay::adopt(const QJsonObject &json, std::optional<EventRun> run, qint6
     const QJsonObject day = json.value(QLatin1String("day")).toObject();
     m_length.minutes = day.value(QLatin1String("minutes")).toString(m_length.minutes);
     m_length.laps = day.value(QLatin1String("laps")).toString(m_length.laps);
+    m_length.breakMinutes = qBound(0, day.value(QLatin1String("break")).toInt(m_length.breakMinutes), 60);
     m_token = m_archive && eventId > 0 ? m_archive->eventToken(eventId) : 0;
     m_called = 0;
     m_racing = 0;
@@ -216,6 +218,7 @@ QVector<RaceEntry> EventDay::gridOf(const Heat &heat) const
 
 void EventDay::raceStarted(const RaceStart &start)
 {
+    m_nextDueMs = 0;
     m_racing = 0;
     m_laps.clear();
     // A training on the heat's grid is a warm-up, not the heat.
@@ -257,6 +260,7 @@ void EventDay::raceEnded(const QVector<StandingLine> &standings, qint64 raceMs)
     }
     m_laps.clear();
     m_justDone = true;
+    m_nextDueMs = m_length.breakMinutes > 0 ? clock().nowMs() + qint64(m_length.breakMinutes) * 60000 : 0;
     emit heatDone(number);
     m_called = 0;
     callNextHeat();
@@ -323,7 +327,10 @@ QJsonObject EventDay::toJson() const
     QJsonObject o = m_run->toJson();
     o.insert(QLatin1String("entrants"), entrants::toJson(m_entrants));
     o.insert(QLatin1String("day"),
-             QJsonObject{{"minutes", m_length.minutes}, {"laps", m_length.laps}, {"called", m_called}});
+             QJsonObject{{"minutes", m_length.minutes},
+                         {"laps", m_length.laps},
+                         {"break", m_length.breakMinutes},
+                         {"called", m_called}});
     return o;
 }
 

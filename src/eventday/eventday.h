@@ -19,6 +19,7 @@ class RaceArchive;
 struct HeatLength {
     QString minutes = QStringLiteral("5");
     QString laps = QStringLiteral("0");
+    int breakMinutes = 2; // between a heat's end and the next heat (told, shown); 0: none
     bool overTime() const;
 };
 
@@ -76,6 +77,9 @@ public:
     // Whether a heat's race ended since last asked (the board between heats
     // opens after its podium); asking clears it.
     bool takeHeatJustDone() { return std::exchange(m_justDone, false); }
+    // When the next heat is due after a heat's end (the program's clock,
+    // the break of HeatLength after it); 0: no break running.
+    qint64 nextHeatDueMs() const { return m_racing == 0 && m_called != 0 ? m_nextDueMs : 0; }
 
     // As EventRun's, kept at once; a called heat no longer next is uncalled.
     bool rerun(int heat, QString *error = nullptr);
@@ -113,6 +117,7 @@ private:
     int m_called = 0;   // heat called onto the board
     int m_racing = 0;   // heat whose race runs
     bool m_justDone = false;
+    qint64 m_nextDueMs = 0;
     QVector<LapCount> m_laps; // of the heat's race, for the fractions of a lap
     QVector<QMetaObject::Connection> m_connections;
 };

@@ -34,4 +34,13 @@ QString leader(const EventDay &day)
     const EventDriver *d = standings.isEmpty() ? nullptr : run->driver(standings.first().driverId);
     return d ? langtext(369, QStringLiteral("Event leader: %1")).arg(d->name) : QString();
 }
+
+QString nextHeatIn(const EventDay &day)
+{
+    const int minutes = day.length().breakMinutes;
+    if (!day.run() || day.calledHeat() == 0 || minutes <= 0)
+        return QString();
+    return minutes == 1 ? langtext(381, QStringLiteral("Next heat in one minute"))
+                        : langtext(380, QStringLiteral("Next heat in %1 minutes")).arg(minutes);
+}
 }

@@ -11,5 +11,8 @@ namespace eventspeech {
 QString heatCall(const EventDay &day, int heat);
 // "Event leader: Anna" after a heat; empty before any result.
 QString leader(const EventDay &day);
+// "Next heat in 2 minutes" after a heat, as the break says; empty when
+// there is no break or no heat to come.
+QString nextHeatIn(const EventDay &day);
 }
 }

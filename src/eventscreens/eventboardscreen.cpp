@@ -10,6 +10,7 @@
 #include "results/resultexport.h"
 #include "results/resultsheet.h"
 #include "results/screentable.h"
+#include "shell/clock.h"
 #include "shell/controls.h"
 #include "shell/datafolder.h"
 #include "shell/format.h"
@@ -146,6 +147,14 @@ EventBoardScreen::EventBoardScreen(QWidget *host, bool past)
     connect(m_buttons[4], &GradientButton::clicked, this, [this] { endEvent(); });
     connect(m_buttons[5], &GradientButton::clicked, this, [this] { escape(); });
     connect(m_buttons[6], &GradientButton::clicked, this, [this] { lateDriver(); });
+    // The break before the next heat counts down in the title.
+    m_breakClock.setInterval(1000);
+    connect(&m_breakClock, &QTimer::timeout, this, [this] {
+        if (!isClosing())
+            showTitle();
+    });
+    if (!past)
+        m_breakClock.start();
     if (EventDay *day = past ? nullptr : eventDay())
         connect(day, &EventDay::changed, this, [this] {
             if (!isClosing())
@@ -247,7 +256,6 @@ void EventBoardScreen::refresh()
     schedule->chosen.clear();
     standings->chosen.clear();
     if (!run) {
-        m_title->setCaption(langtext(317, QStringLiteral("EVENT")));
         m_firstHeat = 0;
     } else {
         const QVector<ScheduleLine> lines = eventtables::schedule(*run, called, words);
@@ -304,23 +312,8 @@ void EventBoardScreen::refresh()
             if (m_standings.size() == standingsLines)
                 break;
         }
-        const int heats = int(run->heats().size());
-        QString state = run->finished() ? langtext(347, QStringLiteral("THE EVENT IS OVER"))
-                        : called > 0    ? langtext(346, QStringLiteral("HEAT %1 OF %2")).arg(called).arg(heats)
-                                        : QStringLiteral("%1 / %2").arg(run->heatsRun()).arg(heats);
-        m_title->setCaption(run->name() + QStringLiteral("   \u00B7   ") + state);
     }
-    if (m_pastMode && !m_pastEvents.isEmpty()) {
-        // Which of the events kept, and how far it came.
-        QString title = QStringLiteral("%1 / %2   \u00B7   ").arg(m_pastIndex + 1).arg(m_pastEvents.size())
-                        + (run ? run->name() : m_pastEvents.at(m_pastIndex).name);
-        if (run)
-            title += QStringLiteral("   \u00B7   %1 / %2 %3")
-                         .arg(run->heatsRun())
-                         .arg(run->heats().size())
-                         .arg(langtext(353, QStringLiteral("HEATS")));
-        m_title->setCaption(title);
-    }
+    showTitle();
     m_prev->setVisible(m_pastMode && m_pastIndex > 0);
     m_next->setVisible(m_pastMode && m_pastIndex + 1 < m_pastEvents.size());
     schedule->titles = scheduleTitles();
@@ -341,6 +334,42 @@ void EventBoardScreen::refresh()
     m_buttons[3]->setVisible(run != nullptr);
     m_buttons[4]->setVisible(day && run && !racing);
     m_buttons[6]->setVisible(between && !run->finished());
+}
+
+void EventBoardScreen::showTitle()
+{
+    const EventRun *run = shownRun();
+    EventDay *day = m_pastMode ? nullptr : eventDay();
+    const int called = day ? day->calledHeat() : 0;
+    if (!run) {
+        m_title->setCaption(langtext(317, QStringLiteral("EVENT")));
+        return;
+    }
+    const int heats = int(run->heats().size());
+    QString title;
+    if (m_pastMode) {
+        // Which of the events kept, and how far it came.
+        title = QStringLiteral("%1 / %2   \u00B7   %3   \u00B7   %4 / %5 %6")
+                    .arg(m_pastIndex + 1)
+                    .arg(m_pastEvents.size())
+                    .arg(run->name())
+                    .arg(run->heatsRun())
+                    .arg(heats)
+                    .arg(langtext(353, QStringLiteral("HEATS")));
+    } else {
+        const QString state = run->finished() ? langtext(347, QStringLiteral("THE EVENT IS OVER"))
+                              : called > 0    ? langtext(346, QStringLiteral("HEAT %1 OF %2")).arg(called).arg(heats)
+                                              : QStringLiteral("%1 / %2").arg(run->heatsRun()).arg(heats);
+        title = run->name() + QStringLiteral("   \u00B7   ") + state;
+        // The break after a heat, counting down to the next.
+        if (const qint64 due = day->nextHeatDueMs()) {
+            const qint64 left = qMax<qint64>(0, due - clock().nowMs() + 999) / 1000;
+            title += QStringLiteral("   \u00B7   ")
+                     + langtext(382, QStringLiteral("NEXT HEAT IN %1"))
+                           .arg(QStringLiteral("%1:%2").arg(left / 60).arg(left % 60, 2, 10, QLatin1Char('0')));
+        }
+    }
+    m_title->setCaption(title);
 }
 
 void EventBoardScreen::tableClicked(bool schedule, int line)

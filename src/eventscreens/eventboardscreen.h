@@ -5,6 +5,7 @@
 #include "results/eventresults.h"
 
 #include <QStringList>
+#include <QTimer>
 #include <QVector>
 #include <optional>
 
@@ -76,6 +77,7 @@ protected:
 
 private:
     void refresh();
+    void showTitle();
     const EventRun *shownRun() const;
     void tableClicked(bool schedule, int line);
 
@@ -98,5 +100,6 @@ private:
     int m_pastIndex = 0;
     std::optional<EventResult> m_past;
     QString m_pastError;
+    QTimer m_breakClock;
 };
 }

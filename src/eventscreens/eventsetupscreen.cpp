@@ -22,7 +22,7 @@ constexpr int kRowHeight = 495;
 // The drivers' buttons: 3 columns of 8 on the left.
 constexpr int kPickTop = 2760, kPickWidth = 2340, kPickHeight = 600, kPickGap = 90;
 // The options on the right: a caption and its value a row.
-constexpr int kOptionLeft = 9000, kOptionLabelWidth = 2280, kOptionValueWidth = 2520, kOptionStep = 615;
+constexpr int kOptionLeft = 9000, kOptionLabelWidth = 2280, kOptionValueWidth = 2400, kOptionStep = 555;
 constexpr int kOptionTop = 2160;
 const QString kArial = QStringLiteral("Arial");
 
@@ -92,8 +92,9 @@ EventSetupScreen::EventSetupScreen(QWidget *host) : Screen(QStringLiteral("event
     }
 
     // Option rows: 0 format, 1 heats each, 2 cars, 3 order, 4 scoring,
-    // 5 points, 6 finals, 7 winner moves up, 8 heat time, 9 heat laps.
-    for (int row = 0; row < 10; ++row) {
+    // 5 points, 6 finals, 7 winner moves up, 8 heat time, 9 heat laps,
+    // 10 break between heats.
+    for (int row = 0; row < 11; ++row) {
         const int top = kOptionTop + row * kOptionStep;
         m_labels.append(makeBarButton(this, QStringLiteral("optionLabel%1").arg(row), kOptionLeft, top,
                                       kOptionLabelWidth, kRowHeight, false, 10));
@@ -111,7 +112,7 @@ EventSetupScreen::EventSetupScreen(QWidget *host) : Screen(QStringLiteral("event
     m_minutes = field(QStringLiteral("minutes"), fieldLeft, kOptionTop + 8 * kOptionStep, kOptionValueWidth, 8);
     m_laps = field(QStringLiteral("laps"), fieldLeft, kOptionTop + 9 * kOptionStep, kOptionValueWidth, 6);
 
-    m_summary = makeBarButton(this, QStringLiteral("summary"), kLeft, 8250, kWidth, 420, false, 11);
+    m_summary = makeBarButton(this, QStringLiteral("summary"), kLeft, 8280, kWidth, 420, false, 11);
     m_summary->setGradient(Qt::black, Qt::black);
 
     m_keyboard = new OnScreenKeyboard(m_name, m_points, this);
@@ -161,12 +162,13 @@ bool EventSetupScreen::escape()
 
 void EventSetupScreen::fillCaptions()
 {
-    const QList<int> labels{320, 323, 325, 326, 330, 133, 333, 335, 336, 337};
+    const QList<int> labels{320, 323, 325, 326, 330, 133, 333, 335, 336, 337, 383};
     const QStringList fallbacks{QStringLiteral("FORMAT"),      QStringLiteral("HEATS EACH"),
                                 QStringLiteral("CARS"),        QStringLiteral("GROUP ORDER"),
                                 QStringLiteral("SCORING"),     QStringLiteral("POINTS"),
                                 QStringLiteral("FINALS"),      QStringLiteral("WINNER MOVES UP"),
-                                QStringLiteral("HEAT TIME (MIN.)"), QStringLiteral("HEAT LAPS")};
+                                QStringLiteral("HEAT TIME (MIN.)"), QStringLiteral("HEAT LAPS"),
+                                QStringLiteral("BREAK (MIN.)")};
     for (int row = 0; row < m_labels.size(); ++row)
         m_labels[row]->setCaption(langtext(labels.at(row), fallbacks.at(row)));
     const QList<int> buttons{340, 334, 140, 341, 121, 379};
@@ -328,6 +330,12 @@ void EventSetupScreen::stepOption(int row)
     case 7:
         c.promote = !c.promote;
         break;
+    case 10: { // the break between heats: none, or so many minutes
+        const QVector<int> steps{0, 1, 2, 3, 5, 10};
+        const int at = int(steps.indexOf(c.length.breakMinutes));
+        c.length.breakMinutes = steps.at((at + 1) % steps.size());
+        break;
+    }
     default:
         return;
     }
@@ -351,6 +359,7 @@ void EventSetupScreen::showOptions()
     set(4, c.points ? langtext(332, QStringLiteral("POINTS PER HEAT")) : langtext(331, QStringLiteral("LAPS AND DISTANCE")));
     set(6, c.finals == 0 ? langtext(kFinalsTexts[0], QStringLiteral("NONE")) : QString::fromLatin1(kFinalsWords[c.finals]));
     set(7, onOff(c.promote));
+    set(10, c.length.breakMinutes > 0 ? QString::number(c.length.breakMinutes) : langtext(334, QStringLiteral("NONE")));
     // Rows that do not apply are not shown.
     m_labels[3]->setVisible(groups);
     m_values[3]->setVisible(groups);

@@ -58,7 +58,8 @@ public:
     static QSet<QString> &pickedKeys();
     GradientButton *driverButton(int indexOnPage) const { return m_driverButtons.value(indexOnPage); }
     // Option rows: 0 format, 1 heats each, 2 cars, 3 order, 4 scoring,
-    // 5 points, 6 finals, 7 winner moves up, 8 heat time, 9 heat laps.
+    // 5 points, 6 finals, 7 winner moves up, 8 heat time, 9 heat laps,
+    // 10 break between heats.
     GradientButton *optionValue(int row) const { return m_values.value(row); }
     void stepOption(int row);
     TextField *nameField() const { return m_name; }

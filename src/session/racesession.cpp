@@ -48,7 +48,10 @@ RaceSession::RaceSession(RaceSessionSetup setup)
         EventDay *day = m_eventDay.get();
         Announcer *announcer = m_announcer.get();
         QObject::connect(day, &EventDay::heatDone, announcer,
-                         [day, announcer] { announcer->announceEvent(eventspeech::leader(*day)); },
+                         [day, announcer] {
+                             announcer->announceEvent(eventspeech::leader(*day));
+                             announcer->announceEvent(eventspeech::nextHeatIn(*day));
+                         },
                          Qt::QueuedConnection);
         QObject::connect(day, &EventDay::heatCalled, announcer,
                          [day, announcer](int heat) { announcer->announceEvent(eventspeech::heatCall(*day, heat)); },

@@ -612,6 +612,10 @@ constexpr BuiltInText kBuiltIn[] = {
     {377, "EIN FAHRER BRAUCHT EINEN NAMEN.", "A DRIVER NEEDS A NAME.", "UN PILOTO NECESITA UN NOMBRE."},
     {378, "DIE FAHRERNUMMER IST EINE GANZE ZAHL VON 0 BIS 9999.", "THE DRIVER NUMBER IS A WHOLE NUMBER FROM 0 TO 9999.", "EL NÚMERO DE PILOTO ES UN NÚMERO ENTERO DE 0 A 9999."},
     {379, "NEUER FAHRER", "NEW DRIVER", "NUEVO PILOTO"},
+    {380, "Nächster Lauf in %1 Minuten", "Next heat in %1 minutes", "Siguiente manga en %1 minutos"},
+    {381, "Nächster Lauf in einer Minute", "Next heat in one minute", "Siguiente manga en un minuto"},
+    {382, "NÄCHSTER LAUF IN %1", "NEXT HEAT IN %1", "SIGUIENTE MANGA EN %1"},
+    {383, "PAUSE (MIN.)", "BREAK (MIN.)", "PAUSA (MIN.)"},
 };
 
 QString builtInText(int number)

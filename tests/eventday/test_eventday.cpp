@@ -341,9 +341,15 @@ private slots:
         QCOMPARE(eventspeech::heatCall(f.day(), 1),
                  QStringLiteral("Heat 1 of 2: %1, controller 1; %2, controller 2").arg(name1, name2));
         QCOMPARE(eventspeech::heatCall(f.day(), 9), QString());
+        QCOMPARE(eventspeech::nextHeatIn(f.day()), QStringLiteral("Next heat in 2 minutes"));
+        QCOMPARE(f.day().nextHeatDueMs(), qint64(0)); // no break before the first heat
         QVERIFY(f.startHeat());
         f.raceLaps({2, 1}, 1);
         QCOMPARE(eventspeech::leader(f.day()), QStringLiteral("Event leader: %1").arg(name2));
+        // The break after it: two minutes on the program's clock.
+        QCOMPARE(f.day().nextHeatDueMs(), f.clock.nowMs() + 120000);
+        QVERIFY(f.startHeat());
+        QCOMPARE(f.day().nextHeatDueMs(), qint64(0));
     }
 
     // The live page gets the event with every snapshot: the heat called,
