@@ -42,6 +42,10 @@ EventDay::EventDay(RaceEvents &events, RaceArchive *archive, QString archivePath
                   << connect(&events, &RaceEvents::lapCounted, this, [this](const LapCount &lap) {
                          if (m_racing != 0)
                              m_laps.append(lap);
+                     })
+                  << connect(&events, &RaceEvents::carOut, this, [this](int row, RaceEvents::OutReason why, qint64) {
+                         if (m_racing != 0 && why != RaceEvents::OutReason::Finished)
+                             m_eliminated.insert(row);
                      });
 }
 
@@ -221,6 +225,7 @@ void EventDay::raceStarted(const RaceStart &start)
     m_nextDueMs = 0;
     m_racing = 0;
     m_laps.clear();
+    m_eliminated.clear();
     // A training on the heat's grid is a warm-up, not the heat.
     if (!m_run || m_called == 0 || start.modeEntry == 1)
         return;
@@ -253,8 +258,13 @@ void EventDay::raceEnded(const QVector<StandingLine> &standings, qint64 raceMs)
         return;
     const int number = std::exchange(m_racing, 0);
     const Heat *heat = m_run->heat(number);
+    // At the end every car is out; out before it (for the thousandths of a
+    // lap) is only one eliminated, not one that finished.
+    QVector<StandingLine> lines = standings;
+    for (StandingLine &l : lines)
+        l.out = m_eliminated.contains(l.row);
     QString why;
-    if (!heat || !m_run->record(number, heatResults(*heat, standings, m_laps, raceMs, m_length.overTime()), &why)) {
+    if (!heat || !m_run->record(number, heatResults(*heat, lines, m_laps, raceMs, m_length.overTime()), &why)) {
         qCWarning(lcEventDay) << "heat" << number << "not recorded:" << why;
         return;
     }

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -119,6 +120,7 @@ private:
     bool m_justDone = false;
     qint64 m_nextDueMs = 0;
     QVector<LapCount> m_laps; // of the heat's race, for the fractions of a lap
+    QSet<int> m_eliminated;   // rows of the heat's race out other than by finishing
     QVector<QMetaObject::Connection> m_connections;
 };
 

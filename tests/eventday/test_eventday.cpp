@@ -328,6 +328,53 @@ private slots:
         QCOMPARE(laps, 6); // three cars, two laps each, the lap before the cut too
     }
 
+    // A heat on time that the first car over the line after the time ends
+    // (end mode 2): every car is out then, but only the one that ended it
+    // finished on the line; the others ran part of a lap more, counted in
+    // thousandths of their usual lap, as the archive keeps them too.
+    void heatOnTime_endedByFirstOverTheLine_othersGetThousandths()
+    {
+        DayFixture f;
+        configform().setupdata[12] = QStringLiteral("2");
+        HeatLength half;
+        half.minutes = QStringLiteral("0,5");
+        QVERIFY(f.day().begin(QStringLiteral("Night"), field(2), lanes(2), EventScoring::distance(), {}, half));
+        QVERIFY(f.startHeat());
+        f.cross(1, 0);
+        f.cross(2, 0);
+        // Lane 1 laps in 4,000 ms (the last at 28 s), lane 2 in 4,400 ms:
+        // its seventh lap, at 30.8 s, ends the race 2.8 s after lane 1's last.
+        QVector<QPair<qint64, int>> crossings;
+        for (int k = 1; k <= 7; ++k)
+            crossings << qMakePair(qint64(4000) * k, 1) << qMakePair(qint64(4400) * k, 2);
+        std::sort(crossings.begin(), crossings.end());
+        qint64 at = 0;
+        for (const auto &c : std::as_const(crossings)) {
+            f.clock.advance(c.first - at);
+            at = c.first;
+            f.cross(c.second, c.second == 1 ? 4000 : 4400);
+        }
+        QVERIFY(!f.race().running());
+        QVERIFY(f.day().run()->hasRun(1));
+        const Heat &heat = *f.day().run()->heat(1);
+        QHash<int, int> fractionOfLane;
+        for (const HeatResult &r : f.day().run()->results()) {
+            QCOMPARE(r.laps, 7);
+            for (const HeatSeat &s : heat.seats)
+                if (s.driverId == r.driverId)
+                    fractionOfLane.insert(s.lane, r.fraction);
+        }
+        QCOMPARE(fractionOfLane.value(1), 700); // 2,800 / 4,000
+        QCOMPARE(fractionOfLane.value(2), 0);
+
+        f.session->archive()->writer().waitIdle();
+        ArchiveConnection db(f.archivePath());
+        QString why;
+        const std::optional<EventResult> kept = eventresults::load(db.db(), f.day().eventId(), &why);
+        QVERIFY2(kept, qPrintable(why));
+        QCOMPARE(kept->run.standings().first().fraction, 700);
+    }
+
     // What the announcer is given: the heat with each driver's controller,
     // then after it the event's leader.
     void speech_heatCallAndLeader()
