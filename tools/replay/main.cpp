@@ -1,6 +1,9 @@
 // zvt-replay: runs a recorded CU session through the poller and the race
 // engine with simulated time and prints what the board would have counted.
 #include "archive/racearchive.h"
+#include "eventday/eventday.h"
+#include "eventday/eventplanfile.h"
+#include "eventreplay.h"
 #include "live/freedmemory.h"
 #include "live/livetiming.h"
 #include "live/livewords.h"
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 const char *const kLiveLanguageUsage = "  --live-lang L the live page's words in de, en or es (default: en)\n"
@@ -56,6 +60,33 @@ int takeLiveLanguage(QStringList *args, QString *error)
     return language;
 }
 
+// "--event PLAN" (this tool's own option, taken out before the replay's):
+// the plan read; *error for a plan that cannot be read or options the event
+// decides itself.
+std::optional<zvt::EventPlanFile> takeEventPlan(QStringList *args, QString *error)
+{
+    const int at = int(args->indexOf(QLatin1String("--event")));
+    if (at < 0)
+        return std::nullopt;
+    if (at + 1 >= args->size()) {
+        *error = QStringLiteral("--event needs a PLAN file");
+        return std::nullopt;
+    }
+    const QString path = args->at(at + 1);
+    args->remove(at, 2);
+    for (const char *own : {"--mode", "--minutes", "--laps", "--drivers"})
+        if (args->contains(QLatin1String(own))) {
+            *error = QStringLiteral("--event takes the heat's grid and length from the event: leave out %1")
+                         .arg(QLatin1String(own));
+            return std::nullopt;
+        }
+    if (!args->contains(QLatin1String("--archive"))) {
+        *error = QStringLiteral("--event needs --archive FILE: the event is kept there from heat to heat");
+        return std::nullopt;
+    }
+    return zvt::eventplanfile::read(path, error);
+}
+
 // "--heap-every MS" (this tool's own option, taken out before the replay's):
 // 0 for none, -1 for a value that is no positive number.
 int takeHeapEvery(QStringList *args)
@@ -77,13 +108,22 @@ int main(int argc, char **argv)
     QStringList args = app.arguments();
     args.removeFirst();
     if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
-        QTextStream(stdout) << zvt::replayUsage() << '\n' << kLiveLanguageUsage << '\n';
+        QTextStream(stdout) << zvt::replayUsage() << '\n'
+                            << kLiveLanguageUsage << '\n'
+                            << zvt::eventreplay::usage() << '\n';
         return 0;
     }
     QString languageError;
     const int liveLanguage = takeLiveLanguage(&args, &languageError);
     if (!languageError.isEmpty()) {
         err << "zvt-replay: " << languageError << '\n';
+        return 2;
+    }
+
+    QString eventError;
+    const std::optional<zvt::EventPlanFile> eventPlan = takeEventPlan(&args, &eventError);
+    if (!eventError.isEmpty()) {
+        err << "zvt-replay: " << eventError << '\n';
         return 2;
     }
 
@@ -146,6 +186,23 @@ int main(int argc, char **argv)
         });
         if (resumeId > 0)
             archive->continueRace(resumeId);
+    }
+    // An event's heat: the event taken up or begun, its heat's grid on the
+    // race control, the race a single race of the heat's length.
+    int heatDone = 0;
+    if (eventPlan) {
+        zvt::EventDay &day = session.eventDay();
+        QString message;
+        const zvt::eventreplay::Prepared prepared =
+            zvt::eventreplay::prepare(session, options.archivePath, *eventPlan, &message);
+        if (!message.isEmpty())
+            err << "zvt-replay: " << message << '\n';
+        if (prepared != zvt::eventreplay::Prepared::HeatCalled)
+            return prepared == zvt::eventreplay::Prepared::Over ? 3 : 2;
+        options.modeEntry = 3;
+        options.minutes = day.length().minutes;
+        options.laps = day.length().laps;
+        QObject::connect(&day, &zvt::EventDay::heatDone, [&heatDone](int heat) { heatDone = heat; });
     }
     // Set up once the replay has made its holders afresh, before the race.
     options.attach = [&](zvt::RaceEvents &) {
@@ -218,5 +275,8 @@ int main(int argc, char **argv)
         err << "zvt-replay: " << outcome.error << '\n';
         return 2;
     }
+    if (eventPlan)
+        for (const QString &line : zvt::eventreplay::linesAfter(session.eventDay(), heatDone))
+            options.lineSink(line);
     return 0;
 }
