@@ -8,6 +8,8 @@
 //   zvt-results [--db FILE] [--lang de|en|es] series-export ID (--csv DIR | --json FILE | --pdf FILE)
 //   zvt-results [--db FILE] [--lang de|en|es] show ID
 //   zvt-results [--db FILE] [--lang de|en|es] export ID (--csv DIR | --json FILE | --pdf FILE)
+//   zvt-results [--db FILE] events
+//   zvt-results [--db FILE] event ID
 //
 // Reads races.db of the data folder unless --db names another; only the
 // series commands change it. --lang sets the language of the exported files:
@@ -16,7 +18,10 @@
 // English ones stay the same words whatever the files say), and the PDF
 // sheet's. A folder to export into is made when it is not there. Exit status
 // 0, 1 when the race or file is not there or cannot be written, 2 for bad
-// arguments.
+// arguments; the event commands exit with 2 for an event that is not there
+// or cannot be read (named on stderr).
+#include "eventday/eventtables.h"
+#include "results/eventresults.h"
 #include "results/raceresults.h"
 #include "results/resultexport.h"
 #include "results/resultsheet.h"
@@ -48,13 +53,93 @@ QString usage()
                           "       zvt-results [--db FILE] series-add SERIES RACE\n"
                           "       zvt-results [--db FILE] [--lang de|en|es] series-export ID (--csv DIR | --json FILE | --pdf FILE)\n"
                           "       zvt-results [--db FILE] [--lang de|en|es] show ID\n"
-                          "       zvt-results [--db FILE] [--lang de|en|es] export ID (--csv DIR | --json FILE | --pdf FILE)");
+                          "       zvt-results [--db FILE] [--lang de|en|es] export ID (--csv DIR | --json FILE | --pdf FILE)\n"
+                          "       zvt-results [--db FILE] events\n"
+                          "       zvt-results [--db FILE] event ID");
 }
 
 // A time, or "-" where there is none (no lap, no best lap).
 QString seconds(bool there, qint64 ms)
 {
     return there ? zvt::resultexport::secondsText(ms, QLatin1Char('.')) : QStringLiteral("-");
+}
+
+// "events": every event, newest first; one that cannot be read is listed
+// without its figures and named on stderr (exit 2).
+int listEvents(QSqlDatabase &db, QTextStream &out, QTextStream &err)
+{
+    QString error;
+    const QVector<zvt::EventSummary> events = zvt::eventresults::list(db, &error);
+    if (!error.isEmpty()) {
+        err << "zvt-results: " << error << '\n';
+        return 2;
+    }
+    int status = 0;
+    out << "id\tname\tstarted\tstatus\theats run\theats planned\tleader\n";
+    for (const zvt::EventSummary &e : events) {
+        const bool read = e.error.isEmpty();
+        out << e.id << '\t' << e.name << '\t' << e.createdAt << '\t' << e.status << '\t'
+            << (read ? QString::number(e.heatsRun) : QStringLiteral("-")) << '\t'
+            << (read ? QString::number(e.heatsPlanned) : QStringLiteral("-")) << '\t'
+            << (read && !e.leader.isEmpty() ? e.leader : QStringLiteral("-")) << '\n';
+        if (!read) {
+            err << "zvt-results: " << e.error << '\n';
+            status = 2;
+        }
+    }
+    return status;
+}
+
+// "event ID": the standings, then every heat with the race it counts from
+// and each seat's result.
+int showEvent(QSqlDatabase &db, qint64 id, QTextStream &out, QTextStream &err)
+{
+    QString error;
+    const std::optional<zvt::EventResult> event = zvt::eventresults::load(db, id, &error);
+    if (!event) {
+        err << "zvt-results: " << error << '\n';
+        return 2;
+    }
+    const zvt::EventRun &run = event->run;
+    const zvt::EventSummary &s = event->summary;
+    const zvt::EventWords words;
+    out << s.name << ", " << s.createdAt << ", " << s.status << ", " << s.heatsRun << " of " << s.heatsPlanned
+        << " heats run\n";
+    out << "place\tdriver\t"
+        << (run.scoring().kind == zvt::EventScoring::Kind::Points ? "points" : "laps") << "\ttotal\theats\tfinal\n";
+    const QVector<zvt::EventStanding> figures = run.standings();
+    const QVector<zvt::StandingsLine> lines = zvt::eventtables::standings(run, words);
+    for (int i = 0; i < lines.size(); ++i) {
+        const zvt::StandingsLine &l = lines.at(i);
+        out << (l.place.isEmpty() ? QStringLiteral("-") : l.place) << '\t' << l.driver << '\t' << l.score << '\t'
+            << seconds(l.heats > 0, figures.value(i).totalMs) << '\t' << l.heats << '\t'
+            << (l.final.isEmpty() ? QStringLiteral("-") : l.final) << '\n';
+    }
+    out << "\nheat\tround\trace\tlane\tdriver\tlaps\tthousandths\ttotal\tplace\n";
+    for (const zvt::Heat &h : run.heats()) {
+        qint64 race = 0;
+        for (const zvt::HeatRaces &r : event->heats)
+            if (r.heat == h.number)
+                race = r.counted;
+        for (const zvt::HeatSeat &seat : h.seats) {
+            const zvt::EventDriver *d = seat.driverId > 0 ? run.driver(seat.driverId) : nullptr;
+            const QString who = d ? d->name : words.winnerOf.arg(words.finalOf.arg(h.winnerFrom));
+            const zvt::HeatResult *r = nullptr;
+            for (const zvt::HeatResult &x : run.results())
+                if (x.heat == h.number && x.driverId == seat.driverId && seat.driverId > 0)
+                    r = &x;
+            out << zvt::eventtables::heatLabel(h, words) << '\t' << (h.final.isEmpty() ? QString::number(h.round) : QStringLiteral("-"))
+                << '\t' << (race > 0 ? QString::number(race) : QStringLiteral("-")) << '\t' << seat.lane << '\t' << who
+                << '\t';
+            if (r)
+                out << r->laps << '\t' << r->fraction << '\t' << seconds(true, r->totalMs) << '\t'
+                    << (r->disqualified ? QStringLiteral("DSQ") : r->place > 0 ? QString::number(r->place) : QStringLiteral("-"))
+                    << '\n';
+            else
+                out << "-\t-\t-\t-\n";
+        }
+    }
+    return 0;
 }
 
 // The program's texts of this language (1 German, 2 English, 3 Spanish) for
@@ -207,6 +292,17 @@ int main(int argc, char **argv)
             return 1;
         }
         return 0;
+    }
+    if (command == QLatin1String("events") && words.size() == 1)
+        return listEvents(db, out, err);
+    if (command == QLatin1String("event") && words.size() == 2) {
+        bool ok = false;
+        const qint64 id = words.at(1).toLongLong(&ok);
+        if (!ok) {
+            err << "zvt-results: event needs the event's number\n" << usage() << '\n';
+            return 2;
+        }
+        return showEvent(db, id, out, err);
     }
     if (command == QLatin1String("list") && words.size() == 1) {
         const QVector<zvt::RaceSummary> races = zvt::raceresults::list(db, &error);
