@@ -27,6 +27,7 @@
 #include "results/exportfolder.h"
 #include "results/register.h"
 #include "results/resultsdb.h"
+#include "results/series.h"
 #include "session/racesession.h"
 #include "shell/commandline.h"
 #include "shell/datafolder.h"
@@ -38,6 +39,7 @@
 #include "shell/stoprequest.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QTimer>
 #include <optional>
@@ -69,6 +71,26 @@ void wireScreens()
     menuHooks().stopStatusLineClock = [] { stopStatusClock(); };
     raceScreenHooks().boardLeft = [] { startStatusClock(); };
     eventScreenHooks().chooseExportFolder = [] { return chooseExportFolder(); };
+    // Events put into a series or taken out, from the series screen's EVENTS.
+    eventScreenHooks().seriesPicking = [] { return pickingSeries(); };
+    eventScreenHooks().inSeries = [](qint64 eventId) {
+        ResultsDb db;
+        if (!db.isOpen())
+            return false;
+        for (const Series &s : series::list(db.db()))
+            if (s.id == pickingSeries())
+                return s.events.contains(eventId);
+        return false;
+    };
+    eventScreenHooks().setInSeries = [](qint64 eventId, bool in, QString *why) {
+        ResultsDb db(true);
+        if (!db.isOpen()) {
+            *why = QDir::toNativeSeparators(ResultsDb::path());
+            return false;
+        }
+        return in ? series::addEvent(db.db(), pickingSeries(), eventId, why)
+                  : series::removeEvent(db.db(), pickingSeries(), eventId, why);
+    };
     // The archive's writer keeps the pool: its answer is waited for here,
     // a moment at most (never during a race: the screen is not open then).
     eventScreenHooks().addPoolDriver = [](const PoolDriver &driver, QString *why) {

@@ -117,8 +117,15 @@ const std::vector<std::vector<const char *>> &steps()
             " PRIMARY KEY (event_id, driver_id)) WITHOUT ROWID",
             "CREATE INDEX club_event_drivers_by_pool ON club_event_drivers(pool_id)",
         },
+        // 4 -> 5: a series takes events too (each counts as one race).
+        {
+            "CREATE TABLE series_events ("
+            " series_id INTEGER NOT NULL REFERENCES series(id),"
+            " event_id INTEGER NOT NULL REFERENCES club_events(id),"
+            " PRIMARY KEY (series_id, event_id)) WITHOUT ROWID",
+        },
     };
-    static_assert(currentVersion == 4, "a new version adds its step above");
+    static_assert(currentVersion == 5, "a new version adds its step above");
     return all;
 }
 
@@ -255,17 +262,25 @@ QStringList ownerRows(const Schema &want, const Missing &missing)
                               " WHERE race_id IS NOT NULL")
                    .arg(ids.join(QStringLiteral(" UNION ")));
     }
-    if (missing.tables.contains(QLatin1String("series")) && hasTable(want, QStringLiteral("series_races")))
+    if (missing.tables.contains(QLatin1String("series")) && hasTable(want, QStringLiteral("series_races"))) {
+        QString from = QStringLiteral("SELECT series_id FROM series_races");
+        if (hasTable(want, QStringLiteral("series_events")))
+            from += QStringLiteral(" UNION SELECT series_id FROM series_events");
         sql << QStringLiteral("INSERT INTO series (id, name, points, add_new_races, created_at)"
                               " SELECT DISTINCT series_id, 'SERIES ' || series_id, '10,8,6,5,4,3', 0, ''"
-                              " FROM series_races WHERE series_id IS NOT NULL");
+                              " FROM (%1) WHERE series_id IS NOT NULL")
+                   .arg(from);
+    }
     // An event's heats and drivers keep their event; its JSON is lost, and
     // the results say so for that event.
     if (missing.tables.contains(QLatin1String("club_events")) && hasTable(want, QStringLiteral("club_event_heats")))
         sql << QStringLiteral("INSERT INTO club_events (id, name, created_at, status, event_json, updated_at)"
                               " SELECT event_id, 'EVENT ' || event_id, '', 'abandoned', '', '' FROM"
-                              " (SELECT event_id FROM club_event_heats UNION SELECT event_id FROM club_event_drivers)"
-                              " WHERE event_id IS NOT NULL");
+                              " (SELECT event_id FROM club_event_heats UNION SELECT event_id FROM club_event_drivers%1)"
+                              " WHERE event_id IS NOT NULL")
+                   .arg(hasTable(want, QStringLiteral("series_events"))
+                            ? QStringLiteral(" UNION SELECT event_id FROM series_events")
+                            : QString());
     // A pool driver an event holds keeps his number, so no new driver takes it.
     if (missing.tables.contains(QLatin1String("driver_pool")) && hasTable(want, QStringLiteral("club_event_drivers")))
         sql << QStringLiteral("INSERT INTO driver_pool (id, name, car, flag, club, number, created_at)"

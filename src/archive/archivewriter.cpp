@@ -502,10 +502,12 @@ bool ArchiveWriter::apply(const ArchiveOp &op, QString *error)
             return false;
         if (op.status != QLatin1String("ended"))
             return true;
-        // Series that take every race from now on take this one.
+        // Series that take every race from now on take this one; a heat of
+        // an event counts in its event, not on its own.
         q.prepare(QStringLiteral("INSERT OR IGNORE INTO series_races (series_id, race_id)"
-                                 " SELECT id, ? FROM series WHERE add_new_races = 1"));
-        return execWith(q, {raceId}, error);
+                                 " SELECT id, ? FROM series WHERE add_new_races = 1"
+                                 " AND NOT EXISTS (SELECT 1 FROM club_event_heats WHERE race_id = ?)"));
+        return execWith(q, {raceId, raceId}, error);
     }
     }
     return false;

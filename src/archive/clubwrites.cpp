@@ -120,6 +120,13 @@ Result saveEvent(QSqlDatabase &db, qint64 eventId, const ArchiveOp &op, const QS
         if (!execWith(q, {eventId, it.key(), it.value()}, &error))
             return failed(error);
     }
+    // Series that take every race from now on take an event when it ends.
+    if (op.status == QLatin1String("ended")) {
+        q.prepare(QStringLiteral("INSERT OR IGNORE INTO series_events (series_id, event_id)"
+                                 " SELECT id, ? FROM series WHERE add_new_races = 1"));
+        if (!execWith(q, {eventId}, &error))
+            return failed(error);
+    }
     return done(eventId);
 }
 

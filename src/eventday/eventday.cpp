@@ -286,12 +286,20 @@ void EventDay::raceLeft()
     emit changed();
 }
 
-bool EventDay::rerun(int heat, QString *error)
+bool EventDay::changeable(QString *error) const
 {
+    // The field and the heats stay as they are while a heat's race runs.
     if (!m_run || m_racing != 0) {
         fail(error, m_run ? QStringLiteral("a heat is being raced") : QStringLiteral("no event"));
         return false;
     }
+    return true;
+}
+
+bool EventDay::rerun(int heat, QString *error)
+{
+    if (!changeable(error))
+        return false;
     if (!m_run->rerun(heat, error))
         return false;
     m_called = 0;
@@ -301,10 +309,8 @@ bool EventDay::rerun(int heat, QString *error)
 
 bool EventDay::addDriver(EventEntrant entrant, QString *error)
 {
-    if (!m_run || m_racing != 0) {
-        fail(error, m_run ? QStringLiteral("a heat is being raced") : QStringLiteral("no event"));
+    if (!changeable(error))
         return false;
-    }
     int next = 1;
     for (const EventEntrant &e : std::as_const(m_entrants))
         next = qMax(next, e.id + 1);
@@ -319,10 +325,8 @@ bool EventDay::addDriver(EventEntrant entrant, QString *error)
 
 bool EventDay::withdraw(int driverId, QString *error)
 {
-    if (!m_run || m_racing != 0) {
-        fail(error, m_run ? QStringLiteral("a heat is being raced") : QStringLiteral("no event"));
+    if (!changeable(error))
         return false;
-    }
     if (!m_run->withdraw(driverId, error))
         return false;
     m_called = 0;

@@ -105,6 +105,7 @@ private:
     void raceLeft();
     void keep();
     void uncall();
+    bool changeable(QString *error) const;
     bool adopt(const QJsonObject &json, std::optional<EventRun> run, qint64 eventId, QString *error);
 
     RaceEvents &m_events;

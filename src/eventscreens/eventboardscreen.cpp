@@ -131,9 +131,10 @@ EventBoardScreen::EventBoardScreen(QWidget *host, bool past)
     const QStringList names{QStringLiteral("nextHeatButton"), QStringLiteral("runAgainButton"),
                             QStringLiteral("withdrawButton"), QStringLiteral("exportButton"),
                             QStringLiteral("endButton"),      QStringLiteral("backButton"),
-                            QStringLiteral("lateButton")};
-    // Left to right: NEXT HEAT, RUN AGAIN, LATE DRIVER, WITHDRAW, EXPORT, END EVENT, BACK.
-    const int positions[] = {0, 1, 3, 4, 5, 6, 2};
+                            QStringLiteral("lateButton"),     QStringLiteral("seriesButton")};
+    // Left to right: NEXT HEAT, RUN AGAIN, LATE DRIVER, WITHDRAW, EXPORT, END EVENT, BACK;
+    // IN THE SERIES where END EVENT would be (never both).
+    const int positions[] = {0, 1, 3, 4, 5, 6, 2, 5};
     const int width = (kWidth - 6 * 90) / 7;
     for (int n = 0; n < names.size(); ++n)
         m_buttons.append(makeBarButton(this, names.at(n), kLeft + positions[n] * (width + 90), 8760, width, kRowHeight,
@@ -147,6 +148,7 @@ EventBoardScreen::EventBoardScreen(QWidget *host, bool past)
     connect(m_buttons[4], &GradientButton::clicked, this, [this] { endEvent(); });
     connect(m_buttons[5], &GradientButton::clicked, this, [this] { escape(); });
     connect(m_buttons[6], &GradientButton::clicked, this, [this] { lateDriver(); });
+    connect(m_buttons[7], &GradientButton::clicked, this, [this] { toggleInSeries(); });
     // The break before the next heat counts down in the title.
     m_breakClock.setInterval(1000);
     connect(&m_breakClock, &QTimer::timeout, this, [this] {
@@ -177,7 +179,7 @@ QStringList EventBoardScreen::standingsTitles(bool points)
 bool EventBoardScreen::escape()
 {
     if (m_pastMode) {
-        leaveTo(QStringLiteral("results"));
+        leaveTo(picking() ? QStringLiteral("series") : QStringLiteral("results"));
         return true;
     }
     // Over a race board between heats, or from the race setup.
@@ -191,10 +193,10 @@ bool EventBoardScreen::escape()
 
 void EventBoardScreen::fillCaptions()
 {
-    const QList<int> captions{354, 355, 356, 119, 357, 121, 371};
+    const QList<int> captions{354, 355, 356, 119, 357, 121, 371, 385};
     const QStringList fallbacks{QStringLiteral("NEXT HEAT"), QStringLiteral("RUN AGAIN"), QStringLiteral("WITHDRAW"),
                                 QStringLiteral("EXPORT"),    QStringLiteral("END EVENT"), QStringLiteral("BACK"),
-                                QStringLiteral("LATE DRIVER")};
+                                QStringLiteral("LATE DRIVER"), QStringLiteral("IN THE SERIES: NO")};
     for (int n = 0; n < m_buttons.size(); ++n)
         m_buttons[n]->setCaption(langtext(captions.at(n), fallbacks.at(n)));
     if (!m_pastMode) {
@@ -334,6 +336,12 @@ void EventBoardScreen::refresh()
     m_buttons[3]->setVisible(run != nullptr);
     m_buttons[4]->setVisible(day && run && !racing);
     m_buttons[6]->setVisible(between && !run->finished());
+    const bool picked = picking() && m_past && eventScreenHooks().inSeries
+                        && eventScreenHooks().inSeries(m_past->summary.id);
+    m_buttons[7]->setVisible(picking() && m_past.has_value());
+    m_buttons[7]->setCaption(picked ? langtext(384, QStringLiteral("IN THE SERIES: YES"))
+                                    : langtext(385, QStringLiteral("IN THE SERIES: NO")));
+    m_buttons[7]->setTextColor(picked ? palette::yellow : QColor(Qt::white));
 }
 
 void EventBoardScreen::showTitle()
@@ -417,6 +425,25 @@ bool EventBoardScreen::nextHeat()
         race.setStartOnBoard(true);
         leaveTo(QStringLiteral("RBS"));
     }
+    return true;
+}
+
+bool EventBoardScreen::picking() const
+{
+    return m_pastMode && eventScreenHooks().seriesPicking && eventScreenHooks().seriesPicking() != 0;
+}
+
+bool EventBoardScreen::toggleInSeries()
+{
+    const EventScreenHooks &h = eventScreenHooks();
+    if (!picking() || !m_past || !h.inSeries || !h.setInSeries)
+        return false;
+    QString why;
+    if (!h.setInSeries(m_past->summary.id, !h.inSeries(m_past->summary.id), &why)) {
+        showerror(langtext(370, QStringLiteral("EVENTS")), why.toUpper());
+        return false;
+    }
+    refresh();
     return true;
 }
 

@@ -21,6 +21,11 @@ struct EventScreenHooks {
     std::function<QString()> chooseExportFolder;
     // Keeps a new driver in the driver pool; false with why.
     std::function<bool(const PoolDriver &driver, QString *why)> addPoolDriver;
+    // The series the events kept are picked for (from the series screen's
+    // EVENTS); 0: none. Whether an event is in it; putting it in or out.
+    std::function<qint64()> seriesPicking;
+    std::function<bool(qint64 eventId)> inSeries;
+    std::function<bool(qint64 eventId, bool in, QString *why)> setInSeries;
 };
 EventScreenHooks &eventScreenHooks();
 class GradientButton;
@@ -49,7 +54,8 @@ public:
     const QVector<QStringList> &standingsRows() const { return m_standings; }
     int firstScheduleHeat() const { return m_firstHeat; }
     GradientButton *title() const { return m_title; }
-    // NEXT HEAT, RUN AGAIN, WITHDRAW, EXPORT, END EVENT, BACK, LATE DRIVER
+    // NEXT HEAT, RUN AGAIN, WITHDRAW, EXPORT, END EVENT, BACK, LATE DRIVER,
+    // IN THE SERIES (past events picked for a series)
     GradientButton *button(int n) const { return m_buttons.value(n); }
     GradientButton *prevButton() const { return m_prev; }
     GradientButton *nextButton() const { return m_next; }
@@ -64,6 +70,8 @@ public:
     // The buttons' work; false where nothing was done (refused, said no).
     bool nextHeat();
     void lateDriver(); // the event setup, picking late drivers
+    // The past event shown into the series it is picked for, or out of it.
+    bool toggleInSeries();
     bool runAgain();
     bool withdraw();
     QString exportEvent(); // the folder written to, or empty
@@ -79,6 +87,7 @@ private:
     void refresh();
     void showTitle();
     const EventRun *shownRun() const;
+    bool picking() const; // past events picked for a series
     void tableClicked(bool schedule, int line);
 
     GradientButton *m_title;

@@ -1,5 +1,6 @@
 #include "results/series.h"
 #include "archive/archiverows.h"
+#include "results/eventresults.h"
 #include "results/raceresults.h"
 
 #include <QDateTime>
@@ -91,6 +92,31 @@ bool removeRace(QSqlDatabase &db, qint64 seriesId, qint64 raceId, QString *error
                error);
 }
 
+bool addEvent(QSqlDatabase &db, qint64 seriesId, qint64 eventId, QString *error)
+{
+    QSqlQuery q(db);
+    if (!run(db,
+             QStringLiteral("SELECT (SELECT COUNT(*) FROM series WHERE id = ?),"
+                            " (SELECT COUNT(*) FROM club_events WHERE id = ?)"),
+             {seriesId, eventId}, error, &q)
+        || !q.next())
+        return false;
+    if (q.value(0).toInt() == 0 || q.value(1).toInt() == 0) {
+        if (error)
+            *error = q.value(0).toInt() == 0 ? QStringLiteral("there is no series %1").arg(seriesId)
+                                             : QStringLiteral("there is no event %1").arg(eventId);
+        return false;
+    }
+    return run(db, QStringLiteral("INSERT OR IGNORE INTO series_events (series_id, event_id) VALUES (?, ?)"),
+               {seriesId, eventId}, error);
+}
+
+bool removeEvent(QSqlDatabase &db, qint64 seriesId, qint64 eventId, QString *error)
+{
+    return run(db, QStringLiteral("DELETE FROM series_events WHERE series_id = ? AND event_id = ?"),
+               {seriesId, eventId}, error);
+}
+
 bool remove(QSqlDatabase &db, qint64 seriesId, QString *error)
 {
     if (!db.transaction()) {
@@ -99,6 +125,8 @@ bool remove(QSqlDatabase &db, qint64 seriesId, QString *error)
         return false;
     }
     if (!run(db, QStringLiteral("DELETE FROM series_races WHERE series_id = ?"), {seriesId}, error)
+        || (archiverows::hasTable(db, QStringLiteral("series_events"))
+            && !run(db, QStringLiteral("DELETE FROM series_events WHERE series_id = ?"), {seriesId}, error))
         || !run(db, QStringLiteral("DELETE FROM series WHERE id = ?"), {seriesId}, error)) {
         db.rollback();
         return false;
@@ -122,6 +150,7 @@ QVector<Series> list(QSqlDatabase &db, QString *error)
         s.addNewRaces = q.value(3).toInt() != 0;
         out.append(s);
     }
+    const bool events = archiverows::hasTable(db, QStringLiteral("series_events")); // a file from before them has none
     for (Series &s : out) {
         QSqlQuery r(db);
         r.prepare(QStringLiteral("SELECT race_id FROM series_races WHERE series_id = ? ORDER BY race_id"));
@@ -129,6 +158,14 @@ QVector<Series> list(QSqlDatabase &db, QString *error)
         if (r.exec())
             while (r.next())
                 s.races.append(r.value(0).toLongLong());
+        if (!events)
+            continue;
+        QSqlQuery e(db);
+        e.prepare(QStringLiteral("SELECT event_id FROM series_events WHERE series_id = ? ORDER BY event_id"));
+        e.addBindValue(s.id);
+        if (e.exec())
+            while (e.next())
+                s.events.append(e.value(0).toLongLong());
     }
     return out;
 }
@@ -164,6 +201,43 @@ QVector<SeriesLine> standings(QSqlDatabase &db, qint64 seriesId, QString *error)
                 line.bestMs = d.standing.bestMs;
                 line.bestRace = raceId;
                 line.bestLap = d.standing.bestLap;
+            }
+        }
+    }
+    for (qint64 eventId : it->events) {
+        const auto event = eventresults::load(db, eventId, error);
+        if (!event)
+            return {};
+        // Each driver's best lap over the event's heats, by the races counted.
+        QMap<QString, QPair<qint64, QPair<qint64, int>>> best; // driver -> (ms, (race, lap))
+        for (const HeatRaces &h : event->heats) {
+            if (h.counted <= 0)
+                continue;
+            const auto race = raceresults::load(db, h.counted, error);
+            if (!race)
+                return {};
+            for (const DriverResult &d : race->drivers)
+                if (d.standing.bestLap > 0
+                    && (!best.contains(d.standing.driver) || d.standing.bestMs < best.value(d.standing.driver).first))
+                    best.insert(d.standing.driver, {d.standing.bestMs, {h.counted, d.standing.bestLap}});
+        }
+        for (const EventStanding &st : event->run.standings()) {
+            const EventDriver *driver = event->run.driver(st.driverId);
+            if (!driver || driver->name.isEmpty())
+                continue;
+            SeriesLine &line = byDriver[driver->name];
+            line.driver = driver->name;
+            ++line.races;
+            // As in a race: only those who raced and were not all disqualified score.
+            if (st.heats > st.disqualified && st.place > 0) {
+                line.points += it->points.value(st.place - 1, 0);
+                line.wins += st.place == 1 ? 1 : 0;
+            }
+            const auto b = best.find(driver->name);
+            if (b != best.end() && (line.bestLap == 0 || b->first < line.bestMs)) {
+                line.bestMs = b->first;
+                line.bestRace = b->second.first;
+                line.bestLap = b->second.second;
             }
         }
     }

@@ -13,8 +13,9 @@ struct Series {
     qint64 id = 0;
     QString name;
     QVector<int> points;  // by place: points[0] for the winner
-    bool addNewRaces = false;
+    bool addNewRaces = false; // and every event ended
     QVector<qint64> races;
+    QVector<qint64> events;   // club events: each counts as one race, by its end order
 };
 
 // One driver's line of a series table.
@@ -44,11 +45,16 @@ qint64 create(QSqlDatabase &db, const QString &name, const QVector<int> &points,
 bool update(QSqlDatabase &db, const Series &changed, QString *error);
 bool addRace(QSqlDatabase &db, qint64 seriesId, qint64 raceId, QString *error);
 bool removeRace(QSqlDatabase &db, qint64 seriesId, qint64 raceId, QString *error);
+// An event in the series (or out): it counts as one race, each driver by his
+// place at the event's end (the finals' order), his best lap over its heats.
+bool addEvent(QSqlDatabase &db, qint64 seriesId, qint64 eventId, QString *error);
+bool removeEvent(QSqlDatabase &db, qint64 seriesId, qint64 eventId, QString *error);
 bool remove(QSqlDatabase &db, qint64 seriesId, QString *error);
 QVector<Series> list(QSqlDatabase &db, QString *error = nullptr);
-// The table: points by each race's final places; ties by wins, then by the
-// best lap, then by name. Races of the series that did not end count too,
-// ranked as they stood.
+// The table: points by each race's final places (and each event's end
+// order); ties by wins, then by the best lap, then by name. Races of the
+// series that did not end count too, ranked as they stood; so do events not
+// over, by their standings so far.
 QVector<SeriesLine> standings(QSqlDatabase &db, qint64 seriesId, QString *error = nullptr);
 }
 }

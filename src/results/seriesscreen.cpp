@@ -102,15 +102,20 @@ SeriesScreen::SeriesScreen(QWidget *host) : Screen(QStringLiteral("series"), hos
     connect(m_name, &TextField::focusGained, this, [this] { m_keyboard->tag = QStringLiteral("0"); });
     connect(m_points, &TextField::focusGained, this, [this] { m_keyboard->tag = QStringLiteral("1"); });
 
-    const QStringList names{QStringLiteral("newButton"), QStringLiteral("racesButton"), QStringLiteral("exportButton"),
-                            QStringLiteral("deleteButton"), QStringLiteral("backButton")};
+    const QStringList names{QStringLiteral("newButton"),    QStringLiteral("racesButton"),
+                            QStringLiteral("exportButton"), QStringLiteral("deleteButton"),
+                            QStringLiteral("backButton"),   QStringLiteral("eventsButton")};
+    // Left to right: NEW, RACES, EVENTS, EXPORT, DELETE, BACK.
+    const int positions[] = {0, 1, 3, 4, 5, 2};
+    const int width = (kWidth - 5 * 90) / 6;
     for (int n = 0; n < names.size(); ++n)
-        m_buttons.append(makeBarButton(this, names.at(n), kLeft + n * 2479, 8760, 2325, 495, true));
+        m_buttons.append(makeBarButton(this, names.at(n), kLeft + positions[n] * (width + 90), 8760, width, 495, true));
     connect(m_buttons[0], &GradientButton::clicked, this, &SeriesScreen::newSeries);
     connect(m_buttons[1], &GradientButton::clicked, this, &SeriesScreen::pickRaces);
     connect(m_buttons[2], &GradientButton::clicked, this, [this] { exportSeries(); });
     connect(m_buttons[3], &GradientButton::clicked, this, &SeriesScreen::deleteSeries);
     connect(m_buttons[4], &GradientButton::clicked, this, [this] { escape(); });
+    connect(m_buttons[5], &GradientButton::clicked, this, &SeriesScreen::pickEvents);
 }
 
 QStringList SeriesScreen::tableTitles()
@@ -124,9 +129,9 @@ void SeriesScreen::fillCaptions()
 {
     m_pointsLabel->setCaption(langtext(133, QStringLiteral("POINTS")));
     m_keys->setCaption(langtext(140, QStringLiteral("KEYBOARD")));
-    const QList<int> captions{131, 132, 119, 120, 121};
-    const QStringList fallbacks{QStringLiteral("NEW"), QStringLiteral("RACES"), QStringLiteral("EXPORT"),
-                                QStringLiteral("DELETE"), QStringLiteral("BACK")};
+    const QList<int> captions{131, 132, 119, 120, 121, 370};
+    const QStringList fallbacks{QStringLiteral("NEW"),    QStringLiteral("RACES"), QStringLiteral("EXPORT"),
+                                QStringLiteral("DELETE"), QStringLiteral("BACK"),  QStringLiteral("EVENTS")};
     for (int n = 0; n < m_buttons.size(); ++n)
         m_buttons[n]->setCaption(langtext(captions.at(n), fallbacks.at(n)));
     m_keyboard->hide();
@@ -180,13 +185,15 @@ void SeriesScreen::showFields()
                      .arg(m_all.size())
                      .arg(langtext(132, QStringLiteral("RACES")))
                      .arg(s->races.size());
+    if (s && !s->events.isEmpty())
+        title += QStringLiteral("   \u00B7   %1: %2").arg(langtext(370, QStringLiteral("EVENTS"))).arg(s->events.size());
     m_title->setCaption(title);
     m_name->setText(s ? s->name : QString());
     m_points->setText(s ? series::pointsText(s->points) : QString());
     m_join->setCaption(s && s->addNewRaces ? langtext(134, QStringLiteral("NEW RACES JOIN: YES"))
                                            : langtext(135, QStringLiteral("NEW RACES JOIN: NO")));
     for (QWidget *w : std::initializer_list<QWidget *>{m_prev, m_next, m_name, m_pointsLabel, m_points, m_join, m_keys,
-                                                       m_buttons[1], m_buttons[2], m_buttons[3]})
+                                                       m_buttons[1], m_buttons[2], m_buttons[3], m_buttons[5]})
         w->setVisible(s != nullptr);
     // An arrow shows only where there is a series to go to.
     m_prev->setVisible(s && m_index > 0);
@@ -288,6 +295,14 @@ void SeriesScreen::pickRaces()
         return;
     pickingSeries() = current()->id;
     leaveTo(QStringLiteral("results"));
+}
+
+void SeriesScreen::pickEvents()
+{
+    if (isClosing() || !saveEdits() || !current())
+        return;
+    pickingSeries() = current()->id;
+    leaveTo(QStringLiteral("eventresults")); // the events kept, each put in or taken out
 }
 
 QString SeriesScreen::exportSeries()

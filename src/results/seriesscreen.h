@@ -11,9 +11,10 @@ class TextField;
 
 // The series screen "series" (from the results list's SERIES): one series
 // at a time (the arrows go through them) with its name and points table to
-// edit, whether every new race joins it, and its table (place, driver,
-// points, wins, races, best lap). NEW makes a series, RACES opens the results
-// list to put races in or take them out, EXPORT writes its table as CSV,
+// edit, whether every new race (and event) joins it, and its table (place,
+// driver, points, wins, races, best lap). NEW makes a series, RACES opens the
+// results list to put races in or take them out, EVENTS the events kept to
+// put events in or take them out (each counts as one race), EXPORT writes its table as CSV,
 // JSON and a PDF sheet, DELETE asks first, BACK goes to the results list.
 // KEYBOARD shows the on-screen keyboard over the table for touch screens.
 class SeriesScreen : public Screen {
@@ -34,7 +35,7 @@ public:
     GradientButton *keyboardButton() const { return m_keys; }
     GradientButton *prevButton() const { return m_prev; }
     GradientButton *nextButton() const { return m_next; }
-    GradientButton *button(int n) const { return m_buttons.value(n); } // NEW, RACES, EXPORT, DELETE, BACK
+    GradientButton *button(int n) const { return m_buttons.value(n); } // NEW, RACES, EXPORT, DELETE, BACK, EVENTS
     OnScreenKeyboard *keyboard() const { return m_keyboard; }
 
     void showSeries(int index);
@@ -44,6 +45,7 @@ public:
     bool saveEdits();
     void toggleJoin();
     void pickRaces();
+    void pickEvents();
     QString exportSeries(); // the folder written to, or empty
     void deleteSeries();
     void toggleKeyboard();

@@ -616,6 +616,8 @@ constexpr BuiltInText kBuiltIn[] = {
     {381, "Nächster Lauf in einer Minute", "Next heat in one minute", "Siguiente manga en un minuto"},
     {382, "NÄCHSTER LAUF IN %1", "NEXT HEAT IN %1", "SIGUIENTE MANGA EN %1"},
     {383, "PAUSE (MIN.)", "BREAK (MIN.)", "PAUSA (MIN.)"},
+    {384, "IN DER SERIE: JA", "IN THE SERIES: YES", "EN LA SERIE: SÍ"},
+    {385, "IN DER SERIE: NEIN", "IN THE SERIES: NO", "EN LA SERIE: NO"},
 };
 
 QString builtInText(int number)

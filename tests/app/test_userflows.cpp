@@ -24,6 +24,7 @@
 #include "shell/screen.h"
 #include "shell/screenmanager.h"
 #include "testsupport.h"
+#include "answering.h"
 
 #include <QLabel>
 #include <QProcess>
@@ -33,6 +34,7 @@
 #include <QtTest>
 
 using namespace zvt;
+using zvttest::Answering;
 
 namespace {
 Screen *live(const QString &name)
@@ -59,19 +61,6 @@ struct Immutable {
     QString path;
 };
 
-// Answers every question with the given answer and counts them.
-struct Answering {
-    explicit Answering(bool yes)
-    {
-        setQuestionPresenter([this, yes](bool *answer) {
-            questions << tempform().temp21.caption;
-            *answer = yes;
-            return true;
-        });
-    }
-    ~Answering() { setQuestionPresenter({}); }
-    QStringList questions;
-};
 }
 
 class TestUserFlows : public QObject {

@@ -24,6 +24,8 @@ namespace zvttest {
 inline bool takeBackSchema(QSqlDatabase &db, int version)
 {
     QStringList sql;
+    if (version < 5)
+        sql << "DROP TABLE series_events";
     if (version < 4)
         sql << "DROP TABLE club_event_drivers" << "DROP TABLE club_event_heats" << "DROP TABLE club_events"
             << "DROP TABLE driver_pool";

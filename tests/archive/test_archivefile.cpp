@@ -185,7 +185,8 @@ private slots:
         QString error;
         QVERIFY2(f.execAll({"INSERT INTO series (name, points, add_new_races, created_at)"
                             " VALUES ('CUP', '10,8,6', 0, '2026-12-13T19:00:00')",
-                            "INSERT INTO series_races VALUES (1, 2)", "DROP TABLE club_event_drivers",
+                            "INSERT INTO series_races VALUES (1, 2)", "DROP TABLE series_events",
+                            "DROP TABLE club_event_drivers",
                             "DROP TABLE club_event_heats", "DROP TABLE club_events", "DROP TABLE driver_pool",
                             "PRAGMA user_version = 3"},
                            &error),
@@ -214,7 +215,7 @@ private slots:
         f.startWriter();
         QCOMPARE(f.writer->state(), archivefile::OpenState::Ready);
         QVERIFY(f.problems().isEmpty());
-        QCOMPARE(f.value(QStringLiteral("PRAGMA user_version")).toInt(), 4);
+        QCOMPARE(f.value(QStringLiteral("PRAGMA user_version")).toInt(), archivefile::schemaVersion);
         QStringList after;
         for (const QString &t : raceTables)
             after << tableText(t);
@@ -267,7 +268,7 @@ private slots:
         QTest::addColumn<bool>("repaired");
         for (const char *table : {"races", "entries", "laps", "events", "standings", "decisions", "series",
                                   "series_races", "club_events", "club_event_heats", "driver_pool",
-                                  "club_event_drivers"})
+                                  "club_event_drivers", "series_events"})
             QTest::addRow("table %s", table) << QStringList{QStringLiteral("DROP TABLE %1").arg(table)}
                                              << QString::fromLatin1(table) << true;
         QTest::newRow("column laps.out (NOT NULL)") << QStringList{"ALTER TABLE laps DROP COLUMN out"} << "laps.out"

@@ -19,26 +19,15 @@
 #include "shell/language.h"
 #include "shell/screenmanager.h"
 #include "testsupport.h"
+#include "answering.h"
 
 #include <QDir>
 #include <QtTest>
 
 using namespace zvt;
+using zvttest::Answering;
 
 namespace {
-// Answers every question with the given answer and counts them.
-struct Answering {
-    explicit Answering(bool yes)
-    {
-        setQuestionPresenter([this, yes](bool *answer) {
-            questions << tempform().temp21.caption;
-            *answer = yes;
-            return true;
-        });
-    }
-    ~Answering() { setQuestionPresenter({}); }
-    QStringList questions;
-};
 
 void click(QWidget *w)
 {

@@ -8,6 +8,7 @@
 #include "event/eventrun.h"
 #include "results/eventresults.h"
 #include "results/raceresults.h"
+#include "results/series.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -280,6 +281,52 @@ private slots:
         QVERIFY(!stray.ok);
         QVERIFY(stray.refused);
         QVERIFY2(stray.reason.contains(QStringLiteral("not in the archive")), qPrintable(stray.reason));
+        db.close();
+    }
+
+    // A series takes the event as one race, each driver by the event's end
+    // order (points 10, 6, 3: Ben 29.200, Anna 28.100, Cleo 27.100), his best
+    // lap from the heats' races; the heats' races do not join a series on
+    // their own, the event joins one that takes every new race when it ends.
+    void series_takesTheEventAsOneRace()
+    {
+        Night night;
+        night.settle(); // the file made
+        QSqlDatabase db = night.db();
+        QString error;
+        const qint64 cup = series::create(db, QStringLiteral("CUP"), {10, 6, 3}, true, &error);
+        QVERIFY2(cup > 0, qPrintable(error));
+        QVERIFY(night.save());
+        night.race(1, kHeat1);
+        night.record(1, {{1, 500}, {2, 900}, {3, 0}});
+        night.race(2, kHeat2);
+        night.record(2, {{1, 600}, {2, 100}, {3, 300}});
+        night.race(3, kHeat3);
+        night.record(3, {{1, 0}, {2, 200}, {3, 800}});
+        QVERIFY(night.save(QStringLiteral("running")));
+        QVERIFY(series::list(db).at(0).events.isEmpty()); // not over yet
+        QVERIFY(night.save(QStringLiteral("ended")));
+        const Series joined = series::list(db).at(0);
+        QVERIFY(joined.races.isEmpty());
+        QCOMPARE(joined.events, QVector<qint64>{night.archive->eventIdOf(night.token)});
+
+        const QVector<SeriesLine> table = series::standings(db, cup, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QStringList lines;
+        for (const SeriesLine &l : table)
+            lines << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                         .arg(l.place)
+                         .arg(l.driver)
+                         .arg(l.points)
+                         .arg(l.wins)
+                         .arg(l.races)
+                         .arg(l.bestMs);
+        QCOMPARE(lines, (QStringList{"1 Ben 10 1 1 4100", "2 Anna 6 0 1 4000", "3 Cleo 3 0 1 4200"}));
+
+        QVERIFY(series::removeEvent(db, cup, joined.events.first(), &error));
+        QVERIFY(series::standings(db, cup, &error).isEmpty());
+        QVERIFY(!series::addEvent(db, cup, 99, &error));
+        QVERIFY2(error.contains(QStringLiteral("no event 99")), qPrintable(error));
         db.close();
     }
 

@@ -23,6 +23,7 @@
 #include "shell/settings.h"
 #include "shell/textfile.h"
 #include "testsupport.h"
+#include "answering.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -30,6 +31,7 @@
 #include <QtTest>
 
 using namespace zvt;
+using zvttest::Answering;
 
 namespace {
 // Races 1..n, each of Anna (row 1) and Ben (row 2) with three laps; Ben wins.
@@ -86,18 +88,6 @@ QImage titleLine(const QSize &size, int lines, const QVector<qreal> &starts, con
     return image.copy(0, 0, image.width(), size.height() / lines);
 }
 
-struct Answering {
-    explicit Answering(bool yes)
-    {
-        setQuestionPresenter([this, yes](bool *answer) {
-            ++questions;
-            *answer = yes;
-            return true;
-        });
-    }
-    ~Answering() { setQuestionPresenter({}); }
-    int questions = 0;
-};
 }
 
 class TestResultScreens : public QObject {
@@ -189,7 +179,7 @@ private slots:
         {
             Answering into(true); // into the folder the question names
             QMetaObject::invokeMethod(race->exportButton(), "clicked");
-            QCOMPARE(into.questions, 1);
+            QCOMPARE(into.questions.size(), 1);
         }
         const QDir out(dataPath(QStringLiteral("EXPORT")));
         QCOMPARE(exportFolder(), out.path());
@@ -200,7 +190,7 @@ private slots:
         {
             Answering no(false);
             QMetaObject::invokeMethod(race->deleteButton(), "clicked");
-            QCOMPARE(no.questions, 1);
+            QCOMPARE(no.questions.size(), 1);
             QVERIFY(!race->isClosing());
         }
         Answering yes(true);
@@ -387,7 +377,7 @@ private slots:
         {
             Answering no(false);
             QMetaObject::invokeMethod(screen->button(3), "clicked");
-            QCOMPARE(no.questions, 1);
+            QCOMPARE(no.questions.size(), 1);
             QCOMPARE(screen->all().size(), 2);
         }
         Answering yes(true);

@@ -5,6 +5,7 @@
 //   zvt-results [--db FILE] series [ID]
 //   zvt-results [--db FILE] series-create NAME [--points 10,8,6,5,4,3] [--add-new-races]
 //   zvt-results [--db FILE] series-add SERIES RACE
+//   zvt-results [--db FILE] series-add-event SERIES EVENT
 //   zvt-results [--db FILE] [--lang de|en|es] series-export ID (--csv DIR | --json FILE | --pdf FILE)
 //   zvt-results [--db FILE] [--lang de|en|es] show ID
 //   zvt-results [--db FILE] [--lang de|en|es] export ID (--csv DIR | --json FILE | --pdf FILE)
@@ -51,6 +52,7 @@ QString usage()
                           "       zvt-results [--db FILE] series [ID]\n"
                           "       zvt-results [--db FILE] series-create NAME [--points 10,8,6,5,4,3] [--add-new-races]\n"
                           "       zvt-results [--db FILE] series-add SERIES RACE\n"
+                          "       zvt-results [--db FILE] series-add-event SERIES EVENT\n"
                           "       zvt-results [--db FILE] [--lang de|en|es] series-export ID (--csv DIR | --json FILE | --pdf FILE)\n"
                           "       zvt-results [--db FILE] [--lang de|en|es] show ID\n"
                           "       zvt-results [--db FILE] [--lang de|en|es] export ID (--csv DIR | --json FILE | --pdf FILE)\n"
@@ -245,7 +247,8 @@ int main(int argc, char **argv)
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("results"));
     db.setDatabaseName(dbPath);
     const QString command = words.value(0);
-    const bool changes = command == QLatin1String("series-create") || command == QLatin1String("series-add");
+    const bool changes = command == QLatin1String("series-create") || command == QLatin1String("series-add")
+                         || command == QLatin1String("series-add-event");
     db.setConnectOptions(changes ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000")
                                  : QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
     if (!db.open()) {
@@ -288,6 +291,13 @@ int main(int argc, char **argv)
     }
     if (command == QLatin1String("series-add") && words.size() == 3) {
         if (!zvt::series::addRace(db, words.at(1).toLongLong(), words.at(2).toLongLong(), &error)) {
+            err << "zvt-results: " << error << '\n';
+            return 1;
+        }
+        return 0;
+    }
+    if (command == QLatin1String("series-add-event") && words.size() == 3) {
+        if (!zvt::series::addEvent(db, words.at(1).toLongLong(), words.at(2).toLongLong(), &error)) {
             err << "zvt-results: " << error << '\n';
             return 1;
         }
