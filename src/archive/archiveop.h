@@ -36,6 +36,12 @@ struct ArchiveOp {
         AddPoolDriver,    // poolDriver (its id is given by the file)
         ChangePoolDriver, // poolDriver, by its id
         RemovePoolDriver, // poolDriver.id; refused while an event holds him
+        // A team race's teams and stint rules (teamsJson), kept with the race
+        // of `token`; written anew when given again.
+        TeamSetup,
+        // The race director marked a driver change: raceMs, row, driver (his
+        // index in the team's drivers); numbered in the order posted.
+        TeamChange,
     };
     Kind kind = Kind::Event;
     int token = 0;
@@ -65,5 +71,7 @@ struct ArchiveOp {
     int heat = 0;
     int raceToken = 0;
     PoolDriver poolDriver;
+    QByteArray teamsJson; // compact JSON
+    int driver = 0;
 };
 }

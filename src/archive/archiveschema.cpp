@@ -124,8 +124,19 @@ const std::vector<std::vector<const char *>> &steps()
             " event_id INTEGER NOT NULL REFERENCES club_events(id),"
             " PRIMARY KEY (series_id, event_id)) WITHOUT ROWID",
         },
+        // 5 -> 6: team races: a race's teams and the driver changes marked.
+        {
+            "CREATE TABLE race_teams ("
+            " race_id INTEGER PRIMARY KEY REFERENCES races(id),"
+            " teams_json TEXT NOT NULL)",          // teams and stint rules, schema zvt-teams
+            "CREATE TABLE race_team_changes ("
+            " race_id INTEGER NOT NULL REFERENCES races(id), id INTEGER NOT NULL,"
+            " race_ms INTEGER NOT NULL, row INTEGER NOT NULL,"
+            " driver INTEGER NOT NULL,"            // his index in the team's drivers
+            " PRIMARY KEY (race_id, id)) WITHOUT ROWID",
+        },
     };
-    static_assert(currentVersion == 5, "a new version adds its step above");
+    static_assert(currentVersion == 6, "a new version adds its step above");
     return all;
 }
 
@@ -253,7 +264,8 @@ QStringList ownerRows(const Schema &want, const Missing &missing)
     if (missing.tables.contains(QLatin1String("races"))) {
         QStringList ids;
         for (const char *table :
-             {"entries", "laps", "events", "standings", "decisions", "series_races", "club_event_heats"})
+             {"entries", "laps", "events", "standings", "decisions", "series_races", "club_event_heats", "race_teams",
+              "race_team_changes"})
             if (hasTable(want, QLatin1String(table)))
                 ids << QStringLiteral("SELECT race_id FROM %1").arg(QLatin1String(table));
         sql << QStringLiteral("INSERT INTO races (id, started_at, mode_entry, mode_word, target_laps, laps_text,"

@@ -1,6 +1,7 @@
 #include "archive/archivewriter.h"
 #include "archive/archiverows.h"
 #include "archive/clubwrites.h"
+#include "archive/teamrows.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -52,6 +53,8 @@ bool ofARace(const ArchiveOp &op)
     case ArchiveOp::Kind::Event:
     case ArchiveOp::Kind::Finish:
     case ArchiveOp::Kind::Decide:
+    case ArchiveOp::Kind::TeamSetup:
+    case ArchiveOp::Kind::TeamChange:
         return true;
     case ArchiveOp::Kind::SaveEvent:
     case ArchiveOp::Kind::LinkHeat:
@@ -478,6 +481,10 @@ bool ArchiveWriter::apply(const ArchiveOp &op, QString *error)
     }
     case ArchiveOp::Kind::Decide:
         return archiverows::insertDecision(db, raceId, op.decision, error);
+    case ArchiveOp::Kind::TeamSetup:
+        return teamrows::insertTeams(db, raceId, op.teamsJson, error);
+    case ArchiveOp::Kind::TeamChange:
+        return teamrows::insertChange(db, raceId, {op.raceMs, op.row, op.driver}, error);
     case ArchiveOp::Kind::SaveEvent:
     case ArchiveOp::Kind::LinkHeat:
     case ArchiveOp::Kind::AddPoolDriver:

@@ -149,4 +149,39 @@ int RaceArchive::removePoolDriver(qint64 id)
     op.poolDriver.id = id;
     return post(std::move(op));
 }
+
+void RaceArchive::saveTeams(int raceToken, const QJsonObject &teams)
+{
+    if (raceToken == 0)
+        return;
+    ArchiveOp op;
+    op.kind = ArchiveOp::Kind::TeamSetup;
+    op.token = raceToken;
+    op.teamsJson = QJsonDocument(teams).toJson(QJsonDocument::Compact);
+    m_writer->post(std::move(op));
+}
+
+void RaceArchive::saveTeamChange(int raceToken, const teamrows::Change &change)
+{
+    if (raceToken == 0)
+        return;
+    ArchiveOp op;
+    op.kind = ArchiveOp::Kind::TeamChange;
+    op.token = raceToken;
+    op.raceMs = change.raceMs;
+    op.row = change.row;
+    op.driver = change.driver;
+    m_writer->post(std::move(op));
+}
+
+std::optional<teamrows::Kept> RaceArchive::keptTeams(qint64 raceId, QString *error)
+{
+    QSqlDatabase db = readConnection();
+    if (!db.isOpen()) {
+        if (error)
+            *error = db.lastError().text();
+        return std::nullopt;
+    }
+    return teamrows::teamsOf(db, raceId, error);
+}
 }

@@ -2,6 +2,7 @@
 #include "archive/archivereader.h"
 #include "archive/archivewriter.h"
 #include "archive/racerecorder.h"
+#include "archive/teamrows.h"
 
 #include <QJsonObject>
 #include <QMap>
@@ -66,6 +67,18 @@ public:
     int addPoolDriver(const PoolDriver &driver);
     int changePoolDriver(const PoolDriver &driver);
     int removePoolDriver(qint64 id);
+
+    // A team race's teams (as the team race writes them; the archive does
+    // not read them) and each driver change the race director marks, kept
+    // with the race the recorder names by raceToken. Only posted; a race not
+    // kept takes them with it.
+    void saveTeams(int raceToken, const QJsonObject &teams);
+    void saveTeamChange(int raceToken, const teamrows::Change &change);
+    // The file's race the last race resumed goes on with (0: none).
+    qint64 resumedRaceId() const { return m_recorder ? m_recorder->resumedRaceId() : 0; }
+    // A kept race's teams and changes, once everything posted is written;
+    // empty when it was no team race (*error says why when it cannot be read).
+    std::optional<teamrows::Kept> keptTeams(qint64 raceId, QString *error = nullptr);
 
 signals:
     void problem(const zvt::ArchiveWriter::Problem &problem);

@@ -2,6 +2,7 @@
 #include "archive/archivewriter.h"
 
 #include <QDateTime>
+#include <utility>
 
 namespace zvt {
 
@@ -27,7 +28,7 @@ RaceRecorder::RaceRecorder(RaceEvents &events, ArchiveWriter &writer, std::funct
             op.start = start;
             op.startedAt = QDateTime::currentDateTime().toString(Qt::ISODate);
         }
-        m_continueId = 0;
+        m_resumedId = std::exchange(m_continueId, 0);
         m_writer.post(std::move(op));
     });
     connect(&events, &RaceEvents::carStarted, this, [this](int row, int car, qint64 cuTimerMs, qint64 raceMs) {

@@ -23,6 +23,9 @@ public:
     void continueRace(qint64 raceId) { m_continueId = raceId; }
     // The token of the race being recorded; 0 between races.
     int currentToken() const { return m_token; }
+    // The file's race the race resumed last goes on with; 0 when it was
+    // kept as a new race (or none was resumed).
+    qint64 resumedRaceId() const { return m_resumedId; }
 
     static QString outReasonWord(RaceEvents::OutReason why);
     static QString holdWord(RaceEvents::Hold why);
@@ -38,5 +41,6 @@ private:
     int m_token = 0;
     int m_nextToken = 1;
     qint64 m_continueId = 0;
+    qint64 m_resumedId = 0;
 };
 }

@@ -3,6 +3,7 @@
 // problems and outcomes into lists, and small helpers to post a race and to
 // look into the file from the test's own connection.
 #include "archive/archivewriter.h"
+#include "archive/teamrows.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -24,6 +25,8 @@ namespace zvttest {
 inline bool takeBackSchema(QSqlDatabase &db, int version)
 {
     QStringList sql;
+    if (version < 6)
+        sql << "DROP TABLE race_team_changes" << "DROP TABLE race_teams";
     if (version < 5)
         sql << "DROP TABLE series_events";
     if (version < 4)
@@ -178,6 +181,25 @@ public:
         writer->post(decide);
         finish(token, {{1, 1, QStringLiteral("Anna"), QStringLiteral("Red"), 3, 12000, 4000, 1, false, {}, false},
                        {2, 2, QStringLiteral("Ben"), QStringLiteral("Blue"), 0, 0, 0, 0, false, {}, false}});
+    }
+    // A team race's teams (JSON the archive keeps as given) and a driver
+    // change, as the team race posts them with its race.
+    void teams(int token, const QByteArray &json, const QVector<zvt::teamrows::Change> &changes)
+    {
+        zvt::ArchiveOp op;
+        op.kind = zvt::ArchiveOp::Kind::TeamSetup;
+        op.token = token;
+        op.teamsJson = json;
+        writer->post(op);
+        for (const zvt::teamrows::Change &c : changes) {
+            zvt::ArchiveOp change;
+            change.kind = zvt::ArchiveOp::Kind::TeamChange;
+            change.token = token;
+            change.raceMs = c.raceMs;
+            change.row = c.row;
+            change.driver = c.driver;
+            writer->post(change);
+        }
     }
     // The club's operations as the program's archive posts them.
     static zvt::ArchiveOp saveEvent(int eventToken, const QByteArray &json, const QString &status = QStringLiteral("running"),

@@ -185,8 +185,8 @@ private slots:
         QString error;
         QVERIFY2(f.execAll({"INSERT INTO series (name, points, add_new_races, created_at)"
                             " VALUES ('CUP', '10,8,6', 0, '2026-12-13T19:00:00')",
-                            "INSERT INTO series_races VALUES (1, 2)", "DROP TABLE series_events",
-                            "DROP TABLE club_event_drivers",
+                            "INSERT INTO series_races VALUES (1, 2)", "DROP TABLE race_team_changes",
+                            "DROP TABLE race_teams", "DROP TABLE series_events", "DROP TABLE club_event_drivers",
                             "DROP TABLE club_event_heats", "DROP TABLE club_events", "DROP TABLE driver_pool",
                             "PRAGMA user_version = 3"},
                            &error),
@@ -238,6 +238,56 @@ private slots:
         QCOMPARE(f.value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
 
+    // Files of the version before team races get the team tables; their
+    // races stay, and a race's teams and changes are kept and read back in
+    // the order marked, the teams written anew when given again.
+    void schema4File_migrated_teamsKeptAndReadBack()
+    {
+        ArchiveFixture f;
+        f.startWriter();
+        f.wholeRace(1);
+        f.writer->waitIdle();
+        f.writer.reset();
+        {
+            QSqlDatabase db = f.connection();
+            QVERIFY(zvttest::takeBackSchema(db, 4));
+            // Read as it is (zvt-results on an older file): no teams, no error.
+            QString error = QStringLiteral("unset");
+            QVERIFY(!teamrows::teamsOf(db, 1, &error));
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            db.close();
+        }
+        f.startWriter();
+        QCOMPARE(f.writer->state(), archivefile::OpenState::Ready);
+        QVERIFY(f.problems().isEmpty());
+        QCOMPARE(f.value(QStringLiteral("PRAGMA user_version")).toInt(), archivefile::schemaVersion);
+        QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM laps WHERE race_id = 1")).toInt(), 3);
+
+        f.begin(2);
+        f.teams(2, R"({"first":1})", {{60000, 1, 1}, {60000, 2, 2}, {30000, 1, 0}});
+        f.laps(2, 1, 2);
+        f.teams(2, R"({"second":2})", {{90000, 2, 1}});
+        f.finish(2);
+        f.writer->waitIdle();
+        QCOMPARE(f.writer->stats().failedWrites, 0);
+
+        QSqlDatabase db = f.connection(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QString error;
+        const std::optional<teamrows::Kept> kept = teamrows::teamsOf(db, 2, &error);
+        QVERIFY2(kept, qPrintable(error));
+        QCOMPARE(kept->teamsJson, QByteArray(R"({"second":2})"));
+        QStringList changes;
+        for (const teamrows::Change &c : kept->changes)
+            changes << QStringLiteral("%1/%2/%3").arg(c.raceMs).arg(c.row).arg(c.driver);
+        QCOMPARE(changes, QStringList({"60000/1/1", "60000/2/2", "30000/1/0", "90000/2/1"}));
+        // The race before had no teams.
+        QVERIFY(!teamrows::teamsOf(db, 1, &error));
+        QVERIFY(error.isEmpty());
+        db.close();
+        f.writer.reset();
+        QCOMPARE(f.value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+
     void damagedFile_isSetAsideOnceAndANewOneStarted()
     {
         ArchiveFixture f;
@@ -268,7 +318,7 @@ private slots:
         QTest::addColumn<bool>("repaired");
         for (const char *table : {"races", "entries", "laps", "events", "standings", "decisions", "series",
                                   "series_races", "club_events", "club_event_heats", "driver_pool",
-                                  "club_event_drivers", "series_events"})
+                                  "club_event_drivers", "series_events", "race_teams", "race_team_changes"})
             QTest::addRow("table %s", table) << QStringList{QStringLiteral("DROP TABLE %1").arg(table)}
                                              << QString::fromLatin1(table) << true;
         QTest::newRow("column laps.out (NOT NULL)") << QStringList{"ALTER TABLE laps DROP COLUMN out"} << "laps.out"
@@ -297,6 +347,7 @@ private slots:
         ArchiveFixture f;
         f.startWriter();
         f.wholeRace(1);
+        f.teams(1, "{}", {{4000, 1, 1}}); // a team race
         // An event with heat 1 run as the race, holding a pool driver.
         const qint64 cleo = f.written(ArchiveFixture::pool(ArchiveOp::Kind::AddPoolDriver, poolDriver(0, "Cleo"))).rowId;
         QVERIFY(f.written(ArchiveFixture::saveEvent(1, "{}", "running", {{1, cleo}})).ok);
@@ -340,6 +391,11 @@ private slots:
                      missing == "driver_pool" ? QStringLiteral("DRIVER %1").arg(cleo) : "Cleo");
             QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM club_event_heats WHERE race_id = 1")).toInt(),
                      missing == "club_event_heats" ? 0 : 1);
+            // And the race's teams and driver change.
+            QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM race_teams WHERE race_id = 1")).toInt(),
+                     missing == "race_teams" ? 0 : 1);
+            QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM race_team_changes WHERE race_id = 1")).toInt(),
+                     missing == "race_team_changes" ? 0 : 1);
         } else {
             QVERIFY(told.at(0).repairCopy.isEmpty());
         }
@@ -347,6 +403,7 @@ private slots:
         // The next race is kept in every table, the new series' too, and
         // an event and the pool are kept beside it.
         f.wholeRace(2);
+        f.teams(2, "{}", {{4000, 1, 1}});
         const auto saved = f.written(ArchiveFixture::saveEvent(2, "{}"));
         QVERIFY2(saved.ok, qPrintable(saved.reason));
         QVERIFY(f.written(ArchiveFixture::linkHeat(2, 1, 2)).ok);
@@ -362,6 +419,8 @@ private slots:
         QCOMPARE(f.value("SELECT COUNT(*) FROM laps" + of).toInt(), 3);
         QCOMPARE(f.value("SELECT COUNT(*) FROM decisions" + of).toInt(), 1);
         QCOMPARE(f.value("SELECT COUNT(*) FROM standings" + of).toInt(), 2);
+        QCOMPARE(f.value("SELECT COUNT(*) FROM race_teams" + of).toInt(), 1);
+        QCOMPARE(f.value("SELECT COUNT(*) FROM race_team_changes" + of).toInt(), 1);
         QCOMPARE(f.value("SELECT event_id FROM club_event_heats" + of).toLongLong(), saved.rowId);
         // A series that takes every new race (still there when not dropped).
         QCOMPARE(f.value("SELECT COUNT(*) FROM series_races" + of).toInt(),
