@@ -11,6 +11,7 @@
 #include "shell/clock.h"
 #include "speech/announcer.h"
 #include "speech/speechengine.h"
+#include "teams/teamrace.h"
 
 namespace zvt {
 
@@ -32,6 +33,8 @@ RaceSession::RaceSession(RaceSessionSetup setup)
                                             [race = m_race.get()](const std::optional<QVector<RaceEntry>> &grid) {
                                                 race->setHeatGrid(grid);
                                             });
+    m_teams = std::make_unique<TeamRace>(events, m_archive.get(),
+                                         [race = m_race.get()] { return race->engine().raceMs(); });
     if (setup.liveTiming) {
         m_live = std::make_unique<LiveTiming>(events, setup.archivePath);
         // The event tonight on the page: its standings and heats as they change.
@@ -63,6 +66,7 @@ RaceSession::~RaceSession()
 {
     if (m_onScreens) {
         installEventDay(nullptr);
+        installTeamRace(nullptr);
         installRaceControl(nullptr);
         installCuPoller(nullptr);
     }
@@ -79,6 +83,7 @@ void RaceSession::showOnScreens()
     installCuPoller(m_poller.get());
     installRaceControl(m_race.get());
     installEventDay(m_eventDay.get());
+    installTeamRace(m_teams.get());
     m_onScreens = true;
 }
 }

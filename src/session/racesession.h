@@ -13,6 +13,7 @@ class RaceController;
 class RaceEvents;
 class RecordWatch;
 class SpeechEngine;
+class TeamRace;
 
 // What a race session is made with: which listeners it has.
 struct RaceSessionSetup {
@@ -37,7 +38,8 @@ struct RaceSessionSetup {
 // One race from the CU to every listener, made and wired in one place: the
 // CU poller, the race control on it (engine, race events, crossing sounds),
 // and the listeners on its race events, each given what it needs when it is
-// made: the race archive and its record watch, live timing, the announcer.
+// made: the race archive and its record watch, the event day, the team
+// race, live timing, the announcer.
 // The program, zvt-replay and the screen tour each make one; nothing on the
 // race path reaches these objects any other way.
 class RaceSession {
@@ -58,6 +60,8 @@ public:
     Announcer *announcer() { return m_announcer.get(); }
     // The event tonight (heats onto this race's board); always there.
     EventDay &eventDay() { return *m_eventDay; }
+    // The team race (teams, driver changes, their standings); always there.
+    TeamRace &teams() { return *m_teams; }
 
     // The screens (race board, control strip, start light) show this
     // session's race and poller, until the session ends.
@@ -71,6 +75,7 @@ private:
     std::unique_ptr<RaceArchive> m_archive;
     std::unique_ptr<RecordWatch> m_records;
     std::unique_ptr<EventDay> m_eventDay;
+    std::unique_ptr<TeamRace> m_teams;
     std::unique_ptr<LiveTiming> m_live;
     std::unique_ptr<SpeechEngine> m_speech;
     std::unique_ptr<Announcer> m_announcer;
