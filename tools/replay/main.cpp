@@ -12,11 +12,15 @@
 #include "shell/settings.h"
 #include "speech/announcer.h"
 #include "speech/pacedspeechengine.h"
+#include "race/racecontrol.h"
 #include "race/replay.h"
 #include "session/racesession.h"
 #include "shell/clock.h"
+#include "teams/teamrace.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -29,6 +33,20 @@
 namespace {
 const char *const kLiveLanguageUsage = "  --live-lang L the live page's words in de, en or es (default: en)\n"
                                        "  --heap-every MS  the bytes on the heap every MS ms, as HEAP lines on stderr";
+const char *const kTeamsUsage =
+    "  --teams FILE  a team race: FILE is JSON (schema zvt-teams), for example\n"
+    "                  {\"teams\": [{\"name\": \"Blue\", \"row\": 1, \"drivers\": [\"Ann\", \"Bob\"]}, ...],\n"
+    "                   \"rules\": {\"leastStintMinutes\": 5, \"mostStintMinutes\": 20},\n"
+    "                   \"changes\": [{\"raceMs\": 600000, \"row\": 1, \"driver\": 1}, ...]}\n"
+    "                a team is one car (board row 1..6) with 2 to 4 drivers, the first listed\n"
+    "                starting; the rules (minutes, 0 or left out: none) mark stints too short\n"
+    "                or too long; each change is the race director's, marked when the race\n"
+    "                time reaches raceMs: row's team to its driver at index `driver` (0: the\n"
+    "                first). Prints CHANGE lines as marked (trace ms, race ms, row, driver)\n"
+    "                and at the end, by place, per team: TEAM place, name, laps, pit stops,\n"
+    "                pit time ms; DRIVER team, driver, laps, ms; STINT team, driver, from\n"
+    "                lap, to lap, laps, ms, best ms, rule (ok, short, long); PIT team, lap,\n"
+    "                race ms, fuel before, fuel after, ms lost";
 
 // The race the archive holds as cut off, for --resume.
 bool loadCutOffRace(const QString &path, zvt::ReplayOptions *options, qint64 *raceId, QString *error)
@@ -44,6 +62,71 @@ bool loadCutOffRace(const QString &path, zvt::ReplayOptions *options, qint64 *ra
     *raceId = race->id;
     return options->resume.has_value();
 }
+
+// "--teams FILE" (this tool's own option, taken out before the replay's):
+// the teams and the director's changes read from FILE; false with the reason.
+bool takeTeams(QStringList *args, zvt::TeamSetup *setup, QVector<zvt::TeamChange> *changes, bool *given,
+               QString *error)
+{
+    *given = false;
+    const int at = int(args->indexOf(QLatin1String("--teams")));
+    if (at < 0)
+        return true;
+    *given = true;
+    if (at + 1 >= args->size()) {
+        *error = QStringLiteral("--teams needs a file");
+        return false;
+    }
+    const QString path = args->at(at + 1);
+    args->remove(at, 2);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read the teams %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    QJsonParseError parsed{};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parsed);
+    if (!doc.isObject()) {
+        *error = QStringLiteral("the teams %1: %2").arg(path,
+                                                       parsed.error == QJsonParseError::NoError
+                                                           ? QStringLiteral("no JSON object")
+                                                           : parsed.errorString());
+        return false;
+    }
+    QString why;
+    if (!zvt::teamsetup::fromJson(doc.object(), setup, changes, &why)) {
+        *error = QStringLiteral("the teams %1: %2").arg(path, why);
+        return false;
+    }
+    // Marked in race time order; equal times in the file's order.
+    std::stable_sort(changes->begin(), changes->end(),
+                     [](const zvt::TeamChange &a, const zvt::TeamChange &b) { return a.raceMs < b.raceMs; });
+    return true;
+}
+
+// The team race's standings as the tool's end lines.
+QStringList teamLines(const zvt::TeamRace &teams)
+{
+    QStringList lines;
+    auto tabbed = [](const QStringList &fields) { return fields.join(QLatin1Char('\t')); };
+    for (const zvt::TeamStanding &t : teams.standings()) {
+        lines << tabbed({QStringLiteral("TEAM"), QString::number(t.place), t.name, QString::number(t.laps),
+                         QString::number(t.pitStops.size()), QString::number(t.pitMs)});
+        for (const zvt::DriverShare &d : t.drivers)
+            lines << tabbed({QStringLiteral("DRIVER"), t.name, d.name, QString::number(d.laps), QString::number(d.ms)});
+        const QStringList &names = teams.setup().teams.at(t.team).drivers;
+        for (const zvt::TeamStint &s : t.stints)
+            lines << tabbed({QStringLiteral("STINT"), t.name, names.value(s.driver), QString::number(s.fromLap),
+                             QString::number(s.toLap), QString::number(s.laps), QString::number(s.ms),
+                             QString::number(s.bestMs),
+                             s.tooShort ? QStringLiteral("short") : s.tooLong ? QStringLiteral("long") : QStringLiteral("ok")});
+        for (const zvt::PitStop &p : t.pitStops)
+            lines << tabbed({QStringLiteral("PIT"), t.name, QString::number(p.lap), QString::number(p.raceMs),
+                             QString::number(p.fuelBefore), QString::number(p.fuelAfter), QString::number(p.lostMs)});
+    }
+    return lines;
+}
+
 // The live page's language, "--live-lang de|en|es" (this tool's own option,
 // taken out before the replay's): 1 German, 2 English, 3 Spanish; 0 none.
 int takeLiveLanguage(QStringList *args, QString *error)
@@ -110,7 +193,8 @@ int main(int argc, char **argv)
     if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
         QTextStream(stdout) << zvt::replayUsage() << '\n'
                             << kLiveLanguageUsage << '\n'
-                            << zvt::eventreplay::usage() << '\n';
+                            << zvt::eventreplay::usage() << '\n'
+                            << kTeamsUsage << '\n';
         return 0;
     }
     QString languageError;
@@ -124,6 +208,18 @@ int main(int argc, char **argv)
     const std::optional<zvt::EventPlanFile> eventPlan = takeEventPlan(&args, &eventError);
     if (!eventError.isEmpty()) {
         err << "zvt-replay: " << eventError << '\n';
+        return 2;
+    }
+    zvt::TeamSetup teamSetup;
+    QVector<zvt::TeamChange> teamChanges;
+    bool teamRace = false;
+    QString teamsError;
+    if (!takeTeams(&args, &teamSetup, &teamChanges, &teamRace, &teamsError)) {
+        err << "zvt-replay: " << teamsError << '\n';
+        return 2;
+    }
+    if (eventPlan && teamRace) {
+        err << "zvt-replay: --event and --teams are two kinds of race: give one\n";
         return 2;
     }
 
@@ -154,7 +250,7 @@ int main(int argc, char **argv)
     QString tracePath;
     QString error;
     if (!zvt::parseReplayArguments(args, &options, &tracePath, &error)) {
-        err << "zvt-replay: " << error << '\n' << zvt::replayUsage() << '\n';
+        err << "zvt-replay: " << error << '\n' << zvt::replayUsage() << '\n' << kTeamsUsage << '\n';
         return 2;
     }
     qint64 resumeId = 0;
@@ -179,6 +275,8 @@ int main(int argc, char **argv)
     }
     zvt::RaceSession session(std::move(setup));
     options.race = &session.race();
+    if (teamRace)
+        session.teams().setTeams(teamSetup); // checked as it was read
     if (zvt::RaceArchive *archive = session.archive()) {
         QObject::connect(archive, &zvt::RaceArchive::problem, [&err](const zvt::ArchiveWriter::Problem &p) {
             err << "zvt-replay: the race archive: " << p.message << '\n';
@@ -233,7 +331,44 @@ int main(int argc, char **argv)
             announcer->setSettings(s);
         }
     };
-    options.tick = [speech, &reportHeapWhenDue](qint64) {
+    // The director's changes, each at the first step whose race time reached it.
+    int nextChange = 0;
+    bool takenUp = !options.resume;
+    auto markDueChanges = [&](qint64 traceMs) {
+        zvt::TeamRace &teams = session.teams();
+        if (!takenUp && teams.running()) {
+            // A resumed race's changes up to the cut were marked before (the
+            // race goes on with them): each row's up to its latest kept one.
+            takenUp = true;
+            teamChanges.erase(std::remove_if(teamChanges.begin(), teamChanges.end(),
+                                             [&teams](const zvt::TeamChange &c) {
+                                                 for (const zvt::TeamChange &kept : teams.changes())
+                                                     if (kept.row == c.row && kept.raceMs >= c.raceMs)
+                                                         return true;
+                                                 return false;
+                                             }),
+                              teamChanges.end());
+        }
+        while (teams.running() && nextChange < teamChanges.size()
+               && session.race().engine().raceMs() >= teamChanges.at(nextChange).raceMs) {
+            const zvt::TeamChange &c = teamChanges.at(nextChange++);
+            QString why;
+            if (!teams.markChange(c.row, c.driver, &why)) {
+                err << "zvt-replay: the change at " << c.raceMs << " ms (row " << c.row << ", driver " << c.driver
+                    << ") was refused: " << why << '\n';
+                err.flush();
+                continue;
+            }
+            const zvt::TeamChange &marked = teams.changes().last();
+            options.lineSink(QStringLiteral("CHANGE\t%1\t%2\t%3\t%4")
+                                 .arg(traceMs)
+                                 .arg(marked.raceMs)
+                                 .arg(marked.row)
+                                 .arg(marked.driver));
+        }
+    };
+    options.tick = [speech, &reportHeapWhenDue, &markDueChanges](qint64 ms) {
+        markDueChanges(ms);
         if (speech)
             speech->tick();
         reportHeapWhenDue();
@@ -277,6 +412,9 @@ int main(int argc, char **argv)
     }
     if (eventPlan)
         for (const QString &line : zvt::eventreplay::linesAfter(session.eventDay(), heatDone))
+            options.lineSink(line);
+    if (teamRace)
+        for (const QString &line : teamLines(session.teams()))
             options.lineSink(line);
     return 0;
 }
