@@ -16,6 +16,7 @@
 #include "eventday/eventday.h"
 #include "eventscreens/eventboardscreen.h"
 #include "eventscreens/register.h"
+#include "teams/teamrace.h"
 #include "menus/menuhooks.h"
 #include "menus/register.h"
 #include "online/register.h"
@@ -120,6 +121,12 @@ void wireScreens()
         *why = outcome->reason;
         return outcome->ok;
     };
+    // A team race: the race control offers its board (TEAMS, F9).
+    raceScreenHooks().teamRaceOn = [] {
+        TeamRace *teams = teamRace();
+        return teams && teams->hasTeams();
+    };
+    raceScreenHooks().openTeams = [] { screens().show(QStringLiteral("teamboard")); };
     // After a heat's podium: the event's standings and its next heat.
     raceScreenHooks().afterCeremony = [] {
         EventDay *day = eventDay();

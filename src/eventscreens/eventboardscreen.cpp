@@ -3,6 +3,7 @@
 #include "eventday/eventday.h"
 #include "eventday/eventtables.h"
 #include "eventscreens/eventsetupscreen.h"
+#include "eventscreens/eventtableview.h"
 #include "eventscreens/eventwords.h"
 #include "results/eventresults.h"
 #include "race/racecontrol.h"
@@ -33,62 +34,6 @@ constexpr int kLeft = 1560, kWidth = 12240, kRowHeight = 495;
 constexpr int kTableTop = 1560, kTableHeight = 7020;
 constexpr int kScheduleWidth = 7560, kGap = 180;
 const QString kArial = QStringLiteral("Arial");
-
-// A table of the event, painted like the results' tables; a tap on a line
-// tells which.
-class EventTableView : public QWidget {
-public:
-    EventTableView(const QString &name, int lines, QVector<qreal> columns, QWidget *parent)
-        : QWidget(parent), m_lines(lines), m_columns(std::move(columns))
-    {
-        setObjectName(name);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setCursor(Qt::PointingHandCursor);
-    }
-    QStringList titles;
-    QVector<QStringList> rows;
-    QVector<int> chosen; // lines lit up (a heat takes one or two)
-    QVector<int> marked; // the heat called
-    QString empty;    // shown when there are no rows
-    std::function<void(int line)> onClick;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        if (rows.isEmpty() && !empty.isEmpty()) {
-            p.fillRect(rect(), Qt::black);
-            QFont font(kArial);
-            font.setPixelSize(int(height() / qreal(m_lines + 1) * 0.45));
-            font.setBold(true);
-            p.setFont(font);
-            p.setPen(Qt::white);
-            p.drawText(rect().adjusted(8, 0, -8, 0), Qt::AlignCenter | Qt::TextWordWrap, empty);
-            return;
-        }
-        paintScreenTable(p, rect(), m_lines + 1, m_columns, titles, rows);
-        const qreal line = height() / qreal(m_lines + 1);
-        auto frame = [&](const QVector<int> &lines, const QColor &colour) {
-            if (lines.isEmpty())
-                return;
-            p.setPen(QPen(colour, 2));
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(QRectF(1, line * (lines.first() + 1) + 1, width() - 2, line * lines.size() - 2));
-        };
-        frame(marked, palette::yellow);
-        frame(chosen, Qt::white);
-    }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        const int line = int(e->position().y() / (height() / qreal(m_lines + 1))) - 1;
-        if (onClick && line >= 0 && line < rows.size())
-            onClick(line);
-    }
-
-private:
-    int m_lines;
-    QVector<qreal> m_columns;
-};
 
 EventTableView *view(QWidget *w)
 {

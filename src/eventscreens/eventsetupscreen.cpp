@@ -1,4 +1,6 @@
 #include "eventscreens/eventsetupscreen.h"
+#include "eventscreens/teamboardscreen.h"
+#include "teams/teamrace.h"
 #include "drivers/driverlist.h"
 #include "results/eventresults.h"
 #include "archive/archiveconnection.h"
@@ -8,6 +10,7 @@
 #include "shell/keyboard.h"
 #include "shell/language.h"
 #include "shell/palette.h"
+#include "race/racesettings.h"
 #include "shell/screenmanager.h"
 
 #include <QDate>
@@ -162,15 +165,6 @@ bool EventSetupScreen::escape()
 
 void EventSetupScreen::fillCaptions()
 {
-    const QList<int> labels{320, 323, 325, 326, 330, 133, 333, 335, 336, 337, 383};
-    const QStringList fallbacks{QStringLiteral("FORMAT"),      QStringLiteral("HEATS EACH"),
-                                QStringLiteral("CARS"),        QStringLiteral("GROUP ORDER"),
-                                QStringLiteral("SCORING"),     QStringLiteral("POINTS"),
-                                QStringLiteral("FINALS"),      QStringLiteral("WINNER MOVES UP"),
-                                QStringLiteral("HEAT TIME (MIN.)"), QStringLiteral("HEAT LAPS"),
-                                QStringLiteral("BREAK (MIN.)")};
-    for (int row = 0; row < m_labels.size(); ++row)
-        m_labels[row]->setCaption(langtext(labels.at(row), fallbacks.at(row)));
     const QList<int> buttons{340, 334, 140, 341, 121, 379};
     const QStringList buttonFallbacks{QStringLiteral("ALL"),        QStringLiteral("NONE"), QStringLiteral("KEYBOARD"),
                                       QStringLiteral("PLAN HEATS"), QStringLiteral("BACK"), QStringLiteral("NEW DRIVER")};
@@ -301,12 +295,21 @@ void EventSetupScreen::stepOption(int row)
 {
     EventChoices &c = choices();
     switch (row) {
-    case 0:
-        c.format = c.format == HeatFormat::Rotation ? HeatFormat::Groups : HeatFormat::Rotation;
+    case 0: // rotation, groups, a team race
+        if (c.teamRace) {
+            c.teamRace = false;
+            c.format = HeatFormat::Rotation;
+        } else if (c.format == HeatFormat::Groups) {
+            c.teamRace = true;
+        } else {
+            c.format = HeatFormat::Groups;
+        }
         c.rounds = c.format == HeatFormat::Groups ? 1 : 0;
         break;
-    case 1: // rotation: on every car, then 1.. cars - 1; groups: 1..6 rounds
-        if (c.format == HeatFormat::Rotation)
+    case 1: // rotation: on every car, then 1.. cars - 1; groups: 1..6 rounds; teams: 2..4 drivers
+        if (c.teamRace)
+            c.teamSize = c.teamSize >= teamsetup::mostDrivers ? teamsetup::leastDrivers : c.teamSize + 1;
+        else if (c.format == HeatFormat::Rotation)
             c.rounds = c.rounds == 0 ? 1 : (c.rounds + 1 >= c.lanes ? 0 : c.rounds + 1);
         else
             c.rounds = c.rounds >= 6 ? 1 : c.rounds + 1;
@@ -317,11 +320,21 @@ void EventSetupScreen::stepOption(int row)
             c.rounds = 0;
         break;
     case 3:
+        if (c.teamRace) {
+            const QVector<int> steps{0, 5, 10, 15, 20, 30};
+            c.leastStintMinutes = steps.at((steps.indexOf(c.leastStintMinutes) + 1) % steps.size());
+            break;
+        }
         c.order = c.order == GroupOrder::Random ? GroupOrder::BySeed
                   : c.order == GroupOrder::BySeed ? GroupOrder::ByNumber
                                                   : GroupOrder::Random;
         break;
     case 4:
+        if (c.teamRace) {
+            const QVector<int> steps{0, 10, 15, 20, 30, 45, 60};
+            c.mostStintMinutes = steps.at((steps.indexOf(c.mostStintMinutes) + 1) % steps.size());
+            break;
+        }
         c.points = !c.points;
         break;
     case 6:
@@ -349,7 +362,39 @@ void EventSetupScreen::showOptions()
         if (GradientButton *b = m_values.value(row))
             b->setCaption(text);
     };
-    const bool groups = c.format == HeatFormat::Groups;
+    const bool groups = c.format == HeatFormat::Groups && !c.teamRace;
+    const bool teams = c.teamRace;
+    // The rows' captions: a team race asks other things in some of them.
+    const QList<int> labels{320, teams ? 402 : 323, 325, teams ? 403 : 326, teams ? 404 : 330, 133, 333, 335,
+                            teams ? 48 : 336, teams ? 49 : 337, 383};
+    for (int row = 0; row < m_labels.size(); ++row)
+        m_labels[row]->setCaption(langtext(labels.at(row)));
+    auto minutes = [](int m) { return m > 0 ? QString::number(m) : langtext(334, QStringLiteral("NONE")); };
+    if (teams) {
+        set(0, langtext(399, QStringLiteral("TEAM RACE")));
+        set(1, QString::number(c.teamSize));
+        set(2, QString::number(c.lanes));
+        set(3, minutes(c.leastStintMinutes));
+        set(4, minutes(c.mostStintMinutes));
+        for (int row : {5, 6, 7, 10}) {
+            m_labels[row]->hide();
+            if (m_values[row])
+                m_values[row]->hide();
+        }
+        m_points->hide();
+        m_labels[3]->show();
+        m_values[3]->show();
+        m_minutes->setText(c.length.minutes);
+        m_laps->setText(c.length.laps);
+        m_buttons[3]->setCaption(langtext(407, QStringLiteral("MAKE TEAMS")));
+        preview();
+        return;
+    }
+    for (int row : {6, 10}) {
+        m_labels[row]->show();
+        m_values[row]->show();
+    }
+    m_buttons[3]->setCaption(langtext(341, QStringLiteral("PLAN HEATS")));
     set(0, groups ? langtext(322, QStringLiteral("GROUPS")) : langtext(321, QStringLiteral("ROTATION")));
     set(1, !groups && c.rounds == 0 ? langtext(324, QStringLiteral("ON EVERY CAR")) : QString::number(c.rounds));
     set(2, QString::number(c.lanes));
@@ -455,8 +500,17 @@ void EventSetupScreen::preview()
     }
     QString why;
     const QVector<EventEntrant> field = pickedEntrants();
-    const std::optional<EventRun> run = planned(m_name->text(), field, &why);
     m_title->setCaption(langtext(319, QStringLiteral("EVENT SETUP")));
+    if (choices().teamRace) {
+        const std::optional<TeamSetup> teams = teamsOf(field, &why);
+        m_summary->setTextColor(teams ? palette::yellow : QColor(Qt::white));
+        m_summary->setCaption(teams ? langtext(405, QStringLiteral("%1 DRIVERS \u00B7 %2 TEAMS"))
+                                          .arg(field.size())
+                                          .arg(teams->teams.size())
+                                    : why);
+        return;
+    }
+    const std::optional<EventRun> run = planned(m_name->text(), field, &why);
     if (run) {
         m_summary->setTextColor(palette::yellow);
         m_summary->setCaption(langtext(342, QStringLiteral("%1 DRIVERS \u00B7 %2 HEATS"))
@@ -466,6 +520,37 @@ void EventSetupScreen::preview()
         m_summary->setTextColor(Qt::white);
         m_summary->setCaption(why);
     }
+}
+
+bool EventSetupScreen::makeTeams()
+{
+    const QString title = langtext(399, QStringLiteral("TEAM RACE"));
+    TeamRace *race = teamRace();
+    EventDay *day = eventDay();
+    QString why;
+    const std::optional<TeamSetup> teams = teamsOf(pickedEntrants(), &why);
+    if (!race || !teams) {
+        showerror(title, race ? why : QStringLiteral("NO RACE SESSION"));
+        return false;
+    }
+    // The event's heats are on the board until it ends.
+    if (day && day->hasEvent() && !day->run()->finished()) {
+        showerror(title, langtext(409, QStringLiteral("END THE EVENT FIRST: ITS HEATS ARE ON THE BOARD.")));
+        return false;
+    }
+    qint64 ms = 0;
+    const HeatLength &l = choices().length;
+    if (!isValidLapsBox(l.laps) || (l.overTime() && !raceMsOfBox(l.minutes, &ms))) {
+        showerror(title, langtext(363, QStringLiteral("THE HEAT'S TIME AND LAPS CANNOT BE RACED.")));
+        return false;
+    }
+    if (!race->setTeams(*teams, &why)) {
+        showerror(title, why.toUpper());
+        return false;
+    }
+    teamRaceLength() = l;
+    leaveTo(QStringLiteral("teamboard"));
+    return true;
 }
 
 bool EventSetupScreen::addLateDrivers()
@@ -487,9 +572,42 @@ bool EventSetupScreen::addLateDrivers()
     return true;
 }
 
+std::optional<TeamSetup> EventSetupScreen::teamsOf(const QVector<EventEntrant> &picked, QString *why)
+{
+    const EventChoices &c = choices();
+    const int n = int(picked.size());
+    const int count = (n + c.teamSize - 1) / qMax(1, c.teamSize);
+    // Sizes within one of each other, none above the size chosen.
+    if (n < teamsetup::leastDrivers || count > c.lanes || n < count * teamsetup::leastDrivers) {
+        *why = langtext(406, QStringLiteral("PICK 2 TO 4 DRIVERS A TEAM, ONE TEAM A CAR AT MOST."));
+        return std::nullopt;
+    }
+    TeamSetup setup;
+    int next = 0;
+    for (int t = 0; t < count; ++t) {
+        Team team;
+        team.row = t + 1;
+        team.name = langtext(408, QStringLiteral("TEAM %1")).arg(t + 1);
+        const int size = n / count + (t < n % count ? 1 : 0);
+        for (int i = 0; i < size; ++i)
+            team.drivers << picked.at(next++).name;
+        setup.teams.append(team);
+    }
+    setup.rules.leastMs = qint64(c.leastStintMinutes) * 60000;
+    setup.rules.mostMs = qint64(c.mostStintMinutes) * 60000;
+    const QString problem = teamsetup::problem(setup);
+    if (!problem.isEmpty()) {
+        *why = problem.toUpper();
+        return std::nullopt;
+    }
+    return setup;
+}
+
 bool EventSetupScreen::planHeats()
 {
     takeFields();
+    if (choices().teamRace)
+        return makeTeams();
     const QString title = langtext(317, QStringLiteral("EVENT"));
     EventDay *day = eventDay();
     QString why;

@@ -1,6 +1,9 @@
 #pragma once
 #include "event/eventrun.h"
 #include "eventday/eventday.h"
+#include "teams/teamsetup.h"
+
+#include <optional>
 #include "shell/screen.h"
 
 #include <QSet>
@@ -22,6 +25,12 @@ struct EventChoices {
     int finals = 1;        // 0 none, 1 A, 2 A and B, 3 A, B and C
     bool promote = true;   // the winner of a lower final moves up
     HeatLength length;
+    // A team endurance race instead of heats: the drivers picked make teams
+    // of teamSize (one car each), with the stint rules in minutes (0: none).
+    bool teamRace = false;
+    int teamSize = 2;
+    int leastStintMinutes = 0;
+    int mostStintMinutes = 0;
 };
 
 // The event setup "eventsetup" (RACE SETUP, EVENT): the event's name, the
@@ -30,7 +39,9 @@ struct EventChoices {
 // cars, group order, scoring (laps or points), finals and whether a lower
 // final's winner moves up, the heat's time and laps. What the choice makes
 // (drivers, heats) or why it cannot be planned shows as it changes. PLAN
-// HEATS starts the event and opens the event board. From the event board's
+// HEATS starts the event and opens the event board. The format TEAM RACE
+// makes teams of the drivers picked instead (drivers per team, the least and
+// the most stint, the race's time and laps): MAKE TEAMS opens the team board. From the event board's
 // LATE DRIVER it picks the drivers to add to the event running instead.
 class EventSetupScreen : public Screen {
     Q_OBJECT
@@ -76,8 +87,12 @@ public:
     bool late() const { return m_late; }
     // ADD TO THE EVENT: false (told) when a driver could not be added.
     bool addLateDrivers();
-    // PLAN HEATS: false (told) when the event cannot be planned.
+    // PLAN HEATS: false (told) when the event cannot be planned. For a team
+    // race it is MAKE TEAMS: the teams set and their board opened.
     bool planHeats();
+    // The teams the drivers picked make (in the order picked, sizes within
+    // one); none with *why.
+    static std::optional<TeamSetup> teamsOf(const QVector<EventEntrant> &picked, QString *why);
 
 protected:
     void fillCaptions() override;
@@ -88,6 +103,7 @@ private:
     void preview();
     QVector<EventEntrant> pickedEntrants() const;
     void takeFields();
+    bool makeTeams();
 
     GradientButton *m_title;
     TextField *m_name;

@@ -1,6 +1,8 @@
 #pragma once
 
 namespace zvt {
-// The event setup "eventsetup" and the event board "eventboard".
+// The event setup "eventsetup", the event board "eventboard" (and the
+// events kept, "eventresults"), a new pool driver "pooldriver" and the team
+// race's board "teamboard".
 void registerEventScreens();
 }

@@ -19,6 +19,7 @@ const QString kArial = QStringLiteral("Arial");
 const QString kStartLight = QStringLiteral("startlightcu");
 const QString kDirector = QStringLiteral("racedirector");
 constexpr int kDirectorLeft = 12090;
+constexpr int kTeamsLeft = 10440; // TEAMS (F9), during a team race
 
 // Design places of the entries along the strip (twips) and their captions.
 struct EntryDesign {
@@ -115,6 +116,23 @@ RaceControlScreen::RaceControlScreen(RaceController &race, QWidget *parent)
     m_director->setHoverTextColor(palette::yellow);
     connect(m_director, &GradientButton::clicked, this, &RaceControlScreen::openDirector);
 
+    // A team race's board (F9): the driver changes are marked there.
+    m_teamsKey = new QLabel(QStringLiteral("F9"), m_strip);
+    m_teamsKey->setObjectName(QStringLiteral("teamslabel"));
+    place(m_teamsKey, kTeamsLeft, 330, 1395, 255);
+    setDesignFont(m_teamsKey, kArial, 8, true);
+    m_teamsKey->setAlignment(Qt::AlignCenter);
+    m_teamsKey->setPalette(m_directorKey->palette());
+    m_teams = new GradientButton(m_strip);
+    m_teams->setObjectName(QStringLiteral("teams"));
+    place(m_teams, kTeamsLeft, 600, 1395, 735);
+    setDesignFont(m_teams, kArial, 8, true);
+    m_teams->setGradient(Qt::black, Qt::black);
+    m_teams->setTextColor(palette::amber);
+    m_teams->setBorderColor(palette::midGrey);
+    m_teams->setHoverTextColor(palette::yellow);
+    connect(m_teams, &GradientButton::clicked, this, &RaceControlScreen::openTeams);
+
     // The key field lies just left of and above the visible area; it holds
     // the focus and receives the function keys.
     m_keyField = new TextField(this);
@@ -132,6 +150,7 @@ RaceControlScreen::RaceControlScreen(RaceController &race, QWidget *parent)
     connect(&rc.events(), &RaceEvents::raceClockChanged, this, [this] {
         m_director->setVisible(m_race.running());
         m_directorKey->setVisible(m_race.running());
+        showTeamsButton();
     });
     connect(&rc, &RaceController::startLightNeeded, this, &RaceControlScreen::openStartLight);
     connect(&rc, &RaceController::startLightCloseRequested, this, &RaceControlScreen::closeStartLight);
@@ -155,6 +174,7 @@ void RaceControlScreen::fillCaptions()
         if (d.textNumber)
             m_buttons.value(d.entry)->setCaption(langtext(d.textNumber));
     m_director->setCaption(langtext(304, QStringLiteral("DIRECTOR")));
+    m_teams->setCaption(langtext(386, QStringLiteral("TEAMS")));
     showMenu();
     m_keyField->setFocus();
     // The race handed over by the setup panel starts at once.
@@ -176,6 +196,7 @@ void RaceControlScreen::showMenu()
     }
     m_director->setVisible(m_race.running());
     m_directorKey->setVisible(m_race.running());
+    showTeamsButton();
     // A clicked button may have gone; the keys must still reach the menu.
     refocus();
 }
@@ -203,6 +224,8 @@ bool RaceControlScreen::functionKey(int key)
         return true;
     if (key == Qt::Key_F7)
         openDirector();
+    else if (key == Qt::Key_F9)
+        openTeams();
     else
         m_race.functionKey(key - Qt::Key_F1 + 1);
     return true;
@@ -263,6 +286,24 @@ void RaceControlScreen::openDirector()
     if (open && !open->isClosing())
         return;
     screens().show(kDirector);
+}
+
+bool RaceControlScreen::teamRaceOn() const
+{
+    return raceScreenHooks().teamRaceOn && raceScreenHooks().teamRaceOn();
+}
+
+void RaceControlScreen::showTeamsButton()
+{
+    m_teams->setVisible(teamRaceOn());
+    m_teamsKey->setVisible(teamRaceOn());
+}
+
+void RaceControlScreen::openTeams()
+{
+    if (m_leaving || isClosing() || !teamRaceOn() || !raceScreenHooks().openTeams)
+        return;
+    raceScreenHooks().openTeams();
 }
 
 void RaceControlScreen::toRaceMenu()

@@ -36,6 +36,9 @@ public:
     TextField *keyField() const { return m_keyField; }
     ShapeControl *strip() const { return m_strip; }
     GradientButton *director() const { return m_director; }
+    // TEAMS (F9): the team race's board, while there is a team race.
+    GradientButton *teams() const { return m_teams; }
+    void openTeams();
     // A note that must not stop the race, between the entries.
     QLabel *notice() const { return m_notice; }
 
@@ -62,6 +65,10 @@ private:
     QMap<int, QLabel *> m_keyLabels;
     GradientButton *m_director;
     QLabel *m_directorKey;
+    GradientButton *m_teams;
+    QLabel *m_teamsKey;
+    bool teamRaceOn() const;
+    void showTeamsButton();
     QLabel *m_notice = nullptr;
     RaceTimers *m_timers = nullptr;
     bool m_leaving = false;

@@ -10,6 +10,10 @@ struct RaceScreenHooks {
     std::function<void()> boardLeft;
     // A race's podium has closed (the race is over; the control strip stays).
     std::function<void()> afterCeremony;
+    // Whether teams are set for the races (the control strip then offers
+    // TEAMS, F9), and opening their board.
+    std::function<bool()> teamRaceOn;
+    std::function<void()> openTeams;
 };
 RaceScreenHooks &raceScreenHooks();
 }

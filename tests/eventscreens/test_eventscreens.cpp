@@ -9,6 +9,9 @@
 #include "eventscreens/eventboardscreen.h"
 #include "eventscreens/eventsetupscreen.h"
 #include "eventscreens/pooldriverscreen.h"
+#include "eventscreens/teamboardscreen.h"
+#include "racescreens/racecontrolscreen.h"
+#include "teams/teamrace.h"
 #include "programsession.h"
 #include "race/racecontrol.h"
 #include "session/racesession.h"
@@ -291,6 +294,80 @@ private slots:
         QFile csv(QDir(folder).filePath(files.filter(QStringLiteral("-standings.csv")).value(0)));
         QVERIFY(csv.open(QIODevice::ReadOnly));
         QCOMPARE(csv.readAll().count('\n'), 9); // the titles and the eight drivers
+    }
+
+    // TEAM RACE: the drivers picked make teams (sizes within one, in the
+    // order picked); the team board names them, starts the race on their
+    // cars, and marks a driver change from the race control's TEAMS.
+    void teamRace_teamsMadeRacedAndChanged()
+    {
+        auto *setup = open<EventSetupScreen>(QStringLiteral("eventsetup"));
+        for (int i = 0; i < 5; ++i)
+            setup->toggle(i);
+        setup->stepOption(0); // groups
+        setup->stepOption(0); // a team race
+        QCOMPARE(setup->optionValue(0)->caption(), QStringLiteral("TEAM RACE"));
+        QCOMPARE(setup->summary()->caption(), QStringLiteral("PICK 2 TO 4 DRIVERS A TEAM, ONE TEAM A CAR AT MOST."));
+        setup->stepOption(1); // three drivers a team: two teams
+        QCOMPARE(setup->summary()->caption(), QStringLiteral("5 DRIVERS \u00B7 2 TEAMS"));
+        setup->stepOption(3); // least stint 5 minutes
+        setup->lapsField()->setText(QStringLiteral("20"));
+        QVERIFY(setup->planHeats());
+        auto *board = waitFor<TeamBoardScreen>(QStringLiteral("teamboard"));
+        TeamRace &teams = raceSession()->teams();
+        QVERIFY(teams.hasTeams());
+        QCOMPARE(teams.setup().teams.size(), 2);
+        QCOMPARE(teams.setup().teams.at(0).drivers, (QStringList{"Anna", "Ben", "Carla"}));
+        QCOMPARE(teams.setup().teams.at(1).drivers, (QStringList{"Dirk", "Eva"}));
+        QCOMPARE(teams.setup().rules.leastMs, qint64(300000));
+        QCOMPARE(board->teamRows().size(), 2);
+        board->chooseTeam(0);
+        board->nameField()->setText(QStringLiteral("Blue Thunder"));
+        QVERIFY(board->renameTeam());
+        QCOMPARE(teams.setup().teams.at(0).name, QStringLiteral("Blue Thunder"));
+
+        QVERIFY(board->startRace());
+        RaceController &race = raceSession()->race();
+        QTRY_VERIFY_WITH_TIMEOUT(race.running(), 10000);
+        QVERIFY(teams.running());
+        const QVector<RaceEntry> entries = race.engine().entries();
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries.at(0).driver, QStringLiteral("Blue Thunder"));
+        QCOMPARE(entries.at(0).carName, QStringLiteral("Anna / Ben / Carla"));
+        auto *control = waitFor<RaceControlScreen>(QStringLiteral("racing"));
+        QTRY_VERIFY(control->teams()->isVisible());
+        control->openTeams();
+        auto *during = waitFor<TeamBoardScreen>(QStringLiteral("teamboard"));
+        during->chooseTeam(0);
+        QVERIFY(during->button(1)->isVisible());
+        QCOMPARE(during->button(1)->caption(), QStringLiteral("CHANGE DRIVER: Ben"));
+        QVERIFY(during->changeDriver());
+        QCOMPARE(teams.driverInCar(1), 1);
+        QCOMPARE(teams.changes().size(), 1);
+        QCOMPARE(during->teamRows().at(0).at(2), QStringLiteral("Ben"));
+
+        race.racecommand(8); // ABORT
+        QVERIFY(!teams.running());
+        {
+            Answering yes(true);
+            QVERIFY(during->endTeams());
+        }
+        QVERIFY(!teams.hasTeams());
+        QVERIFY(!race.heatGrid());
+    }
+
+    // While an event's heats are on the board, no team race.
+    void teamRace_refusedWhileAnEventRuns()
+    {
+        QVERIFY(planEightDrivers());
+        auto *setup = open<EventSetupScreen>(QStringLiteral("eventsetup"));
+        setup->stepOption(0);
+        setup->stepOption(0);
+        setup->pickAll(true); // eight: four teams of two
+        QVERIFY(!setup->planHeats());
+        QCOMPARE(tempform().temp21.caption.section('\t', 1, 1),
+                 QStringLiteral("END THE EVENT FIRST: ITS HEATS ARE ON THE BOARD."));
+        QVERIFY(!raceSession()->teams().hasTeams());
     }
 
     // NEW DRIVER: kept in the pool and offered on the setup; a driver

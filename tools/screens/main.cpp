@@ -41,6 +41,9 @@
 #include "eventscreens/eventboardscreen.h"
 #include "eventscreens/eventsetupscreen.h"
 #include "eventscreens/pooldriverscreen.h"
+#include "eventscreens/teamboardscreen.h"
+#include "racescreens/racecontrolscreen.h"
+#include "teams/teamrace.h"
 #include "shell/controls.h"
 #include "shell/holders.h"
 #include "shell/keyboard.h"
@@ -103,6 +106,11 @@ void closeAll()
     // run on the driver list again.
     if (EventDay *day = eventDay())
         day->close();
+    // So do the teams of the team race's stops.
+    if (TeamRace *teams = teamRace(); teams && teams->hasTeams()) {
+        teams->clearTeams();
+        rc.setHeatGrid(std::nullopt);
+    }
     // The driver entry is left the way a person leaves it.
     if (Screen *entry = live(QStringLiteral("fahrereingabe")))
         click(entry->findChild<GradientButton *>(QStringLiteral("command1_0"))); // CANCEL
@@ -503,6 +511,57 @@ QVector<Stop> stopsFor()
                       auto *p = qobject_cast<PoolDriverScreen *>(live(QStringLiteral("pooldriver")));
                       return p && shown(QStringLiteral("pooldriver")) && !p->field(3)->text().isEmpty();
                   }});
+    // A team race: eight drivers of the list in four teams of two, made on
+    // the event setup; the team board before the race.
+    stops.append({QStringLiteral("team-board"),
+                  [] {
+                      openAlone(QStringLiteral("eventsetup"));
+                      QTimer::singleShot(800, [] {
+                          auto *s = qobject_cast<EventSetupScreen *>(live(QStringLiteral("eventsetup")));
+                          if (!s)
+                              return;
+                          s->pickAll(false);
+                          for (int i = 0; i < 8; ++i)
+                              s->toggle(i);
+                          while (!EventSetupScreen::choices().teamRace)
+                              s->stepOption(0);
+                          s->stepOption(3); // the least stint: 5 minutes
+                          s->planHeats();
+                      });
+                  },
+                  [] {
+                      auto *b = qobject_cast<TeamBoardScreen *>(live(QStringLiteral("teamboard")));
+                      return b && shown(QStringLiteral("teamboard")) && b->teamRows().size() == 4;
+                  }});
+    // START RACE, then TEAMS (F9) on the race control during it: the first
+    // team's driver changed once it has laps.
+    stops.append({QStringLiteral("team-race"),
+                  [] {
+                      if (auto *b = qobject_cast<TeamBoardScreen *>(live(QStringLiteral("teamboard"))))
+                          b->startRace();
+                  },
+                  [] {
+                      TeamRace *teams = teamRace();
+                      if (!teams || !teams->running() || !shown(QStringLiteral("racing")))
+                          return false;
+                      const QVector<TeamStanding> standings = teams->standings();
+                      const bool laps = std::all_of(standings.begin(), standings.end(),
+                                                    [](const TeamStanding &t) { return t.laps >= 3; });
+                      if (!laps)
+                          return false;
+                      auto *b = qobject_cast<TeamBoardScreen *>(live(QStringLiteral("teamboard")));
+                      if (!b) {
+                          if (auto *c = qobject_cast<RaceControlScreen *>(live(QStringLiteral("racing"))))
+                              c->openTeams();
+                          return false;
+                      }
+                      if (teams->changes().isEmpty()) {
+                          b->chooseTeam(0);
+                          b->changeDriver();
+                      }
+                      return shown(QStringLiteral("teamboard"));
+                  },
+                  600});
     // A training after the kept races: a lap that beats a driver's best ever
     // is marked green on the board, the best of all purple. The simulated
     // cars are random; so that the first laps surely beat the records, the
