@@ -2,6 +2,7 @@
 #include "archive/archiveconnection.h"
 #include "eventday/eventday.h"
 #include "eventday/eventtables.h"
+#include "eventscreens/boardleave.h"
 #include "eventscreens/eventsetupscreen.h"
 #include "eventscreens/eventtableview.h"
 #include "eventscreens/eventwords.h"
@@ -128,11 +129,7 @@ bool EventBoardScreen::escape()
         return true;
     }
     // Over a race board between heats, or from the race setup.
-    Screen *racing = screens().find(QStringLiteral("racing"));
-    if (racing && !racing->isClosing())
-        closeScreen();
-    else
-        leaveTo(QStringLiteral("racesetup"));
+    leaveBoard(*this, QStringLiteral("racesetup"));
     return true;
 }
 

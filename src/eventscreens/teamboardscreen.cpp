@@ -1,5 +1,6 @@
 #include "eventscreens/teamboardscreen.h"
 #include "eventday/eventday.h"
+#include "eventscreens/boardleave.h"
 #include "eventscreens/eventtableview.h"
 #include "race/racecontrol.h"
 #include "race/racesettings.h"
@@ -95,11 +96,7 @@ TeamBoardScreen::TeamBoardScreen(QWidget *host) : Screen(QStringLiteral("teamboa
 bool TeamBoardScreen::escape()
 {
     // Over the race (F9) it closes; else back to the event setup.
-    Screen *racing = screens().find(QStringLiteral("racing"));
-    if (racing && !racing->isClosing())
-        closeScreen();
-    else
-        leaveTo(QStringLiteral("eventsetup"));
+    leaveBoard(*this, QStringLiteral("eventsetup"));
     return true;
 }
 

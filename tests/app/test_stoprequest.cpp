@@ -23,6 +23,10 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("APPDATA"), data.path());
         env.insert(QStringLiteral("ZVT_TRYIT"), QStringLiteral("1"));
+        // What is asked here is the exit; the leak check's tracer itself
+        // crashes now and then when the program ends this early in its
+        // start-up ("Tracer caught signal 11"), so it is left out.
+        env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
         zvt.setProcessEnvironment(env);
         zvt.start(qEnvironmentVariable("ZVT_BIN_DIR") + QStringLiteral("/zvt"), QStringList());
         QVERIFY(zvt.waitForStarted());

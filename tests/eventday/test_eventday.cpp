@@ -1,61 +1,23 @@
 #include "archive/archiveconnection.h"
 #include "archive/racearchive.h"
-#include "culink/cupoll.h"
-#include "culink/fakecuport.h"
 #include "eventday/eventday.h"
 #include "eventday/eventspeech.h"
 #include "live/livetiming.h"
-#include "race/racecontrol.h"
+#include "sessionfixture.h"
 #include "results/eventresults.h"
-#include "session/racesession.h"
-#include "speech/speechengine.h"
-#include "shell/holders.h"
-#include "testsupport.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace zvt;
 
 namespace {
-// A race session on one faked CU with its archive in a folder of its own;
-// the heats are raced by handing the engine each car's crossings.
-class DayFixture {
+// The event's race session: the heats raced by handing the engine each
+// car's crossings.
+class DayFixture : public zvttest::SessionFixture {
 public:
-    DayFixture()
-    {
-        ConfigForm &cf = configform();
-        cf.cuports = QStringLiteral("1");
-        cf.portlist = QStringList{QString(), QStringLiteral("1")};
-        cf.MSComm[1] = &port;
-        cf.setupdata[12] = QStringLiteral("1"); // every car finishes
-        open();
-    }
-    ~DayFixture()
-    {
-        session.reset();
-        configform().MSComm[1] = nullptr;
-    }
-    void open()
-    {
-        session.reset();
-        RaceSessionSetup setup;
-        setup.archivePath = archivePath();
-        setup.recordMarks = false;
-        setup.liveTiming = live;
-        session = std::make_unique<RaceSession>(std::move(setup));
-    }
-    // The program closed and started again on the same file.
-    void reopen()
-    {
-        session->archive()->writer().waitIdle();
-        session.reset();
-        open();
-    }
-    QString archivePath() const { return dir.filePath(QStringLiteral("races.db")); }
+    DayFixture() { configform().setupdata[12] = QStringLiteral("1"); } // every car finishes
     EventDay &day() { return session->eventDay(); }
-    RaceController &race() { return session->race(); }
 
     // Starts the race of the heat called (as NEXT HEAT does: a single race
     // of the heat's length).
@@ -66,15 +28,7 @@ public:
             return false;
         return race().startFromHandover();
     }
-    void cross(int car, qint64 lapMs)
-    {
-        CuLap lap;
-        lap.port = 1;
-        lap.car = car;
-        lap.lapMs = lapMs;
-        session->poller().feed().putLap(lap);
-        race().processlaps();
-    }
+    void cross(int car, qint64 lapMs) { put(car, lapMs); }
     // Every car of the grid crosses to start, then `laps` laps; the rows
     // in `order` first to last (each lap a little slower down the order).
     void raceLaps(const QVector<int> &order, int laps)
@@ -85,21 +39,13 @@ public:
             for (int i = 0; i < order.size(); ++i)
                 cross(order.at(i), 4000 + 100 * i);
     }
-    QVector<int> gridRows() const
+    QVector<int> gridRows()
     {
         QVector<int> rows;
-        for (const RaceEntry &e : session->race().heatGrid().value_or(QVector<RaceEntry>{}))
+        for (const RaceEntry &e : race().heatGrid().value_or(QVector<RaceEntry>{}))
             rows.append(e.row);
         return rows;
     }
-
-    zvttest::TempAppData appdata;
-    zvttest::ScopedManualClock clock;
-    zvttest::RecordingSound sound;
-    zvttest::FakeCuPort port;
-    QTemporaryDir dir;
-    bool live = false;
-    std::unique_ptr<RaceSession> session;
 };
 
 QVector<EventEntrant> field(int n)
@@ -404,8 +350,7 @@ private slots:
     void livePage_snapshotCarriesTheEvent()
     {
         DayFixture f;
-        f.live = true;
-        f.open();
+        f.open(true);
         QVERIFY(f.session->live()->start(QHostAddress(QHostAddress::LocalHost), 0, QStringLiteral("WAITING")).port != 0);
         QVERIFY(f.day().begin(QStringLiteral("Night"), field(4), lanes(2), EventScoring::distance(), {}, laps(1)));
         QVERIFY(f.startHeat());

@@ -3,63 +3,30 @@
 // a race cut off and resumed going on with its teams and changes.
 #include "archive/archiveconnection.h"
 #include "archive/racearchive.h"
-#include "culink/cupoll.h"
-#include "culink/fakecuport.h"
-#include "race/racecontrol.h"
-#include "session/racesession.h"
 #include "shell/holders.h"
-#include "speech/speechengine.h"
 #include "teams/keptteams.h"
 #include "teams/teamrace.h"
-#include "testsupport.h"
+#include "sessionfixture.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace zvt;
 
 namespace {
-// A race session on one faked CU with its archive in a folder of its own,
-// on a manual clock: the test moves the race time and hands the engine each
-// car's crossings with the fuel the CU reports.
-class TeamFixture {
+// The team race's session on a manual clock: the test moves the race time
+// and hands the engine each car's crossings with the fuel the CU reports.
+class TeamFixture : public zvttest::SessionFixture {
 public:
     TeamFixture()
     {
-        ConfigForm &cf = configform();
-        cf.cuports = QStringLiteral("1");
-        cf.portlist = QStringList{QString(), QStringLiteral("1")};
-        cf.MSComm[1] = &port;
-        cf.setupdata[setting::Knockout] = QString(); // endurance: no lap is too slow
+        configform().setupdata[setting::Knockout] = QString(); // endurance: no lap is too slow
         QStringList &list = tempform().fahrerlist;
         for (int i = 0; i < 6; ++i)
             list[i] = QStringLiteral("DRIVER %1\tCAR %1\t%1\t").arg(i + 1);
-        open();
     }
-    ~TeamFixture()
-    {
-        session.reset();
-        configform().MSComm[1] = nullptr;
-    }
-    void open()
-    {
-        RaceSessionSetup setup;
-        setup.archivePath = archivePath();
-        setup.recordMarks = false;
-        session = std::make_unique<RaceSession>(std::move(setup));
-    }
-    // The program closed and started again on the same file.
-    void reopen()
-    {
-        session->archive()->writer().waitIdle();
-        session.reset();
-        open();
-    }
-    QString archivePath() const { return dir.filePath(QStringLiteral("races.db")); }
     TeamRace &teams() { return session->teams(); }
-    RaceController &race() { return session->race(); }
     qint64 raceMs() { return race().engine().raceMs(); }
 
     // A 30-minute race (entry 3 single, 1 training); every car of `rows`
@@ -82,25 +49,13 @@ public:
     void cross(int row, qint64 afterMs, int fuel = -1)
     {
         clock.advance(afterMs);
-        if (fuel >= 0)
-            session->poller().feed().putFuel(1, row, fuel);
-        CuLap lap;
-        lap.port = 1;
-        lap.car = row;
-        lap.lapMs = lastCrossing.contains(row) ? clock.nowMs() - lastCrossing.value(row) : 0;
+        const qint64 lapMs = lastCrossing.contains(row) ? clock.nowMs() - lastCrossing.value(row) : 0;
         lastCrossing.insert(row, clock.nowMs());
-        session->poller().feed().putLap(lap);
-        race().processlaps();
+        put(row, lapMs, fuel);
     }
     // The race time moves on without a crossing.
     void wait(qint64 ms) { clock.advance(ms); }
 
-    zvttest::TempAppData appdata;
-    zvttest::ScopedManualClock clock;
-    zvttest::RecordingSound sound;
-    zvttest::FakeCuPort port;
-    QTemporaryDir dir;
-    std::unique_ptr<RaceSession> session;
     QMap<int, qint64> lastCrossing; // clock ms
 };
 

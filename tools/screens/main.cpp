@@ -526,6 +526,8 @@ QVector<Stop> stopsFor()
                           while (!EventSetupScreen::choices().teamRace)
                               s->stepOption(0);
                           s->stepOption(3); // the least stint: 5 minutes
+                          s->minutesField()->setText(QStringLiteral("30")); // an endurance race
+                          s->lapsField()->setText(QStringLiteral("0"));
                           s->planHeats();
                       });
                   },
