@@ -13,6 +13,8 @@
 #include "shell/screenmanager.h"
 #include "teams/teamrace.h"
 
+#include <utility>
+
 namespace zvt {
 namespace {
 constexpr int kLeft = 1560, kWidth = 12240, kRowHeight = 495;
@@ -79,15 +81,13 @@ TeamBoardScreen::TeamBoardScreen(QWidget *host) : Screen(QStringLiteral("teamboa
     connect(m_buttons[1], &GradientButton::clicked, this, [this] { changeDriver(); });
     connect(m_buttons[2], &GradientButton::clicked, this, [this] { endTeams(); });
     connect(m_buttons[3], &GradientButton::clicked, this, [this] { escape(); });
+    // A change comes with every lap: the board follows once a second (the
+    // standings are worked out over the race's laps).
     if (TeamRace *race = teamRace())
-        connect(race, &TeamRace::changed, this, [this] {
-            if (!isClosing())
-                refresh();
-        });
-    // Laps are told to the board as they come; the table follows every second.
+        connect(race, &TeamRace::changed, this, [this] { m_stale = true; });
     m_tick.setInterval(1000);
     connect(&m_tick, &QTimer::timeout, this, [this] {
-        if (!isClosing())
+        if (!isClosing() && std::exchange(m_stale, false))
             refresh();
     });
     m_tick.start();

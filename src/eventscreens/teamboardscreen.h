@@ -60,6 +60,7 @@ private:
     QVector<QStringList> m_stintRows;
     int m_chosen = 0;
     QTimer m_tick; // the race's laps come in between changes
+    bool m_stale = false;
 };
 
 // The team race's time and laps, as the event setup set them.

@@ -346,9 +346,9 @@ void LiveServer::sendToAll(const QByteArray &text)
         m_keepAlive.start();
 }
 
-void LiveServer::setEvent(const QJsonObject &event)
+void LiveServer::setPart(const QString &key, const QJsonObject &part)
 {
-    m_state.setEvent(event);
+    m_state.setPart(key, part);
     if (!m_snapshotSoon.isActive())
         m_snapshotSoon.start();
 }

@@ -87,8 +87,9 @@ public:
     void raceLeft(qint64 raceMs);
     void setWaitingText(const QString &text) { m_state.setWaitingText(text); }
     void setWords(const LiveWords &words) { m_state.setWords(words); }
-    // The event tonight, in the snapshots from now on (one goes out soon).
-    void setEvent(const QJsonObject &event);
+    // A part of the page beside the race (LiveState::setPart), in the
+    // snapshots from now on (one goes out soon).
+    void setPart(const QString &key, const QJsonObject &part);
 
     // The snapshot as sent, with the race time run on to now.
     QJsonObject currentSnapshot() const;

@@ -273,6 +273,14 @@ QJsonObject LiveState::leftRace(qint64 raceMs)
     return message(QStringLiteral("left"), {{QStringLiteral("raceMs"), raceMs}});
 }
 
+void LiveState::setPart(const QString &key, const QJsonObject &part)
+{
+    if (part.isEmpty())
+        m_parts.remove(key);
+    else
+        m_parts.insert(key, part);
+}
+
 void LiveState::setWords(const LiveWords &words)
 {
     m_words.lang = words.lang;
@@ -329,8 +337,8 @@ QJsonObject LiveState::snapshot() const
                        {QStringLiteral("decisions"), QJsonArray::fromStringList(m_decisions)},
                        {QStringLiteral("lang"), m_words.lang},
                        {QStringLiteral("words"), m_words.words}};
-    if (!m_event.isEmpty())
-        out.insert(QStringLiteral("event"), m_event);
+    for (auto it = m_parts.constBegin(); it != m_parts.constEnd(); ++it)
+        out.insert(it.key(), it.value());
     return out;
 }
 }

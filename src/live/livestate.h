@@ -67,9 +67,10 @@ public:
     // The whole state; "raceMs" is the race time at the last event and
     // "clockRunning" whether the page should let it run on.
     QJsonObject snapshot() const;
-    // The event tonight as its listener writes it; empty: none. In every
-    // snapshot from now on.
-    void setEvent(const QJsonObject &event) { m_event = event; }
+    // A part of the page beside the race, as its listener writes it: "event"
+    // (the event tonight), "teams" (a team race); empty: none. In every
+    // snapshot from now on, under its key.
+    void setPart(const QString &key, const QJsonObject &part);
     quint64 sequence() const { return m_seq; }
     const QVector<Line> &lines() const { return m_lines; }
     Phase currentPhase() const { return m_phase; }
@@ -96,6 +97,6 @@ private:
     quint64 m_raceNumber = 0; // grows with each start: flag pictures are fetched again
     QVector<StandingLine> m_podium;
     QStringList m_decisions; // lines, newest first
-    QJsonObject m_event;     // the event tonight (its standings and heats); empty: none
+    QJsonObject m_parts;     // the page's parts beside the race, by key
 };
 }

@@ -171,7 +171,8 @@ LiveTiming::Started LiveTiming::start(const QHostAddress &address, quint16 port,
         s.setWaitingText(waitingText);
         if (m_words)
             s.setWords(*m_words);
-        s.setEvent(m_event);
+        for (auto it = m_parts.constBegin(); it != m_parts.constEnd(); ++it)
+            s.setPart(it.key(), it.value().toObject());
         result.port = s.listen(address, port, &result.error);
     });
     m_address = address;
@@ -185,10 +186,13 @@ void LiveTiming::setWords(const LiveWords &words)
     post([words](LiveServer &s) { s.setWords(words); });
 }
 
-void LiveTiming::setEvent(const QJsonObject &event)
+void LiveTiming::setPart(const QString &key, const QJsonObject &part)
 {
-    m_event = event;
-    post([event](LiveServer &s) { s.setEvent(event); });
+    if (part.isEmpty())
+        m_parts.remove(key);
+    else
+        m_parts.insert(key, part);
+    post([key, part](LiveServer &s) { s.setPart(key, part); });
 }
 
 void LiveTiming::stop()

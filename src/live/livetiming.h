@@ -35,9 +35,9 @@ public:
     // The page's words in the program's language, for every page from now
     // on (open ones get them with their next snapshot); kept for a restart.
     void setWords(const LiveWords &words);
-    // The event tonight for the page (its standings and heats); empty: none.
-    // Kept for a restart.
-    void setEvent(const QJsonObject &event);
+    // A part of the page beside the race ("event", "teams"; empty: none),
+    // kept for a restart.
+    void setPart(const QString &key, const QJsonObject &part);
     bool running() const { return m_port != 0; }
     quint16 port() const { return m_port; }
     QHostAddress address() const { return m_address; }
@@ -61,6 +61,6 @@ private:
     QHostAddress m_address;
     quint16 m_port = 0;
     std::optional<LiveWords> m_words;
-    QJsonObject m_event;
+    QJsonObject m_parts;
 };
 }

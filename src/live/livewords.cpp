@@ -42,6 +42,9 @@ constexpr PageWord kPageWords[] = {
     {"pts", 223},
     {"final", 339},
     {"heatOf", 346},
+    {"team", 390},
+    {"inCar", 391},
+    {"pits", 392},
 };
 }
 

@@ -11,7 +11,13 @@
 #include "shell/clock.h"
 #include "speech/announcer.h"
 #include "speech/speechengine.h"
+#include "teams/teamlive.h"
 #include "teams/teamrace.h"
+
+#include <QTimer>
+
+#include <limits>
+#include <memory>
 
 namespace zvt {
 
@@ -41,7 +47,32 @@ RaceSession::RaceSession(RaceSessionSetup setup)
         EventDay *day = m_eventDay.get();
         LiveTiming *live = m_live.get();
         QObject::connect(day, &EventDay::changed, live, [day, live] {
-            live->setEvent(day->run() ? eventtables::liveJson(*day->run(), day->calledHeat()) : QJsonObject());
+            live->setPart(QStringLiteral("event"),
+                          day->run() ? eventtables::liveJson(*day->run(), day->calledHeat()) : QJsonObject());
+        });
+        // A team race: its teams by place, the driver in each car, at most
+        // once a second (a change comes with every lap; the standings are
+        // worked out over the race's laps).
+        // The second is the program's clock (a replay's runs on the trace);
+        // what came within it goes out with the next change or, at the
+        // latest, when the timer comes round.
+        TeamRace *teams = m_teams.get();
+        m_teamsToPage = std::make_unique<QTimer>();
+        m_teamsToPage->setSingleShot(true);
+        m_teamsToPage->setInterval(1000);
+        auto lastSent = std::make_shared<qint64>(std::numeric_limits<qint64>::min() / 2);
+        auto send = [teams, live, lastSent] {
+            *lastSent = clock().nowMs();
+            live->setPart(QStringLiteral("teams"), teams->hasTeams() ? teamLiveJson(*teams) : QJsonObject());
+        };
+        QObject::connect(m_teamsToPage.get(), &QTimer::timeout, live, send);
+        QObject::connect(teams, &TeamRace::changed, m_teamsToPage.get(), [timer = m_teamsToPage.get(), send, lastSent] {
+            if (clock().nowMs() - *lastSent >= 1000) {
+                timer->stop();
+                send();
+            } else if (!timer->isActive()) {
+                timer->start();
+            }
         });
     }
     m_speech = std::move(setup.speech);

@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 
+class QTimer;
+
 namespace zvt {
 class Announcer;
 class CuPoller;
@@ -79,6 +81,7 @@ private:
     std::unique_ptr<LiveTiming> m_live;
     std::unique_ptr<SpeechEngine> m_speech;
     std::unique_ptr<Announcer> m_announcer;
+    std::unique_ptr<QTimer> m_teamsToPage; // the team race to the live page, a second at most
     bool m_onScreens = false;
 };
 }

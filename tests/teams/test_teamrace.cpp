@@ -7,6 +7,8 @@
 #include "teams/keptteams.h"
 #include "teams/teamrace.h"
 #include "sessionfixture.h"
+#include "live/liveserver.h"
+#include "live/livetiming.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -109,6 +111,35 @@ QStringList keptChanges(const QString &path)
 class TestTeamRace : public QObject {
     Q_OBJECT
 private slots:
+    // The live page gets the team race with its snapshots: the teams by
+    // place, the driver in each car, laps and pit stops.
+    void livePage_snapshotCarriesTheTeams()
+    {
+        TeamFixture f;
+        f.open(true);
+        QVERIFY(f.session->live()->start(QHostAddress(QHostAddress::LocalHost), 0, QStringLiteral("WAITING")).port != 0);
+        QVERIFY(f.teams().setTeams(twoTeams()));
+        QVERIFY(f.start({1, 2}));
+        f.cross(2, 4000);
+        f.cross(1, 100);
+        QVERIFY(f.teams().markChange(2, 1));
+        auto teamsPart = [&f] {
+            QJsonObject snapshot;
+            f.session->live()->inspect([&snapshot](LiveServer &s) { snapshot = s.currentSnapshot(); });
+            return snapshot.value("teams").toObject();
+        };
+        // At most a second after the change (the part is not sent with every lap).
+        QTRY_COMPARE_WITH_TIMEOUT(teamsPart().value("teams").toArray().at(0).toObject().value("driver").toString(),
+                                  QStringLiteral("Di"), 5000);
+        const QJsonArray teams = teamsPart().value("teams").toArray();
+        QCOMPARE(teams.size(), 2);
+        QCOMPARE(teams.at(0).toObject().value("name").toString(), QStringLiteral("Blue"));
+        QCOMPARE(teams.at(0).toObject().value("laps").toInt(), 1);
+        QCOMPARE(teams.at(1).toObject().value("name").toString(), QStringLiteral("Red")); // its lap came later
+        QCOMPARE(teams.at(1).toObject().value("place").toInt(), 2);
+        QVERIFY(teamsPart().value("running").toBool());
+    }
+
     // A change is taken only during a team race, for a team's row and one of
     // its drivers not in the car; taken, it is at the race time now and kept
     // with the race.

@@ -180,7 +180,27 @@ function draw() {
     podium.appendChild(li);
   }
   drawEvent();
+  drawTeams();
   tick();
+}
+
+// A team race: the teams by place, who is in each car, laps and pit stops.
+function drawTeams() {
+  const part = state.teams && typeof state.teams === 'object' ? state.teams : null;
+  const teams = part && Array.isArray(part.teams) ? part.teams : [];
+  document.getElementById('teams').hidden = teams.length === 0;
+  const body = document.getElementById('teamLines');
+  body.textContent = '';
+  for (const t of teams) {
+    const tr = document.createElement('tr');
+    cell(tr, 'pos', t.place > 0 ? t.place : '');
+    const name = cell(tr, 'name', t.name);
+    if (t.row >= 1 && t.row <= 6) name.style.borderLeft = '0.5em solid ' + ID_COLOURS[t.row - 1];
+    cell(tr, 'name', t.driver);
+    cell(tr, 'laps', t.laps);
+    cell(tr, 'heats', t.pits);
+    body.appendChild(tr);
+  }
 }
 
 // The event tonight: the heat called and the two after it, then the
