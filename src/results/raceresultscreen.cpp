@@ -70,11 +70,11 @@ private:
     const std::optional<RaceResult> &m_race;
 };
 
-// The lap chart or the lap times, painted.
+// The lap chart, the lap times or a team race's teams, painted.
 class ChartView : public QWidget {
 public:
-    ChartView(const std::optional<RaceResult> &race, const bool &lapTimes, QWidget *parent)
-        : QWidget(parent), m_race(race), m_lapTimes(lapTimes)
+    ChartView(const std::optional<RaceResult> &race, const std::optional<KeptTeamRace> &teams, QWidget *parent)
+        : QWidget(parent), m_race(race), m_teams(teams)
     {
         setObjectName(QStringLiteral("chart"));
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -88,15 +88,39 @@ protected:
         if (!m_race)
             return;
         const QRectF area = QRectF(rect()).adjusted(6, 8, -6, -4);
-        if (m_lapTimes)
+        if (picture == 2 && m_teams)
+            paintTeams(p);
+        else if (picture == 1)
             racecharts::paintLapTimes(p, *m_race, area, true);
         else
             racecharts::paintLapChart(p, *m_race, area, true);
     }
 
+public:
+    int picture = 0; // 0 lap chart, 1 lap times, 2 teams
+
 private:
+    void paintTeams(QPainter &p)
+    {
+        QVector<QStringList> rows;
+        QVector<QColor> colours;
+        for (const TeamStanding &t : m_teams->standings) {
+            QStringList drivers;
+            for (const DriverShare &d : t.drivers)
+                drivers << QStringLiteral("%1 %2").arg(d.name).arg(d.laps);
+            rows.append({t.laps > 0 ? QString::number(t.place) : QString(), t.name, QString::number(t.laps),
+                         QString::number(t.pitStops.size()), drivers.join(QStringLiteral("  \u00B7  "))});
+            colours.append(racecharts::rowColour(t.row, true));
+        }
+        paintScreenTable(p, rect(), 10, {0.0, 0.07, 0.30, 0.40, 0.50},
+                         {langtext(216, QStringLiteral("POS")), langtext(390, QStringLiteral("TEAM")),
+                          langtext(219, QStringLiteral("LAPS")), langtext(392, QStringLiteral("PITS")),
+                          langtext(125, QStringLiteral("DRIVERS"))},
+                         rows, colours);
+    }
+
     const std::optional<RaceResult> &m_race;
-    const bool &m_lapTimes;
+    const std::optional<KeptTeamRace> &m_teams;
 };
 
 GradientButton *makeButton(QWidget *parent, const QString &name, int n)
@@ -125,7 +149,7 @@ RaceResultScreen::RaceResultScreen(QWidget *host) : Screen(QStringLiteral("racer
 
     m_standings = new StandingsView(m_race, this);
     place(m_standings, kLeft, 1560, kWidth, 2820); // up to the chart: no gap to see through
-    m_chartView = new ChartView(m_race, m_lapTimes, this);
+    m_chartView = new ChartView(m_race, m_teams, this);
     place(m_chartView, kLeft, 4380, kWidth, 4200);
 
     m_chart = makeButton(this, QStringLiteral("chartButton"), 0);
@@ -154,6 +178,8 @@ void RaceResultScreen::fillCaptions()
     {
         ResultsDb db;
         m_race = db.isOpen() ? raceresults::load(db.db(), chosenRace()) : std::nullopt;
+        // A team race's teams; a damaged record of them leaves the race as it is.
+        m_teams = db.isOpen() && m_race ? loadKeptTeamRace(db.db(), chosenRace()) : std::nullopt;
     }
     QString title = langtext(112, QStringLiteral("RESULTS"));
     if (m_race) {
@@ -166,8 +192,8 @@ void RaceResultScreen::fillCaptions()
             title += QStringLiteral("   ") + ResultsScreen::statusText(s.status);
     }
     m_title->setCaption(title);
-    m_lapTimes = false;
-    m_chart->setCaption(langtext(118, QStringLiteral("LAP TIMES")));
+    m_picture = Picture::LapChart;
+    showPictureButton();
     m_export->setCaption(langtext(119, QStringLiteral("EXPORT")));
     m_delete->setCaption(langtext(120, QStringLiteral("DELETE")));
     m_back->setCaption(langtext(121, QStringLiteral("BACK")));
@@ -182,10 +208,22 @@ void RaceResultScreen::fillCaptions()
 
 void RaceResultScreen::toggleChart()
 {
-    m_lapTimes = !m_lapTimes;
-    // The button names the other picture.
-    m_chart->setCaption(m_lapTimes ? langtext(117, QStringLiteral("LAP CHART")) : langtext(118, QStringLiteral("LAP TIMES")));
+    // Lap chart, lap times, then a team race's teams, round and round.
+    m_picture = m_picture == Picture::LapChart                ? Picture::LapTimes
+                : m_picture == Picture::LapTimes && m_teams ? Picture::Teams
+                                                            : Picture::LapChart;
+    showPictureButton();
     m_chartView->update();
+}
+
+void RaceResultScreen::showPictureButton()
+{
+    static_cast<ChartView *>(m_chartView)->picture = int(m_picture);
+    // The button names the next picture.
+    const bool teamsNext = m_picture == Picture::LapTimes && m_teams;
+    m_chart->setCaption(m_picture == Picture::LapChart ? langtext(118, QStringLiteral("LAP TIMES"))
+                        : teamsNext                    ? langtext(386, QStringLiteral("TEAMS"))
+                                                       : langtext(117, QStringLiteral("LAP CHART")));
 }
 
 QString RaceResultScreen::exportRace()

@@ -1,5 +1,6 @@
 #pragma once
 #include "results/raceresults.h"
+#include "teams/keptteams.h"
 #include "shell/screen.h"
 
 #include <optional>
@@ -9,7 +10,8 @@ class GradientButton;
 
 // One past race "raceresult" (the one chosen in the results list): the
 // standings (place in the row's colour, driver, car, laps, total time, best
-// lap and its lap), the lap chart or the lap times over the race, EXPORT
+// lap and its lap), the lap chart or the lap times over the race (and, for a
+// team race, its teams: place, laps, pit stops, each driver's laps), EXPORT
 // (CSV, JSON and the PDF sheet into the folder the user picks), DELETE (asks
 // first) and BACK to the list.
 class RaceResultScreen : public Screen {
@@ -21,7 +23,10 @@ public:
     // The standings' column titles in the loaded language.
     static QStringList tableTitles();
     const std::optional<RaceResult> &race() const { return m_race; }
-    bool showingLapTimes() const { return m_lapTimes; }
+    bool showingLapTimes() const { return m_picture == Picture::LapTimes; }
+    bool showingTeams() const { return m_picture == Picture::Teams; }
+    // The race's teams when it was a team race.
+    const std::optional<KeptTeamRace> &teams() const { return m_teams; }
     GradientButton *chartButton() const { return m_chart; }
     GradientButton *exportButton() const { return m_export; }
     GradientButton *deleteButton() const { return m_delete; }
@@ -47,6 +52,9 @@ private:
     GradientButton *m_director;
     GradientButton *m_back;
     std::optional<RaceResult> m_race;
-    bool m_lapTimes = false;
+    std::optional<KeptTeamRace> m_teams;
+    enum class Picture { LapChart, LapTimes, Teams };
+    Picture m_picture = Picture::LapChart;
+    void showPictureButton();
 };
 }

@@ -12,6 +12,7 @@
 #include "results/screentable.h"
 #include "results/resultsscreen.h"
 #include "results/series.h"
+#include "teams/teamsetup.h"
 #include "results/seriesscreen.h"
 #include "shell/controls.h"
 #include "shell/datafolder.h"
@@ -35,7 +36,8 @@ using zvttest::Answering;
 
 namespace {
 // Races 1..n, each of Anna (row 1) and Ben (row 2) with three laps; Ben wins.
-void writeRaces(int n)
+// The first a team race where teams are given (JSON as the team race keeps it).
+void writeRaces(int n, const QByteArray &teamsOfFirst = {})
 {
     const archivefile::OpenResult r = archivefile::open(ResultsDb::path(), QStringLiteral("make"));
     QCOMPARE(r.state, archivefile::OpenState::Ready);
@@ -48,6 +50,13 @@ void writeRaces(int n)
         begin.start = zvttest::ArchiveFixture::raceStart();
         begin.startedAt = QStringLiteral("2026-12-%1T20:00:00").arg(t, 2, 10, QLatin1Char('0'));
         writer.post(begin);
+        if (t == 1 && !teamsOfFirst.isEmpty()) {
+            ArchiveOp teams;
+            teams.kind = ArchiveOp::Kind::TeamSetup;
+            teams.token = t;
+            teams.teamsJson = teamsOfFirst;
+            writer.post(teams);
+        }
         for (int lap = 1; lap <= 3; ++lap)
             for (int row = 1; row <= 2; ++row) {
                 ArchiveOp op;
@@ -160,6 +169,31 @@ private slots:
         QCOMPARE(list->firstShown(), 0);
         QMetaObject::invokeMethod(list->upButton(), "clicked"); // at the top: nothing
         QCOMPARE(list->firstShown(), 0);
+    }
+
+    // A team race has a third picture: its teams by place with each
+    // driver's laps.
+    void race_teamRace_teamsAsAThirdPicture()
+    {
+        TeamSetup setup;
+        setup.teams = {{QStringLiteral("Red"), 1, {QStringLiteral("Ann"), QStringLiteral("Bob")}},
+                       {QStringLiteral("Blue"), 2, {QStringLiteral("Cy"), QStringLiteral("Di")}}};
+        writeRaces(1, QJsonDocument(teamsetup::toJson(setup)).toJson(QJsonDocument::Compact));
+        auto *list = open<ResultsScreen>(QStringLiteral("results"));
+        list->openRow(0);
+        auto *race = open<RaceResultScreen>(QStringLiteral("raceresult"));
+        QVERIFY(race->teams().has_value());
+        QCOMPARE(race->teams()->standings.size(), 2);
+        QCOMPARE(race->teams()->standings.at(0).name, QStringLiteral("Blue")); // Ben's car, the faster
+        QCOMPARE(race->teams()->standings.at(0).laps, 3);
+        QMetaObject::invokeMethod(race->chartButton(), "clicked");
+        QVERIFY(race->showingLapTimes());
+        QCOMPARE(race->chartButton()->caption(), QStringLiteral("TEAMS"));
+        QMetaObject::invokeMethod(race->chartButton(), "clicked");
+        QVERIFY(race->showingTeams());
+        QCOMPARE(race->chartButton()->caption(), QStringLiteral("LAP CHART"));
+        QMetaObject::invokeMethod(race->chartButton(), "clicked");
+        QVERIFY(!race->showingTeams() && !race->showingLapTimes());
     }
 
     void race_chartExportAndDelete()

@@ -564,6 +564,28 @@ QVector<Stop> stopsFor()
                       return shown(QStringLiteral("teamboard"));
                   },
                   600});
+    // The team race just left, in RESULTS: its teams as the third picture.
+    stops.append({QStringLiteral("race-result-teams"),
+                  [] {
+                      closeAll();
+                      if (RaceArchive *a = archive())
+                          a->writer().waitIdle();
+                      pickingSeries() = 0;
+                      screens().show(QStringLiteral("results"));
+                      QTimer::singleShot(1200, [] {
+                          if (auto *list = qobject_cast<ResultsScreen *>(live(QStringLiteral("results"))))
+                              list->openRow(0);
+                      });
+                      QTimer::singleShot(2600, [] {
+                          if (auto *r = qobject_cast<RaceResultScreen *>(live(QStringLiteral("raceresult"))))
+                              while (r->teams() && !r->showingTeams())
+                                  r->toggleChart();
+                      });
+                  },
+                  [] {
+                      auto *r = qobject_cast<RaceResultScreen *>(live(QStringLiteral("raceresult")));
+                      return r && shown(QStringLiteral("raceresult")) && r->showingTeams();
+                  }});
     // A training after the kept races: a lap that beats a driver's best ever
     // is marked green on the board, the best of all purple. The simulated
     // cars are random; so that the first laps surely beat the records, the
