@@ -21,6 +21,7 @@
 #include "shell/holders.h"
 #include "shell/language.h"
 #include "shell/screenmanager.h"
+#include "screenwait.h"
 #include "testsupport.h"
 #include "answering.h"
 
@@ -56,20 +57,12 @@ class TestEventScreens : public QObject {
     template <class T>
     T *open(const QString &name)
     {
-        screens().show(name);
-        T *s = nullptr;
-        [&] { QTRY_VERIFY((s = qobject_cast<T *>(screens().find(name))) && s->drawnLive() && !s->isClosing()); }();
-        return s;
+        return zvttest::openScreen<T>(name);
     }
     template <class T>
     T *waitFor(const QString &name)
     {
-        T *s = nullptr;
-        [&] {
-            QTRY_VERIFY_WITH_TIMEOUT((s = qobject_cast<T *>(screens().find(name))) && s->drawnLive() && !s->isClosing(),
-                                     10000);
-        }();
-        return s;
+        return zvttest::waitForScreen<T>(name, 10000);
     }
     EventDay &day() { return raceSession()->eventDay(); }
     // A pool driver as the NEW DRIVER screen keeps him.

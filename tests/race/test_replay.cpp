@@ -1,11 +1,13 @@
 #include "culink/crossingtrace.h"
 #include "race/replay.h"
+#include "replayrun.h"
 #include "testsupport.h"
 
 #include <QProcess>
 #include <QtTest>
 
 using namespace zvt;
+using zvttest::ToolRun;
 
 namespace {
 QString dataFile(const QString &name)
@@ -13,23 +15,9 @@ QString dataFile(const QString &name)
     return qEnvironmentVariable("ZVT_SOURCE_DIR") + QStringLiteral("/tests/race/data/") + name;
 }
 
-struct ToolRun {
-    int exitCode = -1;
-    QStringList out;
-    QString err;
-};
-
 ToolRun runTool(const QStringList &args)
 {
-    QProcess p;
-    p.start(qEnvironmentVariable("ZVT_BIN_DIR") + QStringLiteral("/zvt-replay"), args);
-    ToolRun r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return zvttest::runReplay(args, 60000);
 }
 
 // A trace of port 1 read every 50 ms up to endMs: lap messages at the given

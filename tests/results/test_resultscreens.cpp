@@ -23,6 +23,7 @@
 #include "shell/screenmanager.h"
 #include "shell/settings.h"
 #include "shell/textfile.h"
+#include "screenwait.h"
 #include "testsupport.h"
 #include "answering.h"
 
@@ -107,10 +108,7 @@ class TestResultScreens : public QObject {
     template <class T>
     T *open(const QString &name)
     {
-        screens().show(name);
-        T *s = nullptr;
-        [&] { QTRY_VERIFY((s = qobject_cast<T *>(screens().find(name))) && s->drawnLive() && !s->isClosing()); }();
-        return s;
+        return zvttest::openScreen<T>(name);
     }
 
 private slots:

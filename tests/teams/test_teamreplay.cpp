@@ -17,12 +17,15 @@
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include "replayrun.h"
+
 #include <QtTest>
 
 #include <algorithm>
 #include <array>
 
 using namespace zvt;
+using zvttest::ToolRun;
 
 namespace {
 constexpr qint64 kRaceMs = 30 * 60000;
@@ -161,23 +164,9 @@ QVector<TeamChange> makeChanges(const TeamSetup &setup, const std::array<Car, 7>
     return out;
 }
 
-struct ToolRun {
-    int exitCode = -1;
-    QStringList out;
-    QString err;
-};
-
 ToolRun runReplay(const QStringList &args)
 {
-    QProcess p;
-    p.start(qEnvironmentVariable("ZVT_BIN_DIR") + QStringLiteral("/zvt-replay"), args);
-    ToolRun r;
-    if (!p.waitForFinished(120000))
-        return r;
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return zvttest::runReplay(args);
 }
 
 QVector<QStringList> linesOf(const QStringList &out, const QString &kind)
