@@ -185,9 +185,10 @@ void EventSetupScreen::fillCaptions()
             w->setVisible(!m_late);
     for (TextField *w : {m_points, m_minutes, m_laps})
         w->setVisible(!m_late);
-    if (m_name->text().isEmpty())
-        m_name->setText(langtext(317, QStringLiteral("EVENT")) + QLatin1Char(' ')
-                        + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    if (!m_late)
+        m_name->setText(choices().name.isEmpty() ? langtext(317, QStringLiteral("EVENT")) + QLatin1Char(' ')
+                                                       + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))
+                                                 : choices().name);
     loadCandidates();
     if (!m_late)
         showOptions();
@@ -421,6 +422,8 @@ void EventSetupScreen::showOptions()
 void EventSetupScreen::takeFields()
 {
     EventChoices &c = choices();
+    if (!m_late)
+        c.name = m_name->text().trimmed();
     c.pointsText = m_points->text().trimmed();
     c.length.minutes = m_minutes->text().trimmed();
     c.length.laps = m_laps->text().trimmed();
@@ -626,6 +629,7 @@ bool EventSetupScreen::planHeats()
         showerror(title, why.toUpper());
         return false;
     }
+    choices().name.clear(); // the next event is named anew
     leaveTo(QStringLiteral("eventboard"));
     return true;
 }

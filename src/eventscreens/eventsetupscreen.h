@@ -16,6 +16,7 @@ class TextField;
 
 // What the event setup offers, as chosen (kept while the program runs).
 struct EventChoices {
+    QString name;          // as typed; empty: "EVENT" and today's date
     HeatFormat format = HeatFormat::Rotation;
     int rounds = 0;        // heats each; 0: once on every car
     int lanes = 6;         // cars in use
