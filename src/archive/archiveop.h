@@ -42,6 +42,12 @@ struct ArchiveOp {
         // The race director marked a driver change: raceMs, row, driver (his
         // index in the team's drivers); numbered in the order posted.
         TeamChange,
+        // The club broker's outbox (channel, seq; eventJson the message):
+        // a message kept before it is sent, and one the broker confirmed
+        // (taken out; the channel's last confirmed seq kept). Nothing is
+        // told back.
+        OutboxKeep,
+        OutboxConfirm,
     };
     Kind kind = Kind::Event;
     int token = 0;
@@ -73,5 +79,7 @@ struct ArchiveOp {
     PoolDriver poolDriver;
     QByteArray teamsJson; // compact JSON
     int driver = 0;
+    QString channel; // the outbox's "club/track"
+    qint64 seq = 0;
 };
 }

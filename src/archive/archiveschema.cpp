@@ -135,8 +135,19 @@ const std::vector<std::vector<const char *>> &steps()
             " driver INTEGER NOT NULL,"            // his index in the team's drivers
             " PRIMARY KEY (race_id, id)) WITHOUT ROWID",
         },
+        // 6 -> 7: the club broker's outbox: each message kept until the
+        // broker confirmed it, and the last one it confirmed, by channel
+        // ("club/track").
+        {
+            "CREATE TABLE club_outbox ("
+            " channel TEXT NOT NULL, seq INTEGER NOT NULL,"
+            " message TEXT NOT NULL,"              // the event as JSON
+            " PRIMARY KEY (channel, seq)) WITHOUT ROWID",
+            "CREATE TABLE club_outbox_confirmed ("
+            " channel TEXT PRIMARY KEY, seq INTEGER NOT NULL) WITHOUT ROWID",
+        },
     };
-    static_assert(currentVersion == 6, "a new version adds its step above");
+    static_assert(currentVersion == 7, "a new version adds its step above");
     return all;
 }
 

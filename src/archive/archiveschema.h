@@ -11,7 +11,7 @@ namespace zvt {
 namespace archiveschema {
 
 // The schema this program writes (PRAGMA user_version).
-constexpr int currentVersion = 6;
+constexpr int currentVersion = 7;
 
 // Brings a file of version `from` up to the current one, a transaction a
 // step; false with SQLite's words (the failed step rolled back).

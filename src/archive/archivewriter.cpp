@@ -1,6 +1,7 @@
 #include "archive/archivewriter.h"
 #include "archive/archiverows.h"
 #include "archive/clubwrites.h"
+#include "archive/outboxrows.h"
 #include "archive/teamrows.h"
 
 #include <QDateTime>
@@ -61,9 +62,18 @@ bool ofARace(const ArchiveOp &op)
     case ArchiveOp::Kind::AddPoolDriver:
     case ArchiveOp::Kind::ChangePoolDriver:
     case ArchiveOp::Kind::RemovePoolDriver:
+    case ArchiveOp::Kind::OutboxKeep:
+    case ArchiveOp::Kind::OutboxConfirm:
         break;
     }
     return false;
+}
+
+// The outbox's operations are not told back: the link keeps its messages
+// in memory too, and a write that failed is counted as any other.
+bool toldBack(const ArchiveOp &op)
+{
+    return op.kind != ArchiveOp::Kind::OutboxKeep && op.kind != ArchiveOp::Kind::OutboxConfirm;
 }
 
 bool beginsARace(const ArchiveOp &op)
@@ -296,12 +306,16 @@ void ArchiveWriter::writeBatch(std::deque<ArchiveOp> &batch)
         for (const ArchiveOp *op : todo) {
             if (ofARace(*op))
                 continue;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                ++m_stats.failedOps;
+                ++m_stats.failedWrites;
+            }
+            if (!toldBack(*op))
+                continue;
             Outcome o = outcomeOf(*op);
             o.reason = m_openMessage.isEmpty() ? QStringLiteral("the archive cannot be written") : m_openMessage;
             outcomes << o;
-            std::lock_guard<std::mutex> lock(m_mutex);
-            ++m_stats.failedOps;
-            ++m_stats.failedWrites;
         }
         tell();
         return;
@@ -330,7 +344,7 @@ void ArchiveWriter::writeBatch(std::deque<ArchiveOp> &batch)
             rememberEvent(op->eventToken, o.rowId);
             assignedEvents << op->eventToken;
         }
-        if (ok)
+        if (ok && toldBack(*op))
             outcomes << o;
     }
     if (ok && !db.commit()) {
@@ -359,7 +373,7 @@ void ArchiveWriter::writeBatch(std::deque<ArchiveOp> &batch)
         fail(op->token, error);
     outcomes.clear();
     for (const ArchiveOp *op : todo) {
-        if (ofARace(*op))
+        if (ofARace(*op) || !toldBack(*op))
             continue;
         Outcome o = outcomeOf(*op);
         o.reason = error;
@@ -406,6 +420,15 @@ bool ArchiveWriter::applyOnItsOwn(const ArchiveOp &op, Outcome *outcome, QString
     case ArchiveOp::Kind::RemovePoolDriver:
         r = clubwrites::removePoolDriver(db, op.poolDriver.id);
         break;
+    case ArchiveOp::Kind::OutboxKeep:
+    case ArchiveOp::Kind::OutboxConfirm: {
+        QString why;
+        const bool done = op.kind == ArchiveOp::Kind::OutboxKeep
+                              ? outboxrows::keep(db, op.channel, op.seq, op.eventJson, &why)
+                              : outboxrows::confirm(db, op.channel, op.seq, &why);
+        r = done ? Result{Result::Code::Done, QString(), 0} : Result{Result::Code::Failed, why, 0};
+        break;
+    }
     default:
         r = {Result::Code::Failed, QStringLiteral("not an operation of the club"), 0};
         break;
@@ -490,6 +513,8 @@ bool ArchiveWriter::apply(const ArchiveOp &op, QString *error)
     case ArchiveOp::Kind::AddPoolDriver:
     case ArchiveOp::Kind::ChangePoolDriver:
     case ArchiveOp::Kind::RemovePoolDriver:
+    case ArchiveOp::Kind::OutboxKeep:
+    case ArchiveOp::Kind::OutboxConfirm:
         break; // applyOnItsOwn
     case ArchiveOp::Kind::Event: {
         q.prepare(QStringLiteral("INSERT INTO events (race_id, kind, row, car, reason, cu_timer_ms, race_ms, clock_ms)"

@@ -93,6 +93,36 @@ bool RaceArchive::discard(qint64 raceId)
     return db.isOpen() && archivereader::setStatus(db, raceId, QStringLiteral("interrupted"));
 }
 
+void RaceArchive::keepOutgoing(const QString &channel, qint64 seq, const QByteArray &json)
+{
+    ArchiveOp op;
+    op.kind = ArchiveOp::Kind::OutboxKeep;
+    op.channel = channel;
+    op.seq = seq;
+    op.eventJson = json;
+    m_writer->post(std::move(op));
+}
+
+void RaceArchive::confirmOutgoing(const QString &channel, qint64 seq)
+{
+    ArchiveOp op;
+    op.kind = ArchiveOp::Kind::OutboxConfirm;
+    op.channel = channel;
+    op.seq = seq;
+    m_writer->post(std::move(op));
+}
+
+outboxrows::Kept RaceArchive::outgoing(const QString &channel, QString *error)
+{
+    QSqlDatabase db = readConnection();
+    if (!db.isOpen()) {
+        if (error)
+            *error = db.lastError().text();
+        return {};
+    }
+    return outboxrows::keptOf(db, channel, error);
+}
+
 int RaceArchive::post(ArchiveOp op)
 {
     op.request = m_nextRequest++;

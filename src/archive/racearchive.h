@@ -1,6 +1,7 @@
 #pragma once
 #include "archive/archivereader.h"
 #include "archive/archivewriter.h"
+#include "archive/outboxrows.h"
 #include "archive/racerecorder.h"
 #include "archive/teamrows.h"
 
@@ -79,6 +80,15 @@ public:
     // A kept race's teams and changes, once everything posted is written;
     // empty when it was no team race (*error says why when it cannot be read).
     std::optional<teamrows::Kept> keptTeams(qint64 raceId, QString *error = nullptr);
+
+    // The club broker's outbox: a message kept before it is sent, and one
+    // the broker confirmed. Only posted, from any thread.
+    void keepOutgoing(const QString &channel, qint64 seq, const QByteArray &json);
+    void confirmOutgoing(const QString &channel, qint64 seq);
+    // The channel's last sequence number and its messages not confirmed,
+    // once everything posted is written (*error: SQLite's words). On the
+    // thread that made this object.
+    outboxrows::Kept outgoing(const QString &channel, QString *error = nullptr);
 
 signals:
     void problem(const zvt::ArchiveWriter::Problem &problem);

@@ -25,6 +25,8 @@ namespace zvttest {
 inline bool takeBackSchema(QSqlDatabase &db, int version)
 {
     QStringList sql;
+    if (version < 7)
+        sql << "DROP TABLE club_outbox" << "DROP TABLE club_outbox_confirmed";
     if (version < 6)
         sql << "DROP TABLE race_team_changes" << "DROP TABLE race_teams";
     if (version < 5)

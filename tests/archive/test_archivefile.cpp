@@ -4,6 +4,7 @@
 // what was stored stays.
 #include "archivefixture.h"
 #include "archive/archivereader.h"
+#include "archive/outboxrows.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -185,7 +186,8 @@ private slots:
         QString error;
         QVERIFY2(f.execAll({"INSERT INTO series (name, points, add_new_races, created_at)"
                             " VALUES ('CUP', '10,8,6', 0, '2026-12-13T19:00:00')",
-                            "INSERT INTO series_races VALUES (1, 2)", "DROP TABLE race_team_changes",
+                            "INSERT INTO series_races VALUES (1, 2)", "DROP TABLE club_outbox",
+                            "DROP TABLE club_outbox_confirmed", "DROP TABLE race_team_changes",
                             "DROP TABLE race_teams", "DROP TABLE series_events", "DROP TABLE club_event_drivers",
                             "DROP TABLE club_event_heats", "DROP TABLE club_events", "DROP TABLE driver_pool",
                             "PRAGMA user_version = 3"},
@@ -241,6 +243,68 @@ private slots:
     // Files of the version before team races get the team tables; their
     // races stay, and a race's teams and changes are kept and read back in
     // the order marked, the teams written anew when given again.
+    // The club broker's outbox in a file of schema 6 brought up: its races
+    // kept; each message kept until confirmed, confirmations in any order,
+    // the highest confirmed number kept once the backlog is empty, and
+    // each channel on its own.
+    void schema6File_migrated_outboxKeepsWhatIsNotConfirmed()
+    {
+        ArchiveFixture f;
+        f.startWriter();
+        f.wholeRace(1);
+        f.writer->waitIdle();
+        f.writer.reset();
+        {
+            QSqlDatabase db = f.connection();
+            QVERIFY(zvttest::takeBackSchema(db, 6));
+            QString error = QStringLiteral("unset");
+            const outboxrows::Kept none = outboxrows::keptOf(db, QStringLiteral("c/t"), &error);
+            QVERIFY2(error.isEmpty(), qPrintable(error)); // read as it is: nothing kept, no error
+            QCOMPARE(none.lastSeq, 0);
+            db.close();
+        }
+        f.startWriter();
+        QVERIFY(f.problems().isEmpty());
+        QCOMPARE(f.value(QStringLiteral("PRAGMA user_version")).toInt(), archivefile::schemaVersion);
+        QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM laps WHERE race_id = 1")).toInt(), 3);
+
+        auto op = [](ArchiveOp::Kind kind, const char *channel, qint64 seq) {
+            ArchiveOp o;
+            o.kind = kind;
+            o.channel = QString::fromLatin1(channel);
+            o.seq = seq;
+            o.eventJson = QByteArray("{\"seq\":") + QByteArray::number(seq) + "}";
+            return o;
+        };
+        auto kept = [&f](const char *channel) {
+            f.writer->waitIdle();
+            QSqlDatabase db = f.connection(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            QString error;
+            const outboxrows::Kept k = outboxrows::keptOf(db, QString::fromLatin1(channel), &error);
+            QStringList seqs;
+            for (const outboxrows::Message &m : k.backlog) {
+                if (m.json != QByteArray("{\"seq\":") + QByteArray::number(m.seq) + "}")
+                    seqs << QStringLiteral("bad message %1").arg(QString::fromUtf8(m.json));
+                seqs << QString::number(m.seq);
+            }
+            return QStringLiteral("%1: %2").arg(k.lastSeq).arg(seqs.join(QLatin1Char(',')));
+        };
+        for (qint64 seq : {11, 12, 13, 14})
+            f.writer->post(op(ArchiveOp::Kind::OutboxKeep, "club/a", seq));
+        f.writer->post(op(ArchiveOp::Kind::OutboxKeep, "club/b", 7));
+        f.writer->post(op(ArchiveOp::Kind::OutboxKeep, "club/a", 12)); // sent again: kept once
+        QCOMPARE(kept("club/a"), QStringLiteral("14: 11,12,13,14"));
+        f.writer->post(op(ArchiveOp::Kind::OutboxConfirm, "club/a", 12));
+        f.writer->post(op(ArchiveOp::Kind::OutboxConfirm, "club/a", 11));
+        QCOMPARE(kept("club/a"), QStringLiteral("14: 13,14"));
+        f.writer->post(op(ArchiveOp::Kind::OutboxConfirm, "club/a", 14));
+        f.writer->post(op(ArchiveOp::Kind::OutboxConfirm, "club/a", 13));
+        QCOMPARE(kept("club/a"), QStringLiteral("14: "));
+        QCOMPARE(kept("club/b"), QStringLiteral("7: 7"));
+        QCOMPARE(f.writer->stats().failedWrites, 0);
+        QVERIFY(f.problems().isEmpty());
+    }
+
     void schema4File_migrated_teamsKeptAndReadBack()
     {
         ArchiveFixture f;
@@ -318,7 +382,8 @@ private slots:
         QTest::addColumn<bool>("repaired");
         for (const char *table : {"races", "entries", "laps", "events", "standings", "decisions", "series",
                                   "series_races", "club_events", "club_event_heats", "driver_pool",
-                                  "club_event_drivers", "series_events", "race_teams", "race_team_changes"})
+                                  "club_event_drivers", "series_events", "race_teams", "race_team_changes",
+                                  "club_outbox", "club_outbox_confirmed"})
             QTest::addRow("table %s", table) << QStringList{QStringLiteral("DROP TABLE %1").arg(table)}
                                              << QString::fromLatin1(table) << true;
         QTest::newRow("column laps.out (NOT NULL)") << QStringList{"ALTER TABLE laps DROP COLUMN out"} << "laps.out"
