@@ -9,7 +9,8 @@ ZVT_PACKAGES=(cmake ninja-build g++ pkg-config
   libqt6multimedia6 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libqt6sql6-sqlite libsodium-dev fonts-liberation python3
   qt6-httpserver-dev qt6-websockets-dev libqrcodegencpp-dev
-  qt6-speech-dev qt6-declarative-dev qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng)
+  qt6-speech-dev qt6-declarative-dev qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng
+  libmosquitto-dev mosquitto mosquitto-clients)
 
 zvt_missing_packages() {
   local missing=()

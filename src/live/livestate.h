@@ -72,6 +72,9 @@ public:
     // snapshot from now on, under its key.
     void setPart(const QString &key, const QJsonObject &part);
     quint64 sequence() const { return m_seq; }
+    // The next message is numbered seq + 1: a publisher whose numbers must
+    // go on across program runs starts from its last one.
+    void continueAfter(quint64 seq) { m_seq = seq; }
     const QVector<Line> &lines() const { return m_lines; }
     Phase currentPhase() const { return m_phase; }
 

@@ -8,9 +8,7 @@
 #include <QNetworkInterface>
 
 namespace zvt {
-namespace {
-// Each car of a resumed race where it was at the cut, as the resume tells it.
-QVector<LiveState::Line> linesAtCut(const RaceStart &start, const ResumePoint &point)
+QVector<LiveState::Line> liveLinesAtCut(const RaceStart &start, const ResumePoint &point)
 {
     QMap<int, LiveState::Line> byRow;
     for (const RaceEntry &e : start.entries) {
@@ -62,7 +60,6 @@ QVector<LiveState::Line> linesAtCut(const RaceStart &start, const ResumePoint &p
     }
     return byRow.values().toVector();
 }
-}
 
 LiveTiming::LiveTiming(RaceEvents &events, QString archivePath, const LiveServer::Options &options, QObject *parent)
     : QObject(parent), m_archivePath(std::move(archivePath)), m_options(options)
@@ -79,7 +76,7 @@ LiveTiming::LiveTiming(RaceEvents &events, QString archivePath, const LiveServer
                 if (!m_server)
                     return;
                 const QString mode = modeText ? modeText(start) : start.modeWord;
-                const QVector<LiveState::Line> atCut = linesAtCut(start, point);
+                const QVector<LiveState::Line> atCut = liveLinesAtCut(start, point);
                 post([start, mode, raceMs, atCut](LiveServer &s) { s.raceResumed(start, mode, raceMs, atCut); });
             });
     connect(&events, &RaceEvents::lapCounted, this, [this](const LapCount &lap) {

@@ -10,6 +10,11 @@
 #include <optional>
 
 namespace zvt {
+struct ResumePoint;
+
+// Each car of a resumed race where it was at the cut, as the resume tells
+// it (laps, last and best lap, total, fuel, out, the director's marks).
+QVector<LiveState::Line> liveLinesAtCut(const RaceStart &start, const ResumePoint &point);
 
 // Live timing for the program: the server on a thread of its own, fed from
 // the race event stream. The race's thread only copies each event into a

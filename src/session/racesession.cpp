@@ -1,6 +1,7 @@
 #include "session/racesession.h"
 
 #include "archive/racearchive.h"
+#include "clubnet/clubpublisher.h"
 #include "culink/cupoll.h"
 #include "eventday/eventday.h"
 #include "eventday/eventspeech.h"
@@ -75,6 +76,8 @@ RaceSession::RaceSession(RaceSessionSetup setup)
             }
         });
     }
+    if (setup.club)
+        m_club = std::make_unique<ClubPublisher>(events, *setup.club, m_archive.get());
     m_speech = std::move(setup.speech);
     if (m_speech) {
         m_announcer = std::make_unique<Announcer>(events, m_speech.get());

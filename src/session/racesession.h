@@ -1,12 +1,16 @@
 #pragma once
+#include "clubnet/clubaddress.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTimer;
 
 namespace zvt {
 class Announcer;
+class ClubPublisher;
 class CuPoller;
 class EventDay;
 class LiveTiming;
@@ -30,6 +34,9 @@ struct RaceSessionSetup {
     bool recordMarks = true;
     // Live timing is made (the caller starts it on an address and a port).
     bool liveTiming = false;
+    // The race published to the club's broker (the outbox in the archive
+    // where there is one); unset: not published.
+    std::optional<ClubLinkSettings> club;
     // The announcer's engine; none: no announcer.
     std::unique_ptr<SpeechEngine> speech;
     // Runs at each race start and resume before any listener hears of it
@@ -41,7 +48,7 @@ struct RaceSessionSetup {
 // CU poller, the race control on it (engine, race events, crossing sounds),
 // and the listeners on its race events, each given what it needs when it is
 // made: the race archive and its record watch, the event day, the team
-// race, live timing, the announcer.
+// race, live timing, the club publisher, the announcer.
 // The program, zvt-replay and the screen tour each make one; nothing on the
 // race path reaches these objects any other way.
 class RaceSession {
@@ -58,6 +65,7 @@ public:
     RaceArchive *archive() { return m_archive.get(); }
     RecordWatch *records() { return m_records.get(); }
     LiveTiming *live() { return m_live.get(); }
+    ClubPublisher *club() { return m_club.get(); }
     SpeechEngine *speech() { return m_speech.get(); }
     Announcer *announcer() { return m_announcer.get(); }
     // The event tonight (heats onto this race's board); always there.
@@ -79,6 +87,7 @@ private:
     std::unique_ptr<EventDay> m_eventDay;
     std::unique_ptr<TeamRace> m_teams;
     std::unique_ptr<LiveTiming> m_live;
+    std::unique_ptr<ClubPublisher> m_club;
     std::unique_ptr<SpeechEngine> m_speech;
     std::unique_ptr<Announcer> m_announcer;
     std::unique_ptr<QTimer> m_teamsToPage; // the team race to the live page, a second at most

@@ -1,6 +1,7 @@
 // zvt-replay: runs a recorded CU session through the poller and the race
 // engine with simulated time and prints what the board would have counted.
 #include "archive/racearchive.h"
+#include "clubnet/clubpublisher.h"
 #include "eventday/eventday.h"
 #include "eventday/eventplanfile.h"
 #include "eventreplay.h"
@@ -47,6 +48,37 @@ const char *const kTeamsUsage =
     "                pit time ms; DRIVER team, driver, laps, ms; STINT team, driver, from\n"
     "                lap, to lap, laps, ms, best ms, rule (ok, short, long); PIT team, lap,\n"
     "                race ms, fuel before, fuel after, ms lost";
+
+const char *const kPublishUsage =
+    "  --publish mqtt://[USER@]HOST:PORT/CLUB/TRACK  the race to an MQTT broker (mqtts:// for TLS):\n"
+    "                each event to zvt/CLUB/TRACK/events (QoS 1), the newest snapshot to\n"
+    "                .../snapshot and online/offline to .../state (retained); the login's\n"
+    "                password from the environment variable ZVT_MQTT_PASSWORD; events the\n"
+    "                broker has not confirmed are kept in the --archive file (else in memory)\n"
+    "                and sent again; the link's problems as \"club link\" lines on stderr";
+
+// "--publish URL" (this tool's own option, taken out before the replay's):
+// the broker, the login (its password from ZVT_MQTT_PASSWORD), the club and
+// the track; false with the reason.
+bool takePublish(QStringList *args, std::optional<zvt::ClubLinkSettings> *club, QString *error)
+{
+    const int at = int(args->indexOf(QLatin1String("--publish")));
+    if (at < 0)
+        return true;
+    if (at + 1 >= args->size()) {
+        *error = QStringLiteral("--publish needs mqtt://[USER@]HOST:PORT/CLUB/TRACK");
+        return false;
+    }
+    zvt::ClubLinkSettings settings;
+    const bool ok = zvt::parseClubAddress(args->at(at + 1), &settings, error);
+    args->remove(at, 2);
+    if (!ok)
+        return false;
+    settings.password = qEnvironmentVariable("ZVT_MQTT_PASSWORD");
+    settings.caFile = qEnvironmentVariable("ZVT_MQTT_CAFILE");
+    *club = settings;
+    return true;
+}
 
 // The race the archive holds as cut off, for --resume.
 bool loadCutOffRace(const QString &path, zvt::ReplayOptions *options, qint64 *raceId, QString *error)
@@ -194,7 +226,8 @@ int main(int argc, char **argv)
         QTextStream(stdout) << zvt::replayUsage() << '\n'
                             << kLiveLanguageUsage << '\n'
                             << zvt::eventreplay::usage() << '\n'
-                            << kTeamsUsage << '\n';
+                            << kTeamsUsage << '\n'
+                            << kPublishUsage << '\n';
         return 0;
     }
     QString languageError;
@@ -208,6 +241,12 @@ int main(int argc, char **argv)
     const std::optional<zvt::EventPlanFile> eventPlan = takeEventPlan(&args, &eventError);
     if (!eventError.isEmpty()) {
         err << "zvt-replay: " << eventError << '\n';
+        return 2;
+    }
+    std::optional<zvt::ClubLinkSettings> club;
+    QString publishError;
+    if (!takePublish(&args, &club, &publishError)) {
+        err << "zvt-replay: " << publishError << '\n';
         return 2;
     }
     zvt::TeamSetup teamSetup;
@@ -267,6 +306,7 @@ int main(int argc, char **argv)
     setup.archivePath = options.archivePath;
     setup.recordMarks = false; // the same output for the same trace, every time
     setup.liveTiming = options.livePort >= 0;
+    setup.club = club;
     zvt::PacedSpeechEngine *speech = nullptr;
     if (options.announceLanguage > 0) {
         auto engine = std::make_unique<zvt::PacedSpeechEngine>();
@@ -367,7 +407,23 @@ int main(int argc, char **argv)
                                  .arg(marked.driver));
         }
     };
-    options.tick = [speech, &reportHeapWhenDue, &markDueChanges](qint64 ms) {
+    // The club link's ups, downs and problems as they come.
+    zvt::ClubLinkStatus told;
+    auto tellClubLink = [&session, &err, &told] {
+        const zvt::ClubPublisher *publisher = session.club();
+        if (!publisher)
+            return;
+        const zvt::ClubLinkStatus now = publisher->status();
+        if (now.up != told.up && now.up)
+            err << "zvt-replay: club link up: " << publisher->settings().topic("events") << '\n';
+        if (now.lastError != told.lastError && !now.lastError.isEmpty())
+            err << "zvt-replay: club link: " << now.lastError << '\n';
+        err.flush();
+        told = now;
+    };
+    tellClubLink();
+    options.tick = [speech, &reportHeapWhenDue, &markDueChanges, &tellClubLink](qint64 ms) {
+        tellClubLink();
         markDueChanges(ms);
         if (speech)
             speech->tick();
@@ -379,6 +435,17 @@ int main(int argc, char **argv)
         if (speech) {
             for (int i = 0; i < 20 && speech->busy(); ++i)
                 speech->stop();
+        }
+        if (zvt::ClubPublisher *publisher = session.club()) {
+            // What the broker has not confirmed yet: a while longer while it is there.
+            const bool all = publisher->waitConfirmed(publisher->status().up ? 10000 : 2000);
+            tellClubLink();
+            const zvt::ClubLinkStatus s = publisher->status();
+            err << "zvt-replay: club link: last seq " << s.lastSeq << ", "
+                << (all ? QStringLiteral("every event confirmed")
+                        : QStringLiteral("%1 events waiting (kept for the next run where there is an archive)").arg(s.waiting))
+                << '\n';
+            err.flush();
         }
         if (zvt::RaceArchive *archive = session.archive()) {
             archive->writer().waitIdle();
