@@ -20,6 +20,11 @@ QByteArray utf8(const QString &s)
 {
     return s.toUtf8();
 }
+
+// A broker that takes the connection and never answers is given up after
+// this (and tried again): the thread never sits in a connect it cannot
+// leave, so the program closes at once whatever the broker does.
+constexpr qint64 kConnectAnswerMs = 5000;
 }
 
 MqttLink::MqttLink(ClubLinkSettings settings, QByteArray willTopic, QByteArray willPayload, Handlers handlers)
@@ -207,9 +212,15 @@ void MqttLink::run()
         }
         const int connection = m_connection;
         errno = 0;
-        int rc = mosquitto_connect(m, utf8(m_settings.host).constData(), m_settings.port, m_settings.keepAliveSeconds);
+        // Made without waiting: the loop below finishes the connection (and
+        // a TLS handshake), a tenth of a second at a time.
+        int rc = mosquitto_connect_async(m, utf8(m_settings.host).constData(), m_settings.port,
+                                         m_settings.keepAliveSeconds);
         int why = errno;
         bool stopping = false;
+        bool noAnswer = false;
+        QElapsedTimer connecting;
+        connecting.start();
         if (rc == MOSQ_ERR_SUCCESS) {
             for (;;) {
                 {
@@ -218,6 +229,10 @@ void MqttLink::run()
                 }
                 if (stopping || m_refused != 0)
                     break;
+                if (!m_up && connecting.elapsed() > kConnectAnswerMs) {
+                    noAnswer = true;
+                    break;
+                }
                 errno = 0;
                 rc = mosquitto_loop(m, 100, 1);
                 why = errno;
@@ -237,7 +252,11 @@ void MqttLink::run()
         if (stopping)
             return;
         if (m_handlers.down)
-            m_handlers.down(connection, m_refused != 0 ? refusedText(m_refused) : whyText(rc, why, m_settings));
+            m_handlers.down(connection, m_refused != 0 ? refusedText(m_refused)
+                                        : noAnswer     ? QStringLiteral("no answer from the broker at %1 (it took the "
+                                                                        "connection and said nothing)")
+                                                             .arg(m_settings.where())
+                                                       : whyText(rc, why, m_settings));
         // Again soon after a loss; less often while the broker stays away.
         backoffMs = wasUp ? 250 : std::min(backoffMs * 2, 2000);
         if (waitOrStop(backoffMs))

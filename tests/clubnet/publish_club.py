@@ -330,15 +330,22 @@ def bad_links(tmp, trace, baseline):
         ("wrong password", {"club": "right"}, "club@", "wrong", "club link: the broker refused the login"),
         ("unknown user", {"club": "right"}, "nobody@", "right", "club link: the broker refused the login"),
         ("no broker on the port", None, "", "", "club link: no broker at 127.0.0.1:%(port)d (the connection was refused)"),
+        ("a broker that never answers", "silent", "", "", "club link: no answer from the broker at 127.0.0.1:%(port)d"),
         ("the right login", {"club": "right"}, "club@", "right", "club link up: zvt/club/track/events"),
     ]
     for name, users, login, password, expected in rows:
-        broker = Broker(os.path.join(tmp, "d-" + name.replace(" ", "-")), users) if users is not None else None
-        port = broker.port if broker else free_port()
+        silent = users == "silent"
+        broker = Broker(os.path.join(tmp, "d-" + name.replace(" ", "-")), users) if users not in (None, "silent") else None
+        listener = SilentListener() if silent else None
+        port = broker.port if broker else listener.port if listener else free_port()
         try:
-            r = Replay(replay_args(trace, "mqtt://%s127.0.0.1:%d/club/track" % (login, port), pace=20),
+            # The silent broker is given up after 5 s: the race runs longer than that.
+            began = time.time()
+            r = Replay(replay_args(trace, "mqtt://%s127.0.0.1:%d/club/track" % (login, port), pace=3 if silent else 20),
                        env={"ZVT_MQTT_PASSWORD": password})
             assert r.wait() == 0, "%s: %s" % (name, r.told())
+            # Ending never waits on a broker that does not answer.
+            assert time.time() - began < 30, "%s: the replay took %.1f s to end" % (name, time.time() - began)
             told = r.told()
             assert expected % {"port": port} in told, "%s: %s" % (name, told)
             assert r.laps() == baseline, "%s: the race did not go on" % name
@@ -346,6 +353,36 @@ def bad_links(tmp, trace, baseline):
         finally:
             if broker:
                 broker.stop()
+            if listener:
+                listener.stop()
+
+
+class SilentListener:
+    """A port that takes every connection and never says a word."""
+
+    def __init__(self):
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.sock.bind(("127.0.0.1", 0))
+        self.sock.listen(16)
+        self.port = self.sock.getsockname()[1]
+        self.taken = []
+        self.running = True
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while self.running:
+            try:
+                conn, _ = self.sock.accept()
+                self.taken.append(conn)
+            except OSError:
+                return
+
+    def stop(self):
+        self.running = False
+        for c in self.taken:
+            c.close()
+        self.sock.close()
 
 
 def main():
