@@ -1,5 +1,6 @@
 #include "app.h"
 #include "archivewiring.h"
+#include "clubwiring.h"
 #include "livewiring.h"
 #include "programsession.h"
 #include "speechwiring.h"
@@ -186,6 +187,7 @@ StartScreen *startProgram(const QStringList &arguments, int screenWidth, int scr
     start->load(screenWidth, screenHeight);
     installPorts();  // after load: the holders are new
     wireLiveTiming(session); // as the loaded setup.dat says; on its own thread
+    wireClubNetwork(session); // the club's broker, as setup.dat says; on its own thread
     wireAnnouncer(session);  // the speech engine started on its own thread
     return start;
 }

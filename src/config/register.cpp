@@ -2,6 +2,7 @@
 #include "config/cusetup.h"
 #include "config/grafiksetup.h"
 #include "config/raceoptions.h"
+#include "config/clubsetup.h"
 #include "config/livesetup.h"
 #include "config/soundsetup.h"
 #include "config/languagescreen.h"
@@ -16,6 +17,7 @@ void registerConfigScreens()
                           [variant](QWidget *host) { return new RaceOptionsScreen(variant, host); });
     sm.registerScreen(QStringLiteral("soundsetup"), [](QWidget *host) { return new SoundSetupScreen(host); });
     sm.registerScreen(QStringLiteral("livesetup"), [](QWidget *host) { return new LiveSetupScreen(host); });
+    sm.registerScreen(QStringLiteral("clubsetup"), [](QWidget *host) { return new ClubSetupScreen(host); });
     sm.registerScreen(QStringLiteral("grafiksetup"), [](QWidget *host) { return new GrafikSetupScreen(host); });
     sm.registerScreen(QStringLiteral("cusetup"), [](QWidget *host) { return new CuSetupScreen(host); });
     sm.registerScreen(QStringLiteral("sprachauswahl"), [](QWidget *host) { return new LanguageScreen(host); });

@@ -7,7 +7,8 @@ namespace zvt {
 const SubMenu::Design SubMenu::techMenu = {
     "setupmenue", 5,
     {{33, 75, "cusetup"}, {34, 76, "soundsetup"}, {35, 77, "grafiksetup"}},
-    {144, 145, "livesetup"}};
+    {144, 145, "livesetup"},
+    {410, 411, "clubsetup"}};
 
 const SubMenu::Design SubMenu::raceSetupMenu = {
     "racesetup", 4,

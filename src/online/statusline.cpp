@@ -1,4 +1,5 @@
 #include "online/statusline.h"
+#include "shell/clubnetworkhooks.h"
 #include "shell/palette.h"
 
 #include "culink/commapping.h"
@@ -142,6 +143,11 @@ StatusLine::StatusLine(QWidget *parent) : Screen(kName, parent)
     place(m_noCu, 4200, 11160, 2700, 360);
     m_noCu->setPalette(simPal);
     m_noCu->hide();
+
+    // The club link while it is on: up or not, events waiting.
+    m_club = makeLabel(this, QStringLiteral("clublink"), QString(), 9, true);
+    place(m_club, 7200, 11160, 4800, 360);
+    m_club->hide();
 
     connect(m_logo, &Picture::entered, m_about, &QWidget::show);
     connect(m_logo, &Picture::left, m_about, &QWidget::hide);
@@ -294,6 +300,23 @@ void StatusLine::refreshCuIndicators()
     if (none && m_noCu->text() != langtext(103))
         m_noCu->setText(langtext(103));
     m_noCu->setVisible(none);
+    refreshClubIndicator();
+}
+
+void StatusLine::refreshClubIndicator()
+{
+    const ClubNetworkStatus s = clubNetworkHooks().status ? clubNetworkHooks().status() : ClubNetworkStatus();
+    m_club->setVisible(s.on);
+    if (!s.on)
+        return;
+    const QString text = s.up ? langtext(421, QStringLiteral("CLUB: CONNECTED \u00B7 %1 WAITING")).arg(s.waiting)
+                              : langtext(422, QStringLiteral("CLUB: NOT CONNECTED \u00B7 %1 WAITING")).arg(s.waiting);
+    if (m_club->text() != text) {
+        m_club->setText(text);
+        QPalette pal = m_club->palette();
+        pal.setColor(QPalette::WindowText, s.up ? QColor(Qt::white) : palette::yellow);
+        m_club->setPalette(pal);
+    }
 }
 
 void StatusLine::refreshLanguageFlag()

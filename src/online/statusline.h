@@ -48,6 +48,7 @@ public slots:
     void startClock();
     // Redraws the port indicators from configform().cuslots.
     void refreshCuIndicators();
+    void refreshClubIndicator();
     // Shows the flag of the language setting.
     void refreshLanguageFlag();
 
@@ -70,6 +71,7 @@ private:
     std::array<QLabel *, 9> m_cudp{};
     std::array<QLabel *, 9> m_cust{};
     QLabel *m_simulated; // "SIMULATED CU" while a COM number is the built-in simulator
+    QLabel *m_club = nullptr;
     QLabel *m_noCu;      // "NO CU" from a search that found none until one is found
     QTimer m_indicatorRefresh;
 };

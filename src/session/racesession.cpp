@@ -107,6 +107,13 @@ RaceSession::~RaceSession()
     // The members end in the reverse of their order (racesession.h).
 }
 
+void RaceSession::setClub(const std::optional<ClubLinkSettings> &settings)
+{
+    m_club.reset();
+    if (settings)
+        m_club = std::make_unique<ClubPublisher>(events(), *settings, m_archive.get());
+}
+
 RaceEvents &RaceSession::events()
 {
     return m_race->events();

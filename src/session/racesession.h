@@ -66,6 +66,9 @@ public:
     RecordWatch *records() { return m_records.get(); }
     LiveTiming *live() { return m_live.get(); }
     ClubPublisher *club() { return m_club.get(); }
+    // Publishes to the club's broker from now on with these settings (the
+    // publisher before leaves first, saying so); none: no more.
+    void setClub(const std::optional<ClubLinkSettings> &settings);
     SpeechEngine *speech() { return m_speech.get(); }
     Announcer *announcer() { return m_announcer.get(); }
     // The event tonight (heats onto this race's board); always there.

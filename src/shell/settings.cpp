@@ -8,7 +8,7 @@ namespace zvt {
 namespace {
 const char *const kDefaults[setupcount + 1] = {
     "dummy feld", "5", "50", "3,20", "4,80", "1", "0", "0", "30", "X", "X", "2", "1", "1", "", "", "8080", "0.0.0.0",
-    "0", "", "0", "100", "1111", "0", "0", "00", "", "150"};
+    "0", "", "0", "100", "1111", "0", "0", "00", "", "150", "1", "", "CLUB", "TRACK1", "", "1"};
 }
 
 bool parseDecimal(const QString &text, double *out)

@@ -6,7 +6,7 @@ namespace zvt {
 // The user's settings, held as text exactly as loaded or typed; index 0 is a
 // placeholder. Readers convert to numbers where they need them, through the
 // helpers below, which fall back to the setting's default on garbage.
-constexpr int setupcount = 27;
+constexpr int setupcount = 33;
 
 // What each setting holds: its line in setup.dat.
 namespace setting {
@@ -38,6 +38,12 @@ enum : int {
     DirectionRules = 25,    // "00": rules strike phantom laps, add missed laps ("1": on)
     JumpStartPenalty = 26,  // "": no jump start rule; "5", "10" seconds, "SG" stop-and-go, "L" a lap
     ReactionMs = 27,        // a first crossing this soon after the start is a jump start
+    ClubOff = 28,           // "0": the race is published to the club's broker; "1" (or anything else): not
+    ClubBroker = 29,        // the broker: HOST or HOST:PORT
+    ClubName = 30,          // the club's name in the topics (zvt/CLUB/TRACK/...)
+    ClubTrack = 31,         // this track's name in them
+    ClubUser = 32,          // the broker's login; empty: none (the password is never kept here)
+    ClubTlsOff = 33,        // "0": TLS to the broker; "1" (or anything else): none
 };
 }
 

@@ -1,4 +1,7 @@
 #include "configtestsupport.h"
+#include "config/clubsetup.h"
+#include "shell/clubnetworkhooks.h"
+#include "shell/secretstore.h"
 #include "screens/checks.h"
 #include "shell/livetiminghooks.h"
 #include "shell/optionrow.h"
@@ -66,6 +69,56 @@ private slots:
         loadlanguage();
     }
     void cleanup() { delete m_world; }
+
+    // CLUB NETWORK: a choice or a typed value takes effect at once; the
+    // link's state or its problem shows under the rows; the password is kept
+    // apart from setup.dat, for the user alone, and never shown.
+    void clubNetwork_appliedAtOnce_passwordKeptApart()
+    {
+        int applied = 0;
+        ClubNetworkStatus now;
+        clubNetworkHooks().status = [&now] { return now; };
+        clubNetworkHooks().applySettings = [&] {
+            ++applied;
+            now.on = configform().setupdata[setting::ClubOff] == QLatin1String("0");
+            now.where = configform().setupdata[setting::ClubBroker];
+            return now;
+        };
+        auto *s = m_world->open<ClubSetupScreen>(QStringLiteral("clubsetup"));
+        QVERIFY(s);
+        QVERIFY(!s->statusLabel()->isVisible()); // off: nothing to tell
+        QTest::mouseClick(control<HoverLabel>(s, QStringLiteral("optionlabel1_0")), Qt::LeftButton); // ON
+        QCOMPARE(applied, 1);
+        QCOMPARE(configform().setupdata[setting::ClubOff], QStringLiteral("0"));
+        auto *broker = control<TextField>(s, QStringLiteral("sevText1_1"));
+        typeInto(broker, QStringLiteral("hall.local:1884"));
+        emit broker->entered();
+        QCOMPARE(applied, 2);
+        QCOMPARE(configform().setupdata[setting::ClubBroker], QStringLiteral("hall.local:1884"));
+        QVERIFY2(s->statusLabel()->text().contains(QStringLiteral("hall.local:1884")), qPrintable(s->statusLabel()->text()));
+
+        now.problem = QStringLiteral("the broker refused the login: wrong user name or password");
+        QTRY_COMPARE(s->statusLabel()->text(), QStringLiteral("THE BROKER REFUSED THE LOGIN: WRONG USER NAME OR PASSWORD"));
+        now.problem.clear();
+        now.up = true;
+        now.waiting = 3;
+        QTRY_VERIFY2(s->statusLabel()->text().contains(QStringLiteral("3 EVENTS WAITING")), qPrintable(s->statusLabel()->text()));
+
+        typeInto(s->passwordField(), QStringLiteral("s3cret pass"));
+        QVERIFY(s->keepPassword());
+        QCOMPARE(applied, 3);
+        QVERIFY(s->passwordField()->text().isEmpty()); // never shown again
+        QCOMPARE(loadSecret(clubPasswordName()), QStringLiteral("s3cret pass"));
+#ifndef Q_OS_WIN
+        const QFileInfo kept(dataPath(QStringLiteral("SECRETS/") + clubPasswordName()));
+        QCOMPARE(kept.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner); // the user alone
+#endif
+        QVERIFY(control<GradientButton>(s, QStringLiteral("passwordBar"))->caption().contains(QStringLiteral("(KEPT)")));
+        s->leaveScreen();
+        QVERIFY(!readTextLines(settingsPath()).lines.join(QLatin1Char('\n')).contains(QStringLiteral("s3cret")));
+        clubNetworkHooks() = {};
+    }
 
     // LIVE TIMING: a choice or a typed value takes effect at once; while on,
     // the page's address shows as text and as a QR code; a port that cannot

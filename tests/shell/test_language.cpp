@@ -271,7 +271,7 @@ private slots:
         // Written as UTF-8 by mistake, the accented capitals would start with 0xC3.
         QVERIFY(!bytes.contains('\xC3'));
         const QStringList lines = fromCp1252(bytes).split("\r\n");
-        const int texts = 409;
+        const int texts = 422;
         QCOMPARE(lines.size(), texts + 2); // header, the texts, the empty rest after the last CR LF
         for (int n = 1; n <= texts; ++n) {
             const QStringList fields = lines[n].split('\t');

@@ -24,11 +24,12 @@ private slots:
         loadsettings();
         const QStringList expected = {"5",  "50", "3,20", "4,80", "1", "0",    "0",      "30", "X",
                                       "X", "2",  "1",    "1",    "",  "", "8080", "0.0.0.0",
-                                      "0", "",   "0",    "100",  "1111", "0",    "0",  "00", "", "150"};
+                                      "0", "",   "0",    "100",  "1111", "0",    "0",  "00", "", "150",
+                                      "1", "", "CLUB", "TRACK1", "", "1"};
         QCOMPARE(configform().setupdata.values().mid(1), expected);
         QVERIFY(savesettings());
         QCOMPARE(zvttest::readAll(app.zvt("setup.dat")),
-                 QByteArray("5\r\n50\r\n3,20\r\n4,80\r\n1\r\n0\r\n0\r\n30\r\nX\r\nX\r\n2\r\n1\r\n1\r\n\r\n\r\n8080\r\n0.0.0.0\r\n0\r\n\r\n0\r\n100\r\n1111\r\n0\r\n0\r\n00\r\n\r\n150\r\n"));
+                 QByteArray("5\r\n50\r\n3,20\r\n4,80\r\n1\r\n0\r\n0\r\n30\r\nX\r\nX\r\n2\r\n1\r\n1\r\n\r\n\r\n8080\r\n0.0.0.0\r\n0\r\n\r\n0\r\n100\r\n1111\r\n0\r\n0\r\n00\r\n\r\n150\r\n1\r\n\r\nCLUB\r\nTRACK1\r\n\r\n1\r\n"));
     }
 
     void shortFile_keepsDefaultsForMissingLines()

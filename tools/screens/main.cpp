@@ -41,6 +41,9 @@
 #include "eventscreens/eventboardscreen.h"
 #include "eventscreens/eventsetupscreen.h"
 #include "eventscreens/pooldriverscreen.h"
+#include "config/clubsetup.h"
+#include "shell/clubnetworkhooks.h"
+#include "shell/secretstore.h"
 #include "eventscreens/teamboardscreen.h"
 #include "racescreens/racecontrolscreen.h"
 #include "teams/teamrace.h"
@@ -106,6 +109,12 @@ void closeAll()
     // run on the driver list again.
     if (EventDay *day = eventDay())
         day->close();
+    // And the club link of its stop.
+    if (configform().setupdata[setting::ClubOff] == QLatin1String("0")) {
+        configform().setupdata[setting::ClubOff] = QStringLiteral("1");
+        if (clubNetworkHooks().applySettings)
+            clubNetworkHooks().applySettings();
+    }
     // So do the teams of the team race's stops.
     if (TeamRace *teams = teamRace(); teams && teams->hasTeams()) {
         teams->clearTeams();
@@ -586,6 +595,30 @@ QVector<Stop> stopsFor()
                       auto *r = qobject_cast<RaceResultScreen *>(live(QStringLiteral("raceresult")));
                       return r && shown(QStringLiteral("raceresult")) && r->showingTeams();
                   }});
+    // CLUB NETWORK, publishing to a broker that is not there: told in red,
+    // the password kept (only that it is, never what it is).
+    stops.append({QStringLiteral("club-setup"),
+                  [] {
+                      closeAll();
+                      Settings &s = configform().setupdata;
+                      s[setting::ClubOff] = QStringLiteral("0");
+                      s[setting::ClubBroker] = QStringLiteral("127.0.0.1:1");
+                      s[setting::ClubName] = QStringLiteral("SRC");
+                      s[setting::ClubTrack] = QStringLiteral("TRACK1");
+                      s[setting::ClubUser] = QStringLiteral("track1");
+                      QString why;
+                      saveSecret(clubPasswordName(), QStringLiteral("tour"), &why);
+                      if (clubNetworkHooks().applySettings)
+                          clubNetworkHooks().applySettings();
+                      screens().show(QStringLiteral("clubsetup"));
+                  },
+                  [] {
+                      auto *c = qobject_cast<ClubSetupScreen *>(live(QStringLiteral("clubsetup")));
+                      return c && shown(QStringLiteral("clubsetup")) && c->statusLabel()->isVisible()
+                             && c->statusLabel()->text().contains(QStringLiteral("127.0.0.1:1"))
+                             && clubNetworkHooks().status && !clubNetworkHooks().status().problem.isEmpty();
+                  },
+                  600});
     // A training after the kept races: a lap that beats a driver's best ever
     // is marked green on the board, the best of all purple. The simulated
     // cars are random; so that the first laps surely beat the records, the
