@@ -72,13 +72,15 @@ def write_trace(path, seconds, cars=3):
 class Broker:
     """mosquitto on a free port of the loopback, its files in `folder`."""
 
-    def __init__(self, folder, users=None):
+    def __init__(self, folder, users=None, tls=None):
         self.folder = folder
         self.port = free_port()
         # "user": as root, mosquitto would turn into another user who cannot
         # read the temporary folder.
         conf = ["listener %d 127.0.0.1" % self.port, "user " + getpass.getuser(), "persistence true",
                 "persistence_location %s/" % folder, "autosave_interval 1"]
+        if tls:  # (CA, certificate, key) files: TLS only on this listener
+            conf += ["cafile " + tls[0], "certfile " + tls[1], "keyfile " + tls[2]]
         if users:
             pw = os.path.join(folder, "passwords")
             for i, (user, password) in enumerate(users.items()):
@@ -385,6 +387,46 @@ class SilentListener:
         self.sock.close()
 
 
+def make_certificates(folder, name):
+    """A CA of its own and a certificate it signs for 127.0.0.1: (CA, cert, key)."""
+    def run(*args):
+        subprocess.run(["openssl"] + list(args), check=True, capture_output=True)
+    ca_key, ca = os.path.join(folder, name + "-ca.key"), os.path.join(folder, name + "-ca.crt")
+    key, csr, cert = (os.path.join(folder, name + ext) for ext in (".key", ".csr", ".crt"))
+    run("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=" + name + " CA",
+        "-keyout", ca_key, "-out", ca)
+    run("req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout", key, "-out", csr)
+    ext = os.path.join(folder, name + ".ext")
+    with open(ext, "w") as f:
+        f.write("subjectAltName=IP:127.0.0.1\n")
+    run("x509", "-req", "-in", csr, "-CA", ca, "-CAkey", ca_key, "-CAcreateserial", "-days", "2",
+        "-extfile", ext, "-out", cert)
+    return ca, cert, key
+
+
+def tls_links(tmp, trace, baseline):
+    # The broker's certificate trusted: the race goes out over TLS. Another
+    # CA's: told as a TLS failure, and the race goes on.
+    folder = os.path.join(tmp, "tls")
+    os.mkdir(folder)
+    ca, cert, key = make_certificates(folder, "club")
+    other_ca, _, _ = make_certificates(folder, "other")
+    broker = Broker(folder, tls=(ca, cert, key))
+    try:
+        url = "mqtts://127.0.0.1:%d/club/track" % broker.port
+        r = Replay(replay_args(trace, url, pace=20), env={"ZVT_MQTT_CAFILE": ca})
+        assert r.wait() == 0, r.told()
+        assert "club link up" in r.told() and "every event confirmed" in r.told(), r.told()
+        assert r.laps() == baseline
+        r = Replay(replay_args(trace, url, pace=20), env={"ZVT_MQTT_CAFILE": other_ca})
+        assert r.wait() == 0, r.told()
+        assert "the TLS connection to 127.0.0.1:%d failed" % broker.port in r.told(), r.told()
+        assert "every event confirmed" not in r.told(), r.told()
+        assert r.laps() == baseline, "the race did not go on"
+    finally:
+        broker.stop()
+
+
 def main():
     global BIN
     BIN = sys.argv[1]
@@ -399,7 +441,7 @@ def main():
         base = subprocess.run([os.path.join(BIN, "zvt-replay")] + replay_args(trace), capture_output=True, text=True)
         baseline = [l for l in base.stdout.splitlines() if l.startswith("LAP\t")]
         assert len(baseline) > 20, base.stdout
-        for case in (published_race, broker_lost, replay_killed_and_resumed, bad_links):
+        for case in (published_race, broker_lost, replay_killed_and_resumed, bad_links, tls_links):
             t = time.time()
             case(tmp, trace, baseline)
             print("%s: ok (%.1f s)" % (case.__name__, time.time() - t))
