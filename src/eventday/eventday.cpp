@@ -115,16 +115,13 @@ bool EventDay::takeUpRunning(QString *error)
         fail(error, connection.error());
         return false;
     }
+    // Only the running events are read (not every event kept): the newest
+    // that reads is taken up, a damaged one passed over.
     QString why;
-    for (const EventSummary &s : eventresults::list(connection.db(), &why)) {
-        if (s.status != QLatin1String("running") || !s.error.isEmpty())
-            continue;
-        std::optional<EventResult> loaded = eventresults::load(connection.db(), s.id, &why);
-        if (!loaded) {
-            fail(error, why);
-            return false;
-        }
-        return adopt(loaded->json, std::move(loaded->run), s.id, error);
+    for (const qint64 id : eventresults::runningEvents(connection.db(), &why)) {
+        std::optional<EventResult> loaded = eventresults::load(connection.db(), id, &why);
+        if (loaded)
+            return adopt(loaded->json, std::move(loaded->run), id, error);
     }
     fail(error, why.isEmpty() ? QStringLiteral("no event is running") : why);
     return false;

@@ -198,6 +198,22 @@ QVector<EventSummary> list(QSqlDatabase &db, QString *error)
     return out;
 }
 
+QVector<qint64> runningEvents(QSqlDatabase &db, QString *error)
+{
+    QVector<qint64> out;
+    if (!hasEvents(db))
+        return out;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT id FROM club_events WHERE status = 'running' ORDER BY id DESC"))) {
+        failed(q, error);
+        return out;
+    }
+    while (q.next())
+        out.append(q.value(0).toLongLong());
+    return out;
+}
+
 std::optional<EventResult> load(QSqlDatabase &db, qint64 eventId, QString *error)
 {
     if (!hasEvents(db)) {

@@ -56,6 +56,9 @@ namespace eventresults {
 // Every event, newest first; one that cannot be read is listed with its
 // error, never stops the list. A file from before events has none.
 QVector<EventSummary> list(QSqlDatabase &db, QString *error = nullptr);
+// The events kept as running, newest first: their ids only, nothing read
+// from their races (what the program's start asks).
+QVector<qint64> runningEvents(QSqlDatabase &db, QString *error = nullptr);
 // One event; empty with *error when there is no such event, its JSON is
 // damaged, a heat's race is not in the archive or has none of its lanes.
 std::optional<EventResult> load(QSqlDatabase &db, qint64 eventId, QString *error = nullptr);

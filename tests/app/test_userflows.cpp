@@ -25,6 +25,7 @@
 #include "shell/screenmanager.h"
 #include "testsupport.h"
 #include "answering.h"
+#include "programscreens.h"
 
 #include <QLabel>
 #include <QProcess>
@@ -65,8 +66,7 @@ struct Immutable {
 
 class TestUserFlows : public QObject {
     Q_OBJECT
-    QWidget *host = nullptr;
-    std::unique_ptr<zvttest::TempAppData> app;
+    std::unique_ptr<zvttest::ProgramScreens> program; // no screen asks unless a test says so
     std::unique_ptr<zvttest::ScopedManualClock> clock;
 
     Screen *open(const QString &name)
@@ -79,30 +79,15 @@ class TestUserFlows : public QObject {
 private slots:
     void init()
     {
-        app = std::make_unique<zvttest::TempAppData>();
-        app->installShippedLanguage();
-        configform().setupdata[11] = "2";
-        loadlanguage();
+        program = std::make_unique<zvttest::ProgramScreens>();
         clock = std::make_unique<zvttest::ScopedManualClock>();
-        host = new QWidget;
-        host->resize(1024, 768);
-        host->show();
-        screens().setHost(host);
-        screens().setScreenSize(1024, 768);
-        registerAllScreens();
-        setQuestionPresenter({}); // no screen asks unless a test says so
-        setErrorPresenter({});
     }
     void cleanup()
     {
         endRaceSession(); // a test that failed half-way leaves its session
         resetRaceControl();
-        screens().reset();
-        setQuestionPresenter({});
-        setErrorPresenter({});
-        delete host;
+        program.reset();
         clock.reset();
-        app.reset();
     }
 
     void escape_goesBackWhereItsButtonWould_data()

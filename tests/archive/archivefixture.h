@@ -184,6 +184,15 @@ public:
         finish(token, {{1, 1, QStringLiteral("Anna"), QStringLiteral("Red"), 3, 12000, 4000, 1, false, {}, false},
                        {2, 2, QStringLiteral("Ben"), QStringLiteral("Blue"), 0, 0, 0, 0, false, {}, false}});
     }
+    // A file holding one whole race (race 1), its writer gone: ready to be
+    // taken back to an older schema and opened again.
+    void oneRaceWritten()
+    {
+        startWriter();
+        wholeRace(1);
+        writer->waitIdle();
+        writer.reset();
+    }
     // A team race's teams (JSON the archive keeps as given) and a driver
     // change, as the team race posts them with its race.
     void teams(int token, const QByteArray &json, const QVector<zvt::teamrows::Change> &changes)

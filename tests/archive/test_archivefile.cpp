@@ -240,9 +240,6 @@ private slots:
         QCOMPARE(f.value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
 
-    // Files of the version before team races get the team tables; their
-    // races stay, and a race's teams and changes are kept and read back in
-    // the order marked, the teams written anew when given again.
     // The club broker's outbox in a file of schema 6 brought up: its races
     // kept; each message kept until confirmed, confirmations in any order,
     // the highest confirmed number kept once the backlog is empty, and
@@ -250,10 +247,7 @@ private slots:
     void schema6File_migrated_outboxKeepsWhatIsNotConfirmed()
     {
         ArchiveFixture f;
-        f.startWriter();
-        f.wholeRace(1);
-        f.writer->waitIdle();
-        f.writer.reset();
+        f.oneRaceWritten();
         {
             QSqlDatabase db = f.connection();
             QVERIFY(zvttest::takeBackSchema(db, 6));
@@ -305,13 +299,13 @@ private slots:
         QVERIFY(f.problems().isEmpty());
     }
 
+    // Files of the version before team races get the team tables; their
+    // races stay, and a race's teams and changes are kept and read back in
+    // the order marked, the teams written anew when given again.
     void schema4File_migrated_teamsKeptAndReadBack()
     {
         ArchiveFixture f;
-        f.startWriter();
-        f.wholeRace(1);
-        f.writer->waitIdle();
-        f.writer.reset();
+        f.oneRaceWritten();
         {
             QSqlDatabase db = f.connection();
             QVERIFY(zvttest::takeBackSchema(db, 4));

@@ -28,7 +28,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "race", "data"))
-from cutrace import lap, status  # noqa: E402
+from cutrace import write_lapping_trace  # noqa: E402
 
 BIN = None
 TOPIC = "zvt/club/track"
@@ -51,22 +51,7 @@ def wait_until(what, seconds, why):
 
 def write_trace(path, seconds, cars=3):
     """Cars lapping for about `seconds` of trace time, one crossing a poll at most."""
-    crossings = {}
-    for car in range(1, cars + 1):
-        t = 800 + car * 150
-        while t < seconds * 1000:
-            while t in crossings:
-                t += 50
-            crossings[t] = car
-            t += 2400 + car * 110 + (t * 7 * car) % 300
-            t -= t % 50
-    end = max(crossings) + 2000
-    lines = ["# zvt cu trace 1"]
-    for t in range(0, end + 1, 50):
-        lines.append("%d\t1\tW\t\"?" % t)
-        lines.append("%d\t1\tR\t%s" % (t, lap(crossings[t], t, 100000) if t in crossings else status([15] * 6)))
-    with open(path, "w", newline="\n") as f:
-        f.write("\n".join(lines) + "\n")
+    write_lapping_trace(path, seconds, cars, lap_ms=2400)
 
 
 class Broker:

@@ -21,6 +21,7 @@
 #include "shell/holders.h"
 #include "shell/language.h"
 #include "shell/screenmanager.h"
+#include "programscreens.h"
 #include "screenwait.h"
 #include "testsupport.h"
 #include "answering.h"
@@ -51,8 +52,7 @@ void fillDriverList()
 
 class TestEventScreens : public QObject {
     Q_OBJECT
-    QWidget *host = nullptr;
-    std::unique_ptr<zvttest::TempAppData> app;
+    std::unique_ptr<zvttest::ProgramScreens> program;
 
     template <class T>
     T *open(const QString &name)
@@ -88,33 +88,20 @@ class TestEventScreens : public QObject {
 private slots:
     void init()
     {
-        app = std::make_unique<zvttest::TempAppData>();
-        app->installShippedLanguage();
-        configform().setupdata[11] = "2";
-        loadlanguage();
+        program = std::make_unique<zvttest::ProgramScreens>();
         createDataFolders();
         fillDriverList();
         EventSetupScreen::pickedKeys().clear();
         EventSetupScreen::choices() = EventChoices{};
-        host = new QWidget;
-        host->resize(1024, 768);
-        host->show();
-        screens().setHost(host);
-        screens().setScreenSize(1024, 768);
-        registerAllScreens();
         startRaceSession(false);
         setErrorPresenter([] { return true; }); // messages are read from temp21
-        setQuestionPresenter({});
     }
     void cleanup()
     {
         screens().reset();
         endRaceSession();
         resetRaceControl();
-        setQuestionPresenter({});
-        setErrorPresenter({});
-        delete host;
-        app.reset();
+        program.reset();
     }
 
     // Every group of the driver list and the pool are offered; what the

@@ -35,7 +35,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "race", "data"))
-from cutrace import lap, status  # noqa: E402
+from cutrace import write_lapping_trace  # noqa: E402
 from replayprocess import ReplayProcess  # noqa: E402
 
 GOOD = "127.0.0.1"
@@ -45,23 +45,7 @@ LOAD_TIMEOUT = 2.0
 
 def write_trace(path, seconds):
     """Six cars lapping for about `seconds` of trace time, one crossing a poll at most."""
-    crossings = {}
-    for car in range(1, 7):
-        t = 800 + car * 150
-        while t < seconds * 1000:
-            while t in crossings:
-                t += 50
-            crossings[t] = car
-            t += 3400 + car * 110 + (t * 7 * car) % 300
-            t -= t % 50
-    end = max(crossings) + 2000
-    lines = ["# zvt cu trace 1"]
-    for t in range(0, end + 1, 50):
-        lines.append("%d\t1\tW\t\"?" % t)
-        msg = lap(crossings[t], t, 100000) if t in crossings else status([15] * 6)
-        lines.append("%d\t1\tR\t%s" % (t, msg))
-    with open(path, "w", newline="\n") as f:
-        f.write("\n".join(lines) + "\n")
+    write_lapping_trace(path, seconds)
 
 
 def lap_lines(text):

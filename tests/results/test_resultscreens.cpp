@@ -23,6 +23,7 @@
 #include "shell/screenmanager.h"
 #include "shell/settings.h"
 #include "shell/textfile.h"
+#include "programscreens.h"
 #include "screenwait.h"
 #include "testsupport.h"
 #include "answering.h"
@@ -102,8 +103,7 @@ QImage titleLine(const QSize &size, int lines, const QVector<qreal> &starts, con
 
 class TestResultScreens : public QObject {
     Q_OBJECT
-    QWidget *host = nullptr;
-    std::unique_ptr<zvttest::TempAppData> app;
+    std::unique_ptr<zvttest::ProgramScreens> program;
 
     template <class T>
     T *open(const QString &name)
@@ -114,27 +114,11 @@ class TestResultScreens : public QObject {
 private slots:
     void init()
     {
-        app = std::make_unique<zvttest::TempAppData>();
-        app->installShippedLanguage();
-        configform().setupdata[11] = "2";
-        loadlanguage();
+        program = std::make_unique<zvttest::ProgramScreens>();
         createDataFolders();
-        host = new QWidget;
-        host->resize(1024, 768);
-        host->show();
-        screens().setHost(host);
-        screens().setScreenSize(1024, 768);
-        registerAllScreens();
         setErrorPresenter([] { return true; }); // messages are read from temp21
     }
-    void cleanup()
-    {
-        screens().reset();
-        setQuestionPresenter({});
-        setErrorPresenter({});
-        delete host;
-        app.reset();
-    }
+    void cleanup() { program.reset(); }
 
     void noArchive_saysSoAndShowsNoRow()
     {
@@ -297,8 +281,8 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QStringList, raceTitles);
         QFETCH(QStringList, seriesTitles);
-        QFile::remove(app->zvt(file)); // English is there already
-        QVERIFY(app->installShippedLanguage(file));
+        QFile::remove(program->app.zvt(file)); // English is there already
+        QVERIFY(program->app.installShippedLanguage(file));
         configform().setupdata[11] = setting;
         loadlanguage();
         writeRaces(1);

@@ -135,6 +135,15 @@ RaceArchive *archive()
     return raceSession() ? raceSession()->archive() : nullptr;
 }
 
+// closeAll(), and what it ended (a race, an event) in the archive before the
+// next stop reads it.
+void closeAllKept()
+{
+    closeAll();
+    if (RaceArchive *a = archive())
+        a->writer().waitIdle();
+}
+
 void openAlone(const QString &name)
 {
     closeAll();
@@ -490,9 +499,7 @@ QVector<Stop> stopsFor()
     // The event just left, kept: RESULTS, EVENTS.
     stops.append({QStringLiteral("event-results"),
                   [] {
-                      closeAll();
-                      if (RaceArchive *a = archive())
-                          a->writer().waitIdle();
+                      closeAllKept();
                       screens().show(QStringLiteral("eventresults"));
                   },
                   [] {
@@ -576,9 +583,7 @@ QVector<Stop> stopsFor()
     // The team race just left, in RESULTS: its teams as the third picture.
     stops.append({QStringLiteral("race-result-teams"),
                   [] {
-                      closeAll();
-                      if (RaceArchive *a = archive())
-                          a->writer().waitIdle();
+                      closeAllKept();
                       pickingSeries() = 0;
                       screens().show(QStringLiteral("results"));
                       QTimer::singleShot(1200, [] {
